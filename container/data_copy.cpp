@@ -1,0 +1,21 @@
+#include "container/data_copy.h"
+
+#include <algorithm>
+
+namespace dromlet {
+
+CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
+                    const std::function<void(std::uint64_t)>& progress)
+{
+    std::uint64_t done = 0;
+    while (done < count) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
+        if (from.read(buffer.data(), piece) < piece) return CopyResult::ShortRead;
+        if (to.write(buffer.data(), piece) < piece) return CopyResult::ShortWrite;
+        done += piece;
+        if (progress) progress(done);
+    }
+    return CopyResult::Complete;
+}
+
+} // namespace dromlet

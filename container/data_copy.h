@@ -1,0 +1,23 @@
+#pragma once
+
+#include "host/file_system.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace dromlet {
+
+// Size of the buffer that entry data passes through. Memory stays the same
+// whatever a member's size.
+inline constexpr std::size_t kCopyBufferSize = 1 << 20;
+
+enum class CopyResult { Complete, ShortRead, ShortWrite };
+
+// Copies `count` bytes from the position of `from` to the position of `to`
+// in pieces through `buffer`. Stops at the first short read or write; the
+// pieces before it stay written.
+CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
+                    const std::function<void(std::uint64_t)>& progress);
+
+} // namespace dromlet

@@ -1,0 +1,26 @@
+#include "container/listing.h"
+#include "container/messages.h"
+#include "container/record_reader.h"
+#include "host/file_system.h"
+
+namespace dromlet {
+
+Outcome ListRecords(const std::string& containerPath, const std::function<void(const RecordInfo&)>& onRecord,
+                    const Feedback& feedback)
+{
+    const auto container = host::openForReading(containerPath);
+    RecordReader reader(*container);
+    FirEntryHeader header;
+    for (;;) {
+        switch (reader.next(header)) {
+        case RecordReader::Status::End: container->close(); return Outcome::Done;
+        case RecordReader::Status::Damaged: feedback.message(messages::kDamaged); return Outcome::Stopped;
+        case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
+        case RecordReader::Status::Record: break;
+        }
+        onRecord({reader.recordOffset(), header.size(), header.kindText(), header.identText(), header.fileNameText()});
+        reader.skipData();
+    }
+}
+
+} // namespace dromlet

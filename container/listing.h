@@ -1,0 +1,25 @@
+#pragma once
+
+#include "container/engine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace dromlet {
+
+struct RecordInfo {
+    std::uint64_t offset = 0;  // of the record in the container
+    std::int32_t size = 0;
+    std::string kind;
+    std::string ident;
+    std::string fileName;
+};
+
+// Reads the records of `container` in file order without touching their data.
+// A damaged or short container ends with the same message as unpacking and
+// Outcome::Stopped; a whole one ends without a message.
+Outcome ListRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord,
+                    const Feedback& feedback);
+
+} // namespace dromlet

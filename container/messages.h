@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The fixed texts the engine shows in the message box. They are kept in
+// UTF-8; a front end converts them for its screen.
+namespace dromlet::messages {
+
+inline constexpr const char* kPacked = "Файл собран";
+inline constexpr const char* kUnpacked = "Распаковка закончена!";
+inline constexpr const char* kDamaged = "Файл поврежден!";
+inline constexpr const char* kReadError = "Error reading data from file!";
+inline constexpr const char* kWriteError = "Error writing data to file!";
+
+// A member that does not fit the record's signed 32-bit size.
+inline std::string tooLarge(const std::string& name)
+{
+    return "File is too large to pack: " + name;
+}
+
+} // namespace dromlet::messages

@@ -1,0 +1,31 @@
+#include "container/engine.h"
+#include "host/file_system.h"
+
+namespace dromlet {
+namespace {
+
+bool startsWithDot(const std::string& name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+} // namespace
+
+void ScanDir(const std::string& folder, FileList& list, const std::function<void()>& processMessages)
+{
+    host::DirEntry entry;
+    const auto search = host::findFirst(folder + "*.*", entry);
+    if (!search) return;
+    // The first entry is never descended into: in an ordinary folder it is
+    // ".", and at the root of a drive it is left as a row of its own.
+    if (!startsWithDot(entry.name)) list.append(entry.name);
+    while (search->next(entry)) {
+        if (processMessages) processMessages();
+        if (entry.isDirectory() && !startsWithDot(entry.name))
+            ScanDir(folder + entry.name + "\\", list, processMessages);
+        else
+            list.append(entry.name);
+    }
+}
+
+} // namespace dromlet

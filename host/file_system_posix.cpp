@@ -1,0 +1,362 @@
+#include "host/file_system.h"
+#include "host/io_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+#include <vector>
+
+namespace dromlet::host {
+namespace {
+
+std::string nativePath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string parentOf(const std::string& nativeFile)
+{
+    const auto slash = nativeFile.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return nativeFile.substr(0, slash);
+}
+
+bool isDirectory(const std::string& nativePath)
+{
+    struct stat st {};
+    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Turns errno into the Windows code of the same failure. `nativeFile` tells a
+// missing file (2) from a missing folder on the way to it (3).
+int windowsCode(int err, const std::string& nativeFile)
+{
+    switch (err) {
+    case ENOENT: return isDirectory(parentOf(nativeFile)) ? kErrFileNotFound : kErrPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY: return kErrAccessDenied;
+    default: return err;
+    }
+}
+
+[[noreturn]] void fail(int err, const std::string& nativeFile)
+{
+    throw IoError(windowsCode(err, nativeFile));
+}
+
+// Without any write permission bit a file counts as read-only, also for root.
+bool readOnly(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool diskFull(int err)
+{
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+class PosixFile final : public File {
+public:
+    PosixFile(int fd, const struct stat& st, std::string nativePath)
+        : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size)),
+          id_{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}
+    {
+    }
+    ~PosixFile() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(fd_, out + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail(errno, path_);
+            }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    std::size_t write(const void* buffer, std::size_t count) override
+    {
+        const auto* in = static_cast<const char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd_, in + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (diskFull(errno)) break;
+                fail(errno, path_);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (done > 0) sizeKnown_ = false;
+        return done;
+    }
+
+    std::uint64_t size() override
+    {
+        // The size read when the file was opened stays good until it is written.
+        if (!sizeKnown_) {
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0) fail(errno, path_);
+            size_ = static_cast<std::uint64_t>(st.st_size);
+            sizeKnown_ = true;
+        }
+        return size_;
+    }
+
+    void seek(std::uint64_t offset) override
+    {
+        if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno, path_);
+    }
+
+    FileId id() override { return id_; }
+
+    void close() override
+    {
+        if (fd_ < 0) return;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) fail(errno, path_);
+    }
+
+private:
+    int fd_;
+    std::string path_;
+    std::uint64_t size_;
+    bool sizeKnown_ = true;
+    FileId id_;
+};
+
+int openRetrying(const std::string& native, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail(errno, native);
+    return fd;
+}
+
+struct stat statOpen(int fd, const std::string& native)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail(err, native);
+    }
+    return st;
+}
+
+[[noreturn]] void refuse(int fd)
+{
+    ::close(fd);
+    throw IoError(kErrAccessDenied);
+}
+
+class PosixReplacement final : public Replacement {
+public:
+    PosixReplacement(std::unique_ptr<File> file, std::string tempPath, std::string target)
+        : file_(std::move(file)), temp_(std::move(tempPath)), target_(std::move(target))
+    {
+    }
+    ~PosixReplacement() override
+    {
+        if (!committed_) {
+            file_.reset();
+            ::unlink(temp_.c_str());
+        }
+    }
+
+    File& file() override { return *file_; }
+
+    void commit() override
+    {
+        file_->close();
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+        committed_ = true;
+    }
+
+private:
+    std::unique_ptr<File> file_;
+    std::string temp_;
+    std::string target_;
+    bool committed_ = false;
+};
+
+std::string randomSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+    return text;
+}
+
+bool matches(const std::string& mask, const std::string& name)
+{
+    // As on Windows, "*.*" also matches names without a dot.
+    if (mask == "*" || mask == "*.*") return true;
+    return ::fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD) == 0;
+}
+
+// Windows lists a folder in an order close to this one: ASCII letters
+// compared as capitals, so "_x" follows "Zeta"; ties by byte order.
+bool listedBefore(const std::string& a, const std::string& b)
+{
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = upper(static_cast<unsigned char>(a[i]));
+        const int cb = upper(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+class PosixDirSearch final : public DirSearch {
+public:
+    explicit PosixDirSearch(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
+
+    bool next(DirEntry& entry) override
+    {
+        if (position_ >= entries_.size()) return false;
+        entry = std::move(entries_[position_++]);
+        return true;
+    }
+
+private:
+    std::vector<DirEntry> entries_;
+    std::size_t position_ = 0;
+};
+
+std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
+{
+    const std::string native = nativePath(path);
+    // Non-blocking, so that a FIFO in the folder cannot hang the open; only
+    // regular files get past the check below.
+    const int fd = openRetrying(native, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
+    const struct stat st = statOpen(fd, native);
+    if (!S_ISREG(st.st_mode) || (forWriting && readOnly(st))) refuse(fd);
+    ::fcntl(fd, F_SETFL, 0);
+    return std::make_unique<PosixFile>(fd, st, native);
+}
+
+} // namespace
+
+std::unique_ptr<File> openExisting(const std::string& path)
+{
+    return openRegular(path, true);
+}
+
+std::unique_ptr<File> openForReading(const std::string& path)
+{
+    return openRegular(path, false);
+}
+
+std::unique_ptr<File> createAlways(const std::string& path)
+{
+    const std::string native = nativePath(path);
+    // Truncated only after the read-only check, which root would pass by.
+    const int fd = openRetrying(native, O_RDWR | O_CREAT, 0666);
+    struct stat st = statOpen(fd, native);
+    if (readOnly(st)) refuse(fd);
+    if (S_ISREG(st.st_mode) && st.st_size != 0) {
+        if (::ftruncate(fd, 0) != 0) {
+            const int err = errno;
+            ::close(fd);
+            fail(err, native);
+        }
+        st.st_size = 0;
+    }
+    return std::make_unique<PosixFile>(fd, st, native);
+}
+
+std::unique_ptr<Replacement> createReplacement(const std::string& target)
+{
+    const std::string native = nativePath(target);
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || readOnly(st)))
+        throw IoError(kErrAccessDenied);
+
+    const std::string folder = parentOf(native);
+    for (;;) {
+        const std::string temp = folder + "/.fir-" + randomSuffix() + ".part";
+        int fd;
+        do {
+            fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) fail(errno, native);
+        const struct stat tempStat = statOpen(fd, temp);
+        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, tempStat, temp), temp,
+                                                  native);
+    }
+}
+
+std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
+{
+    const std::string native = nativePath(pattern);
+    const auto slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
+
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return nullptr;
+    std::vector<DirEntry> entries;
+    bool hasDot = false;
+    bool hasDotDot = false;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == ".") { hasDot = true; continue; }
+        if (name == "..") { hasDotDot = true; continue; }
+        if (!matches(mask, name)) continue;
+        bool directory = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            directory = ::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::move(name), directory ? kAttrDirectory : 0u});
+    }
+    ::closedir(dir);
+
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return listedBefore(a.name, b.name); });
+    std::vector<DirEntry> listing;
+    listing.reserve(entries.size() + 2);
+    if (hasDot && matches(mask, ".")) listing.push_back({".", kAttrDirectory});
+    if (hasDotDot && matches(mask, "..")) listing.push_back({"..", kAttrDirectory});
+    std::move(entries.begin(), entries.end(), std::back_inserter(listing));
+    if (listing.empty()) return nullptr;
+
+    auto search = std::make_unique<PosixDirSearch>(std::move(listing));
+    search->next(first);
+    return search;
+}
+
+} // namespace dromlet::host

@@ -1,0 +1,30 @@
+#include "host/io_error.h"
+
+namespace dromlet::host {
+
+std::string ioErrorText(int code)
+{
+    switch (code) {
+    case kErrFileNotFound: return "File not found";
+    case kErrPathNotFound: return "Invalid filename";
+    case kErrTooManyOpenFiles: return "Too many open files";
+    case kErrAccessDenied: return "File access denied";
+    case 100: return "Read beyond end of file";
+    case 101: return "Disk full";
+    case 106: return "Invalid numeric input";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+IoError::IoError(int code) : IoError(code, ioErrorText(code)) {}
+
+IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+
+std::string withFullStop(std::string text)
+{
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+} // namespace dromlet::host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace dromlet::host {
+
+// Windows error codes that the system's texts are chosen by. Both file
+// backends report these numbers, so an error reads the same on every host.
+inline constexpr int kErrFileNotFound = 2;
+inline constexpr int kErrPathNotFound = 3;
+inline constexpr int kErrTooManyOpenFiles = 4;
+inline constexpr int kErrAccessDenied = 5;
+
+// The text shown for an input/output error code: "File not found",
+// "Invalid filename", ... and "I/O error %d" for every code without a text
+// of its own.
+std::string ioErrorText(int code);
+
+// An input/output failure of the platform. It leaves the whole operation and
+// is caught only at the front ends (the error box, `fir`'s main).
+class IoError : public std::runtime_error {
+public:
+    explicit IoError(int code);
+    IoError(int code, const std::string& text);
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// The error box's full-stop rule: a "." is appended when the last byte comes
+// after "." in byte order (a letter or digit does; ")", "!" and "." do not).
+std::string withFullStop(std::string text);
+
+} // namespace dromlet::host

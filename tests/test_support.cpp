@@ -1,0 +1,111 @@
+#include "tests/test_support.h"
+
+#include "container/fir_entry_header.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace dromlet::test {
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    for (;;) {
+        const fs::path candidate = fs::temp_directory_path() / ("dromlet-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Read-only files and folders made by a test must not keep it from going.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                        ignored);
+    fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::at(std::string_view name) const
+{
+    return (fs::path(path_) / name).string();
+}
+
+std::vector<std::string> TempDir::names() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void writeFile(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void makeReadOnly(const std::string& path)
+{
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+Feedback Recorder::feedback()
+{
+    Feedback feedback;
+    feedback.message = [this](const std::string& text) { messages.push_back(text); };
+    feedback.member = [this](const std::string& name, std::uint64_t) { members.push_back(name); };
+    return feedback;
+}
+
+ContainerBuilder& ContainerBuilder::signature()
+{
+    FirEntryHeader header;
+    CopyToArray(std::string_view("Header\0", 7), header.kind());
+    CopyToArray(std::string_view("FirFileSignature\0", 17), header.ident());
+    CopyToArray(std::string_view("--\0", 3), header.fileName());
+    return raw(std::string_view(header.data(), fir_layout::kRecordSize));
+}
+
+ContainerBuilder& ContainerBuilder::member(std::string_view fileName, std::string_view data)
+{
+    record(static_cast<std::int32_t>(data.size()), fileName);
+    return raw(data);
+}
+
+ContainerBuilder& ContainerBuilder::record(std::int32_t size, std::string_view fileName)
+{
+    FirEntryHeader header;
+    header.setSize(size);
+    CopyToArray(std::string(fileName) + '\0', header.fileName());
+    return raw(std::string_view(header.data(), fir_layout::kRecordSize));
+}
+
+ContainerBuilder& ContainerBuilder::raw(std::string_view bytes)
+{
+    bytes_.append(bytes);
+    return *this;
+}
+
+} // namespace dromlet::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "container/engine.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dromlet::test {
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder's path without a trailing separator.
+    const std::string& path() const { return path_; }
+    // A path inside the folder, joined with the host's separator.
+    std::string at(std::string_view name) const;
+    // The names in the folder, sorted, hidden ones included.
+    std::vector<std::string> names() const;
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, std::string_view bytes);
+std::string readFile(const std::string& path);
+void makeReadOnly(const std::string& path);
+
+// Catches what the engine says, in order.
+struct Recorder {
+    std::vector<std::string> messages;
+    std::vector<std::string> members;
+    Feedback feedback();
+};
+
+// A container built record by record, for readers' tests.
+class ContainerBuilder {
+public:
+    ContainerBuilder& signature();
+    // A record with `size` in its size field and `fileName` in its name field
+    // (cut or NUL-terminated like the packer does), followed by `data`.
+    ContainerBuilder& member(std::string_view fileName, std::string_view data);
+    ContainerBuilder& record(std::int32_t size, std::string_view fileName);
+    ContainerBuilder& raw(std::string_view bytes);
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+} // namespace dromlet::test
