@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace dromlet {
 namespace {
 
@@ -12,6 +14,11 @@ struct SplitCase {
     const char* name;
     const char* ext;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << '"' << c.path << '"';
+}
 
 class NameSplit : public testing::TestWithParam<SplitCase> {};
 

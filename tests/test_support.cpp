@@ -43,8 +43,13 @@ std::string TempDir::at(std::string_view name) const
 
 std::vector<std::string> TempDir::names() const
 {
+    return namesIn(path_);
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -27,6 +27,9 @@ private:
     std::string path_;
 };
 
+// The names in `folder`, sorted, hidden ones included.
+std::vector<std::string> namesIn(const std::string& folder);
+
 void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 void makeReadOnly(const std::string& path);

@@ -1,0 +1,198 @@
+// The contract of the host file layer, run against whichever backend was built.
+
+#include "host/file_system.h"
+#include "host/io_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace dromlet {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+int errorCodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const host::IoError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+TEST(IoErrorText, ChosenByTheWindowsCode)
+{
+    const std::vector<std::pair<int, std::string>> table = {
+        {2, "File not found"},   {3, "Invalid filename"},        {4, "Too many open files"},
+        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {28, "I/O error 28"},
+    };
+    for (const auto& [code, text] : table) EXPECT_EQ(host::IoError(code).what(), text) << code;
+}
+
+TEST(IoErrorText, FullStopAppendedAfterLettersAndDigitsOnly)
+{
+    EXPECT_EQ(host::withFullStop("File not found"), "File not found.");
+    EXPECT_EQ(host::withFullStop("I/O error 28"), "I/O error 28.");
+    EXPECT_EQ(host::withFullStop("Error reading data from file!"), "Error reading data from file!");
+    EXPECT_EQ(host::withFullStop("Done."), "Done.");
+    EXPECT_EQ(host::withFullStop("(x)"), "(x)");
+    EXPECT_EQ(host::withFullStop(""), "");
+}
+
+TEST(HostFiles, OpenFailuresCarryWindowsCodes)
+{
+    TempDir dir;
+    writeFile(dir.at("file"), "x");
+    std::filesystem::create_directory(dir.at("folder"));
+
+    EXPECT_EQ(errorCodeOf([&] { host::openExisting(dir.at("missing")); }), host::kErrFileNotFound);
+    EXPECT_EQ(errorCodeOf([&] { host::openExisting(dir.at("nofolder/file")); }), host::kErrPathNotFound);
+    EXPECT_EQ(errorCodeOf([&] { host::openExisting(dir.at("folder")); }), host::kErrAccessDenied);
+    EXPECT_EQ(errorCodeOf([&] { host::createAlways(dir.at("nofolder/new")); }), host::kErrPathNotFound);
+    EXPECT_EQ(errorCodeOf([&] { host::createAlways(dir.at("folder")); }), host::kErrAccessDenied);
+}
+
+TEST(HostFiles, BackslashSeparatesOnEveryHost)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("sub"));
+    writeFile(dir.at("sub/f.txt"), "data");
+    const auto file = host::openExisting(dir.path() + "\\sub\\\\f.txt");
+    EXPECT_EQ(file->size(), 4u);
+}
+
+TEST(HostFiles, ReadOnlyFileIsNeverOpenedForWritingNorTruncated)
+{
+    TempDir dir;
+    const std::string path = dir.at("ro.bin");
+    writeFile(path, "keep");
+    test::makeReadOnly(path);
+
+    EXPECT_EQ(errorCodeOf([&] { host::openExisting(path); }), host::kErrAccessDenied);
+    EXPECT_EQ(errorCodeOf([&] { host::createAlways(path); }), host::kErrAccessDenied);
+    EXPECT_EQ(errorCodeOf([&] { host::createReplacement(path); }), host::kErrAccessDenied);
+    EXPECT_EQ(readFile(path), "keep");
+    // Reading alone is allowed.
+    EXPECT_EQ(host::openForReading(path)->size(), 4u);
+}
+
+TEST(HostFiles, ReadsAndWritesCountBytes)
+{
+    TempDir dir;
+    const auto file = host::createAlways(dir.at("f"));
+    EXPECT_EQ(file->write("abcdef", 6), 6u);
+    EXPECT_EQ(file->size(), 6u);
+    file->seek(2);
+    char buffer[8] = {};
+    EXPECT_EQ(file->read(buffer, sizeof buffer), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "cdef");
+    EXPECT_EQ(file->read(buffer, sizeof buffer), 0u);
+    file->close();
+    file->close();
+}
+
+TEST(HostFiles, CreateAlwaysTruncates)
+{
+    TempDir dir;
+    writeFile(dir.at("f"), "old content");
+    host::createAlways(dir.at("f"))->close();
+    EXPECT_EQ(readFile(dir.at("f")), "");
+}
+
+TEST(HostFiles, SamePathsGiveTheSameIdOtherFilesAnother)
+{
+    TempDir dir;
+    writeFile(dir.at("a"), "1");
+    writeFile(dir.at("b"), "1");
+    const auto a = host::openExisting(dir.at("a"));
+    EXPECT_EQ(a->id(), host::openExisting(dir.path() + "\\\\a")->id());
+    EXPECT_NE(a->id(), host::openExisting(dir.at("b"))->id());
+}
+
+TEST(HostReplacement, TargetChangesOnlyOnCommit)
+{
+    TempDir dir;
+    const std::string target = dir.at("t.bin");
+    writeFile(target, "earlier");
+    {
+        const auto replacement = host::createReplacement(target);
+        replacement->file().write("torn", 4);
+        // Dropped without commit, as on a failure.
+    }
+    EXPECT_EQ(readFile(target), "earlier");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
+
+    const auto replacement = host::createReplacement(target);
+    replacement->file().write("new", 3);
+    replacement->commit();
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
+}
+
+TEST(HostReplacement, RefusesAFolderAndAMissingFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("folder"));
+    EXPECT_EQ(errorCodeOf([&] { host::createReplacement(dir.at("folder")); }), host::kErrAccessDenied);
+    EXPECT_EQ(errorCodeOf([&] { host::createReplacement(dir.at("nofolder/x")); }), host::kErrPathNotFound);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
+}
+
+std::vector<std::string> listing(const std::string& pattern)
+{
+    std::vector<std::string> names;
+    host::DirEntry entry;
+    const auto search = host::findFirst(pattern, entry);
+    if (!search) return names;
+    do {
+        names.push_back(entry.name + (entry.isDirectory() ? "/" : ""));
+    } while (search->next(entry));
+    return names;
+}
+
+TEST(HostDirSearch, ListsDotsFirstThenNamesWithLettersAsCapitals)
+{
+    TempDir dir;
+    for (const char* name : {"beta", "Zeta", "_x", "Alpha", "a"}) writeFile(dir.at(name), "");
+    std::filesystem::create_directory(dir.at("Sub"));
+    EXPECT_EQ(listing(dir.path() + "\\*.*"),
+              (std::vector<std::string>{"./", "../", "a", "Alpha", "beta", "Sub/", "Zeta", "_x"}));
+}
+
+TEST(HostDirSearch, MissingFolderGivesNoSearch)
+{
+    TempDir dir;
+    host::DirEntry entry;
+    EXPECT_EQ(host::findFirst(dir.at("missing") + "\\*.*", entry), nullptr);
+}
+
+#ifndef _WIN32
+TEST(HostFilesPosix, FullDiskGivesAShortWrite)
+{
+    const auto full = host::createAlways("/dev/full");
+    EXPECT_EQ(full->write("abc", 3), 0u);
+}
+
+TEST(HostDirSearchPosix, LinkToAFolderIsListedWithoutTheDirectoryBit)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("real"));
+    std::filesystem::create_directory_symlink(dir.at("real"), dir.at("link"));
+    EXPECT_EQ(listing(dir.path() + "\\*.*"), (std::vector<std::string>{"./", "../", "link", "real/"}));
+}
+
+TEST(HostFilesPosix, SpecialFilesAreNotOpenedAsMembers)
+{
+    EXPECT_EQ(errorCodeOf([] { host::openExisting("/dev/null"); }), host::kErrAccessDenied);
+}
+#endif
+
+} // namespace
+} // namespace dromlet

@@ -1,0 +1,203 @@
+#include "container/engine.h"
+#include "container/messages.h"
+#include "host/io_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace dromlet {
+namespace {
+
+using test::readFile;
+using test::Recorder;
+using test::TempDir;
+using test::writeFile;
+
+// One record written out by hand: the size little-endian, then each field's
+// bytes at its offset, zeros elsewhere.
+std::string record(std::uint32_t size, std::string_view kind, std::string_view ident, std::string_view fileName)
+{
+    std::string bytes(152, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    bytes.replace(8, kind.size(), kind);
+    bytes.replace(40, ident.size(), ident);
+    bytes.replace(72, fileName.size(), fileName);
+    return bytes;
+}
+
+std::string field(const std::string& container, std::size_t recordOffset, std::size_t offset, std::size_t width)
+{
+    return container.substr(recordOffset + offset, width);
+}
+
+// Packs `rows` (row 0 is never packed) from `folder` into `container`.
+Outcome pack(const std::string& folder, const std::string& container, const std::vector<std::string>& rows,
+             Recorder& recorder)
+{
+    VectorFileList list;
+    for (const auto& row : rows) list.append(row);
+    return PackFiles(folder + "\\", container, list, recorder.feedback());
+}
+
+TEST(PackFiles, WorkedExampleByteForByte)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("fw"));
+    writeFile(dir.at("fw/boot.img"), "abc");
+    writeFile(dir.at("fw/notes.txt"), "hello");
+    writeFile(dir.at("fw/setup.ini"), "a=1\r\n");
+
+    VectorFileList list;
+    ScanDir(dir.at("fw") + "\\", list, {});
+    Recorder recorder;
+    EXPECT_EQ(PackFiles(dir.at("fw") + "\\", dir.at("out.fir"), list, recorder.feedback()), Outcome::Done);
+
+    using namespace std::string_view_literals;
+    const std::string expected =
+        record(0, "Header\0"sv, "FirFileSignature\0"sv, "--\0"sv) +
+        record(3, "Bank\0r\0"sv, "bootimg\0ignature\0"sv, "boot.img\0"sv) + "abc" +
+        record(5, "Bank\0r\0"sv, "notestxt\0gnature\0"sv, "notes.txt\0"sv) + "hello" +
+        record(5, "Resource\0"sv, "setupini\0gnature\0"sv, "setup.ini\0"sv) + "a=1\r\n";
+    const std::string actual = readFile(dir.at("out.fir"));
+    EXPECT_EQ(actual.size(), 621u);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kPacked});
+}
+
+TEST(PackFiles, ListOfAtMostOneRowGivesTheSignatureAlone)
+{
+    for (const std::vector<std::string>& rows : {std::vector<std::string>{}, std::vector<std::string>{".."}}) {
+        TempDir dir;
+        Recorder recorder;
+        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), rows, recorder), Outcome::Done);
+        EXPECT_EQ(readFile(dir.at("out.fir")).size(), 152u);
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kPacked});
+    }
+}
+
+TEST(PackFiles, KindIsSetForThreeExactExtensionsAndCarriedOverOtherwise)
+{
+    TempDir dir;
+    for (const char* name : {"BOOT.IMG", "a.img", "b.txt", "c.exe", "d", "e.ini", "f.Exe"}) writeFile(dir.at(name), "1");
+    Recorder recorder;
+    pack(dir.path(), dir.at("out.fir"), {"..", "BOOT.IMG", "a.img", "b.txt", "c.exe", "d", "e.ini", "f.Exe"},
+         recorder);
+    const std::string out = readFile(dir.at("out.fir"));
+    const std::vector<std::string> kinds = {"Header", "Bank", "Bank", "Exe", "Exe", "Resource", "Resource"};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::string kind = field(out, 152 + i * 153, 8, 32);
+        EXPECT_EQ(kind.substr(0, kind.find('\0')), kinds[i]) << "member " << i;
+    }
+}
+
+TEST(PackFiles, LongNamesFillTheirFieldsWithoutNul)
+{
+    TempDir dir;
+    const std::string base30(30, 'b');
+    const std::string name85 = std::string(81, 'n') + ".dat";
+    writeFile(dir.at(base30 + ".bin"), "");
+    writeFile(dir.at(name85), "");
+    Recorder recorder;
+    pack(dir.path(), dir.at("out.fir"), {"..", base30 + ".bin", name85}, recorder);
+    const std::string out = readFile(dir.at("out.fir"));
+
+    EXPECT_EQ(field(out, 152, 40, 32), base30 + "bi");
+    EXPECT_EQ(field(out, 152, 72, 35), base30 + std::string(".bin\0", 5));
+    EXPECT_EQ(field(out, 304, 72, 80), name85.substr(0, 80));
+}
+
+TEST(PackFiles, DotlessMemberTakesItsExtensionFromTheFoldersDot)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("rel1.2"));
+    writeFile(dir.at("rel1.2/readme"), "r");
+    Recorder recorder;
+    pack(dir.at("rel1.2"), dir.at("out.fir"), {"..", "readme"}, recorder);
+    const std::string out = readFile(dir.at("out.fir"));
+    using namespace std::string_literals;
+    EXPECT_EQ(field(out, 152, 40, 10), "2\\\\readme\0"s);
+    EXPECT_EQ(field(out, 152, 72, 11), ".2\\\\readme\0"s);
+    EXPECT_EQ(field(out, 152, 8, 7), "Header\0"s);
+}
+
+TEST(PackFiles, EmptyMemberGetsARecordWithoutData)
+{
+    TempDir dir;
+    writeFile(dir.at("empty.img"), "");
+    Recorder recorder;
+    pack(dir.path(), dir.at("out.fir"), {"..", "empty.img"}, recorder);
+    const std::string out = readFile(dir.at("out.fir"));
+    EXPECT_EQ(out.size(), 304u);
+    EXPECT_EQ(field(out, 152, 0, 4), std::string(4, '\0'));
+}
+
+TEST(PackFiles, ErrorsStopThePackAndKeepWhatWasWritten)
+{
+    struct Case {
+        const char* row;
+        int code;
+    };
+    for (const Case c : {Case{"..", host::kErrAccessDenied}, Case{"missing.bin", host::kErrFileNotFound},
+                         Case{"readonly.bin", host::kErrAccessDenied}}) {
+        TempDir dir;
+        writeFile(dir.at("first.bin"), "12345");
+        writeFile(dir.at("readonly.bin"), "x");
+        test::makeReadOnly(dir.at("readonly.bin"));
+        Recorder recorder;
+        try {
+            pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", c.row, "first.bin"}, recorder);
+            ADD_FAILURE() << c.row << " did not stop the pack";
+        } catch (const host::IoError& error) {
+            EXPECT_EQ(error.code(), c.code) << c.row;
+        }
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(readFile(dir.at("out.fir")).size(), 152u + 152u + 5u) << c.row;
+    }
+}
+
+TEST(PackFiles, ExistingContainerInThePackFolderIsNotPackedIntoItself)
+{
+    TempDir dir;
+    writeFile(dir.at("a.img"), "aaa");
+    writeFile(dir.at("out.fir"), std::string(1000, 'o'));
+    writeFile(dir.at("z.img"), "zz");
+    VectorFileList list;
+    ScanDir(dir.path() + "\\", list, {});
+    ASSERT_EQ(list.rows(), (std::vector<std::string>{"..", "a.img", "out.fir", "z.img"}));
+
+    Recorder recorder;
+    EXPECT_EQ(PackFiles(dir.path() + "\\", dir.at("out.fir"), list, recorder.feedback()), Outcome::Done);
+    const std::string out = readFile(dir.at("out.fir"));
+    EXPECT_EQ(out.size(), 152u * 3 + 5);
+    EXPECT_EQ(field(out, 152 * 2 + 3, 72, 6), std::string("z.img\0", 6));
+}
+
+TEST(PackFiles, MemberTooLargeForTheSizeFieldStopsBeforeItsRecord)
+{
+    TempDir dir;
+    writeFile(dir.at("small.bin"), "s");
+    // A sparse file: no disk space needed.
+    writeFile(dir.at("huge.bin"), "");
+    std::filesystem::resize_file(dir.at("huge.bin"), std::uint64_t{1} << 31);
+    Recorder recorder;
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "small.bin", "huge.bin", "small.bin"}, recorder),
+              Outcome::Stopped);
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::tooLarge("huge.bin")});
+    EXPECT_EQ(readFile(dir.at("out.fir")).size(), 152u * 2 + 1);
+}
+
+#ifndef _WIN32
+TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessage)
+{
+    TempDir dir;
+    Recorder recorder;
+    EXPECT_EQ(pack(dir.path(), "/dev/full", {".."}, recorder), Outcome::Stopped);
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+}
+#endif
+
+} // namespace
+} // namespace dromlet

@@ -1,0 +1,213 @@
+#include "container/engine.h"
+#include "container/messages.h"
+#include "host/io_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace dromlet {
+namespace {
+
+using test::ContainerBuilder;
+using test::namesIn;
+using test::readFile;
+using test::Recorder;
+using test::TempDir;
+using test::writeFile;
+
+using Files = std::map<std::string, std::string>;
+
+Files filesIn(const std::string& folder)
+{
+    Files files;
+    for (const auto& name : namesIn(folder)) files[name] = readFile(folder + "/" + name);
+    return files;
+}
+
+int errorCodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const host::IoError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+TEST(UnpackFile, RecreatesWhatWasPackedIncludingMembersLargerThanTheBuffer)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("in"));
+    std::filesystem::create_directories(dir.at("out"));
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+    writeFile(dir.at("in/big.img"), big);
+    writeFile(dir.at("in/small.txt"), "small");
+    writeFile(dir.at("in/zero.ini"), "");
+
+    VectorFileList list;
+    ScanDir(dir.at("in") + "\\", list, {});
+    Recorder recorder;
+    ASSERT_EQ(PackFiles(dir.at("in") + "\\", dir.at("c.fir"), list, recorder.feedback()), Outcome::Done);
+    ASSERT_EQ(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()), Outcome::Done);
+
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{messages::kPacked, messages::kUnpacked}));
+    // The member of length 0 is not recreated.
+    EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.img", big}, {"small.txt", "small"}}));
+}
+
+struct ReadCase {
+    const char* what;
+    std::string container;
+    Outcome outcome;
+    const char* message;
+    Files files;
+};
+
+TEST(UnpackFile, ReadsRecordAfterRecordUntilTheEndOrTheFirstDamage)
+{
+    const auto withA = [] { return ContainerBuilder().signature().member("a.txt", "AAA"); };
+    const std::vector<ReadCase> cases = {
+        {"empty file", "", Outcome::Done, messages::kUnpacked, {}},
+        {"signature alone", ContainerBuilder().signature().bytes(), Outcome::Done, messages::kUnpacked, {}},
+        {"whole container", withA().member("b.img", "BB").bytes(), Outcome::Done, messages::kUnpacked,
+         {{"a.txt", "AAA"}, {"b.img", "BB"}}},
+        {"record cut 10 bytes in", withA().raw(std::string(10, 'r')).bytes(), Outcome::Stopped, messages::kDamaged,
+         {{"a.txt", "AAA"}}},
+        {"data cut short", withA().record(10, "b.img").raw("12345").bytes(), Outcome::Stopped,
+         messages::kReadError, {{"a.txt", "AAA"}}},
+        {"negative size", withA().record(-1, "b.img").raw("12345").bytes(), Outcome::Stopped, messages::kDamaged,
+         {{"a.txt", "AAA"}}},
+        {"zero size makes no file", withA().record(0, "z.txt").bytes(), Outcome::Done, messages::kUnpacked,
+         {{"a.txt", "AAA"}}},
+        {"later entry of the same name wins", withA().member("a.txt", "second").bytes(), Outcome::Done,
+         messages::kUnpacked, {{"a.txt", "second"}}},
+    };
+    for (const ReadCase& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.at("out"));
+        writeFile(dir.at("c.fir"), c.container);
+        Recorder recorder;
+        EXPECT_EQ(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()), c.outcome) << c.what;
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(filesIn(dir.at("out")), c.files) << c.what;
+    }
+}
+
+TEST(UnpackFile, FolderTextWithOrWithoutTrailingSeparatorNamesTheSameFile)
+{
+    TempDir dir;
+    writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("boot.img", "img").bytes());
+    Recorder recorder;
+    UnpackFile(dir.at("c.fir"), dir.path() + "\\", recorder.feedback());
+    EXPECT_EQ(readFile(dir.at("boot.img")), "img");
+}
+
+TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
+{
+    TempDir dir;
+    const std::string container = ContainerBuilder().signature().member("m.bin", "new").bytes();
+    writeFile(dir.at("c.fir"), container);
+    writeFile(dir.at("ro.fir"), container);
+    test::makeReadOnly(dir.at("ro.fir"));
+    Recorder recorder;
+    const auto unpack = [&](const std::string& from, const std::string& to) {
+        return errorCodeOf([&] { UnpackFile(from, to, recorder.feedback()); });
+    };
+
+    EXPECT_EQ(unpack(dir.at("missing.fir"), dir.path()), host::kErrFileNotFound);
+    EXPECT_EQ(unpack(dir.at("ro.fir"), dir.path()), host::kErrAccessDenied);
+    EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("missing")), host::kErrPathNotFound);
+    EXPECT_FALSE(std::filesystem::exists(dir.at("m.bin")));
+
+    // An existing read-only file or folder of the member's name stays as it was.
+    std::filesystem::create_directory(dir.at("ro"));
+    writeFile(dir.at("ro/m.bin"), "earlier");
+    test::makeReadOnly(dir.at("ro/m.bin"));
+    EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("ro")), host::kErrAccessDenied);
+    EXPECT_EQ(readFile(dir.at("ro/m.bin")), "earlier");
+    std::filesystem::create_directories(dir.at("dirs/m.bin"));
+    EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("dirs")), host::kErrAccessDenied);
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
+{
+    for (const char* name : {"..\\x", "../x", "a\\..\\..\\x", "sub/../../x", "..", ""}) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.at("out/sub"));
+        writeFile(dir.at("c.fir"), ContainerBuilder().signature().member(name, "evil").bytes());
+        Recorder recorder;
+        EXPECT_EQ(errorCodeOf([&] { UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()); }),
+                  host::kErrPathNotFound)
+            << name;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"c.fir", "out"})) << name;
+        EXPECT_EQ(namesIn(dir.at("out")), std::vector<std::string>{"sub"}) << name;
+    }
+}
+
+#ifndef _WIN32
+// Writes past `limit` bytes come back short, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit reduced = saved_;
+        reduced.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &reduced);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("out"));
+    writeFile(dir.at("out/big.bin"), "earlier");
+    writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("big.bin", std::string(100000, 'n')).bytes());
+    Recorder recorder;
+    Outcome outcome;
+    {
+        const FileSizeLimit limit(50000);
+        outcome = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+    }
+    EXPECT_EQ(outcome, Outcome::Stopped);
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.bin", "earlier"}}));
+}
+
+TEST(UnpackFilePosix, MemberReplacesALinkNotTheFileItPointsTo)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("out"));
+    writeFile(dir.at("target"), "untouched");
+    std::filesystem::create_symlink(dir.at("target"), dir.at("out/m.bin"));
+    writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("m.bin", "new").bytes());
+    Recorder recorder;
+    UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+    EXPECT_EQ(readFile(dir.at("target")), "untouched");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.at("out/m.bin")));
+    EXPECT_EQ(readFile(dir.at("out/m.bin")), "new");
+}
+#endif
+
+} // namespace
+} // namespace dromlet
