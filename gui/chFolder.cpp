@@ -1,0 +1,111 @@
+#include "gui/chFolder.h"
+
+#include "gui/anchors.h"
+#include "gui/folder_tree.h"
+#include "gui/message_box.h"
+#include "gui/unpack.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <exception>
+
+namespace dromlet::gui {
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+// Blank once every byte of value 0 to 32 is trimmed from both ends.
+bool blank(const QString& text)
+{
+    for (const char c : text.toLocal8Bit())
+        if (static_cast<unsigned char>(c) > 32) return false;
+    return true;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Choose Folder"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    resize(307, 334);  // the client area of the 315 x 361 window
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(157, 180));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 0, 306, 300);
+
+    STV1 = new FolderTree(Panel1);
+    STV1->setObjectName(QStringLiteral("STV1"));
+    STV1->setGeometry(8, 8, 290, 284);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(137, 307, 75, 25);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(217, 307, 75, 25);
+    Button2->setAutoDefault(false);
+
+    const Qt::Edges allSides = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+    auto* windowAnchors = new Anchors(this);
+    windowAnchors->add(Panel1, allSides);
+    windowAnchors->add(Button1, Qt::RightEdge | Qt::BottomEdge);
+    windowAnchors->add(Button2, Qt::RightEdge | Qt::BottomEdge);
+    auto* panelAnchors = new Anchors(Panel1);
+    panelAnchors->add(STV1, allSides);
+
+    setTabOrder(STV1, Button1);
+    setTabOrder(Button1, Button2);
+    STV1->setFocus();
+
+    // Esc and the close box reject the dialog by themselves.
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+
+    FormCreate();
+}
+
+TForm2::~TForm2()
+{
+    if (Form2 == this) Form2 = nullptr;
+}
+
+void TForm2::FormCreate()
+{
+    if (!Form1) return;
+    const QString folder = Form1->Edit2->text();
+    if (blank(folder)) return;
+    try {
+        STV1->setPath(folder);
+    } catch (const std::exception& error) {
+        showMessage(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TForm2::Button1Click()
+{
+    if (Form1) Form1->Edit2->setText(STV1->path() + u'\\');
+    accept();
+}
+
+void TForm2::Button2Click()
+{
+    reject();
+}
+
+} // namespace dromlet::gui

@@ -1,0 +1,30 @@
+#pragma once
+
+// The two modal boxes every part of the window shows its texts in. Tests
+// answer the next box through a one-shot hook instead of a real dialog.
+
+#include <QString>
+
+#include <functional>
+
+namespace dromlet::gui {
+
+// A box without icon, titled with the application title, centred on the
+// screen, with the text and one "OK" that Enter and Esc both press.
+void showMessage(const QString& text);
+
+// The box for an error that left a handler: the stop icon, the application
+// title and an "OK". A full stop is added when the text's last character
+// comes after "." in character order.
+void showError(const QString& text);
+
+// The text as the error box shows it.
+QString errorBoxText(const QString& text);
+
+// The next message box (or error box) is not shown: the hook receives its
+// text instead. Each hook serves one box; set null to drop a pending one.
+using BoxHook = std::function<void(const QString& text)>;
+void setNextMessageHook(BoxHook hook);
+void setNextErrorHook(BoxHook hook);
+
+} // namespace dromlet::gui
