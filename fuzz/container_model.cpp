@@ -1,0 +1,103 @@
+#include "fuzz/container_model.h"
+
+namespace dromlet::fuzz {
+namespace {
+
+constexpr std::size_t kRecord = 152;
+
+std::string textField(std::string_view record, std::size_t offset, std::size_t width)
+{
+    const std::string_view field = record.substr(offset, width);
+    return std::string(field.substr(0, field.find('\0')));
+}
+
+std::int32_t littleEndian32(std::string_view bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(value);
+}
+
+std::vector<std::string> components(const std::string& name)
+{
+    std::vector<std::string> parts(1);
+    for (const char c : name) {
+        if (c == '\\' || c == '/')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+constexpr int kInvalidFilename = 3;
+constexpr int kAccessDenied = 5;
+
+} // namespace
+
+ModelWalk walkRecords(std::string_view container)
+{
+    ModelWalk walk;
+    std::uint64_t at = 0;
+    while (at < container.size()) {
+        if (container.size() - at < kRecord) {
+            walk.end = ModelEnd::Damaged;
+            return walk;
+        }
+        const std::string_view record = container.substr(at, kRecord);
+        const std::int32_t size = littleEndian32(record);
+        if (size < 0) {
+            walk.end = ModelEnd::Damaged;
+            return walk;
+        }
+        const std::uint64_t left = container.size() - at - kRecord;
+        if (static_cast<std::uint64_t>(size) > left) {
+            walk.end = ModelEnd::DataShort;
+            return walk;
+        }
+        walk.records.push_back({at, size, textField(record, 8, 32), textField(record, 40, 32), textField(record, 72, 80)});
+        walk.data.emplace_back(container.substr(at + kRecord, static_cast<std::size_t>(size)));
+        at += kRecord + static_cast<std::uint64_t>(size);
+    }
+    return walk;
+}
+
+ModelUnpack unpackInto(const ModelWalk& walk)
+{
+    ModelUnpack result;
+    for (std::size_t i = 0; i < walk.records.size(); ++i) {
+        const ModelRecord& record = walk.records[i];
+        if (record.size == 0) continue;
+        const std::vector<std::string> parts = components(record.fileName);
+        // Refused before anything is created: no name, no file name after
+        // the last separator, or a step up out of the folder.
+        if (record.fileName.empty() || parts.back().empty()) {
+            result.errorCode = kInvalidFilename;
+            return result;
+        }
+        for (const auto& part : parts) {
+            if (part == "..") {
+                result.errorCode = kInvalidFilename;
+                return result;
+            }
+        }
+        // The path is folder + "\" + name. Empty and "." steps stay in the
+        // folder; any other step before the last needs a subfolder, and a
+        // fresh folder never gets one.
+        std::size_t step = 0;
+        while (step + 1 < parts.size() && (parts[step].empty() || parts[step] == ".")) ++step;
+        if (step + 1 < parts.size()) {
+            result.errorCode = kInvalidFilename;
+            return result;
+        }
+        if (parts[step] == ".") {
+            // The folder itself.
+            result.errorCode = kAccessDenied;
+            return result;
+        }
+        result.files[parts[step]] = walk.data[i];
+    }
+    return result;
+}
+
+} // namespace dromlet::fuzz

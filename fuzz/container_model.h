@@ -1,0 +1,48 @@
+#pragma once
+
+// What a container's bytes should lead to, worked out apart from the engine's
+// own reader so that the fuzz targets can hold the engine to it.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dromlet::fuzz {
+
+struct ModelRecord {
+    std::uint64_t offset = 0;
+    std::int32_t size = 0;
+    std::string kind;
+    std::string ident;
+    std::string fileName;
+};
+
+// How reading the records ends.
+enum class ModelEnd {
+    Whole,     // the last record's data ends the file
+    Damaged,   // the file ends inside a record, or a size is negative
+    DataShort, // a size runs past the end of the file
+};
+
+struct ModelWalk {
+    std::vector<ModelRecord> records;  // every whole record before the end
+    std::vector<std::string> data;     // the data of each of them
+    ModelEnd end = ModelEnd::Whole;
+};
+
+ModelWalk walkRecords(std::string_view container);
+
+// What unpacking into a fresh, empty folder should do.
+struct ModelUnpack {
+    // 0 when the records end the run (see ModelWalk::end); otherwise the
+    // input/output error code the run stops with.
+    int errorCode = 0;
+    // The files the folder should hold afterwards, by bare name.
+    std::map<std::string, std::string> files;
+};
+
+ModelUnpack unpackInto(const ModelWalk& walk);
+
+} // namespace dromlet::fuzz

@@ -1,0 +1,107 @@
+// Lists arbitrary bytes as a container, as `fir list` does, and checks every
+// record it reports against the bytes, and that the texts it prints stay
+// safe for a terminal and valid as JSON.
+
+#include "cli/text_format.h"
+#include "container/listing.h"
+#include "container/messages.h"
+#include "fuzz/container_model.h"
+#include "fuzz/sandbox.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace dromlet;
+
+namespace {
+
+void checkTerminalText(const std::string& text)
+{
+    for (const char c : cli::escapeControls(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) fuzz::finding("a control byte reaches the terminal");
+    }
+}
+
+// A JSON string literal: quoted, no raw control bytes, escapes that JSON
+// knows, and valid UTF-8 throughout.
+void checkJsonString(const std::string& text)
+{
+    const std::string json = cli::jsonString(text);
+    if (json.size() < 2 || json.front() != '"' || json.back() != '"') fuzz::finding("JSON string not quoted");
+    for (std::size_t i = 1; i + 1 < json.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(json[i]);
+        if (byte < 0x20) fuzz::finding("raw control byte in a JSON string");
+        if (byte == '"') fuzz::finding("unescaped quote in a JSON string");
+        if (byte == '\\') {
+            ++i;
+            if (i + 1 >= json.size()) fuzz::finding("escape at the end of a JSON string");
+            const char e = json[i];
+            if (e == 'u') {
+                for (int k = 0; k < 4; ++k)
+                    if (++i + 1 >= json.size() || !std::isxdigit(static_cast<unsigned char>(json[i])))
+                        fuzz::finding("bad \\u escape in a JSON string");
+            } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                fuzz::finding("unknown escape in a JSON string");
+            }
+            continue;
+        }
+        if (byte < 0x80) continue;
+        int follow = 0;
+        std::uint32_t point = 0;
+        if (byte >= 0xC2 && byte <= 0xDF) follow = 1, point = byte & 0x1F;
+        else if (byte >= 0xE0 && byte <= 0xEF) follow = 2, point = byte & 0x0F;
+        else if (byte >= 0xF0 && byte <= 0xF4) follow = 3, point = byte & 0x07;
+        else fuzz::finding("invalid UTF-8 lead byte in a JSON string");
+        for (int k = 0; k < follow; ++k) {
+            if (++i + 1 >= json.size()) fuzz::finding("cut UTF-8 sequence in a JSON string");
+            const auto next = static_cast<unsigned char>(json[i]);
+            if ((next & 0xC0) != 0x80) fuzz::finding("invalid UTF-8 continuation in a JSON string");
+            point = (point << 6) | (next & 0x3F);
+        }
+        if ((follow == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+            (follow == 3 && (point < 0x10000 || point > 0x10FFFF)))
+            fuzz::finding("overlong, surrogate or out-of-range UTF-8 in a JSON string");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzz::Sandbox sandbox;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    sandbox.reset(bytes);
+
+    std::vector<RecordInfo> listed;
+    std::vector<std::string> shown;
+    Feedback feedback;
+    feedback.message = [&](const std::string& text) { shown.push_back(text); };
+    const Outcome outcome =
+        ListRecords(sandbox.container(), [&](const RecordInfo& record) { listed.push_back(record); }, feedback);
+
+    const fuzz::ModelWalk walk = fuzz::walkRecords(bytes);
+    if (listed.size() != walk.records.size()) fuzz::finding("wrong number of records listed");
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const RecordInfo& got = listed[i];
+        const fuzz::ModelRecord& want = walk.records[i];
+        if (got.offset != want.offset || got.size != want.size || got.kind != want.kind || got.ident != want.ident ||
+            got.fileName != want.fileName)
+            fuzz::finding("record " + std::to_string(i) + " listed wrongly");
+        for (const std::string* text : {&got.kind, &got.ident, &got.fileName}) {
+            checkTerminalText(*text);
+            checkJsonString(*text);
+        }
+    }
+    std::vector<std::string> expectedShown;
+    if (walk.end == fuzz::ModelEnd::Damaged) expectedShown = {messages::kDamaged};
+    if (walk.end == fuzz::ModelEnd::DataShort) expectedShown = {messages::kReadError};
+    if (shown != expectedShown) fuzz::finding("wrong message at the end of the listing");
+    if ((outcome == Outcome::Done) != (walk.end == fuzz::ModelEnd::Whole)) fuzz::finding("wrong outcome");
+    if (fuzz::readWhole(sandbox.container()) != bytes) fuzz::finding("listing changed the container");
+    return 0;
+}

@@ -1,0 +1,265 @@
+// Containers made by someone else, or by nobody in particular: each row says
+// how unpacking must end, and every row checks that nothing landed outside
+// the chosen folder and that no file already there was harmed.
+
+#include "container/engine.h"
+#include "container/messages.h"
+#include "host/io_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace dromlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ContainerBuilder;
+using test::readFile;
+using test::Recorder;
+using test::TempDir;
+using test::writeFile;
+
+// Every entry under a folder, by relative path: a file with its bytes, a link
+// with its target, a folder as such. Links are never followed.
+using Tree = std::map<std::string, std::string>;
+
+Tree treeOf(const std::string& top)
+{
+    Tree tree;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().lexically_relative(top).generic_string();
+        if (it->is_symlink())
+            tree[path] = "link to " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[path] = "folder";
+        else
+            tree[path] = "file: " + readFile(it->path().string());
+    }
+    return tree;
+}
+
+// The place a container is unpacked into, with neighbours that must come
+// through untouched:
+//
+//   top/c.fir  top/keep.txt  top/outer/keep.txt  top/outer/dest/earlier.txt
+//
+// A name that climbs out of dest would land in outer/ or top/.
+struct Layout {
+    TempDir top;
+    std::string dest = top.at("outer/dest");
+
+    Layout()
+    {
+        fs::create_directories(dest);
+        writeFile(top.at("keep.txt"), "top neighbour");
+        writeFile(top.at("outer/keep.txt"), "outer neighbour");
+        writeFile(dest + "/earlier.txt", "was here before");
+    }
+};
+
+#ifndef _WIN32
+// Writes past `limit` bytes come back short, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit reduced = saved_;
+        reduced.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &reduced);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+#endif
+
+struct Row {
+    const char* name;
+    std::string container;
+    // How the run ends: the engine's closing message, or an input/output
+    // error code (and then no message at all).
+    std::string message;
+    int error = 0;
+    // Entries of the tree below top/ that the run may create or replace,
+    // as treeOf() shows them. Everything else must stay as it was.
+    Tree written = {};
+    // Changes the layout before the run; returns the folder text to unpack
+    // into (dest when it returns nothing).
+    std::function<std::optional<std::string>(Layout&)> prepare = {};
+    bool needsPermissionBits = false;
+    std::optional<std::uint64_t> fileSizeLimit = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row)
+{
+    return out << row.name;
+}
+
+ContainerBuilder withSignature()
+{
+    return ContainerBuilder().signature();
+}
+
+std::string one(std::string_view name, std::string_view data)
+{
+    return withSignature().member(name, data).bytes();
+}
+
+const std::string kAbc = "abc";
+const Tree kAbcWritten = {{"outer/dest/a.txt", "file: abc"}};
+
+std::vector<Row> rows()
+{
+    const std::string name80 = std::string(76, 'n') + ".txt";
+    std::vector<Row> rows = {
+        // The shape of the file.
+        {"RecordCutShort", withSignature().member("a.txt", kAbc).raw(std::string(10, 'r')).bytes(), messages::kDamaged, 0,
+         kAbcWritten},
+        {"DataCutShort", withSignature().member("a.txt", kAbc).record(100, "b.txt").raw("short").bytes(),
+         messages::kReadError, 0, kAbcWritten},
+        {"TrailingBytesAfterTheLastRecord", withSignature().member("a.txt", kAbc).raw("tail").bytes(), messages::kDamaged,
+         0, kAbcWritten},
+        {"TextShorterThanARecord", "just some text\n", messages::kDamaged},
+        // Its first four letters read as a size far past the end.
+        {"TextLongerThanARecord", std::string(400, 'x'), messages::kReadError},
+
+        // The size field.
+        {"SizeMinusOne", withSignature().record(-1, "a.txt").raw(kAbc).bytes(), messages::kDamaged},
+        {"SizeMostNegative", withSignature().record(INT_MIN, "a.txt").raw(kAbc).bytes(), messages::kDamaged},
+        // A record without data is passed over whatever its name says.
+        {"SizeZeroWithAHostileName", withSignature().record(0, "..\\x").record(0, "").bytes(), messages::kUnpacked},
+        {"SizeLargerThanWhatIsLeft", withSignature().record(4, "a.txt").raw(kAbc).bytes(), messages::kReadError},
+        {"SizeAtItsLargest", withSignature().record(INT_MAX, "a.txt").raw(kAbc).bytes(), messages::kReadError},
+
+        // The name field: a name is taken relative to the folder, always.
+        {"NameEmptyAllNulBytes", one("", kAbc), "", host::kErrPathNotFound},
+        {"NameOf80BytesWithoutNul", one(name80, kAbc), messages::kUnpacked, 0,
+         {{"outer/dest/" + name80, "file: abc"}}},
+        {"NameDotDot", one("..", kAbc), "", host::kErrPathNotFound},
+        {"NameDotDotBackslash", one("..\\x", kAbc), "", host::kErrPathNotFound},
+        {"NameDotDotSlash", one("../x", kAbc), "", host::kErrPathNotFound},
+        {"NameClimbingFromASubfolder", one("a\\..\\..\\x", kAbc), "", host::kErrPathNotFound},
+        {"NameEndingInASeparator", one("x\\", kAbc), "", host::kErrPathNotFound},
+        // The folder itself, which is a folder and so not replaced.
+        {"NameDot", one(".", kAbc), "", host::kErrAccessDenied},
+        // folder + "\" + "\x" is folder\\x: the same file as folder\x.
+        {"NameWithLeadingBackslash", one("\\x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
+        {"NameWithLeadingSlash", one("/x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
+        // A drive or a share becomes a subfolder of the folder, and none is
+        // ever created.
+        {"NameWithADrive", one("C:\\x", kAbc), "", host::kErrPathNotFound},
+        {"NameWithAShare", one("\\\\server\\share\\x", kAbc), "", host::kErrPathNotFound},
+        // The first member is written; the second stops the run.
+        {"RefusedNameAfterAGoodOne", withSignature().member("a.txt", kAbc).member("..\\x", kAbc).bytes(), "",
+         host::kErrPathNotFound, kAbcWritten},
+
+        // The destination.
+        {"FolderIsAFile", one("a.txt", kAbc), "", host::kErrPathNotFound, {},
+         [](Layout& l) -> std::optional<std::string> {
+             writeFile(l.top.at("outer/file"), "a file");
+             return l.top.at("outer/file");
+         }},
+        {"FolderDoesNotExist", one("a.txt", kAbc), "", host::kErrPathNotFound, {},
+         [](Layout& l) -> std::optional<std::string> { return l.top.at("outer/missing"); }},
+        {"ExistingFolderOfTheMembersName", one("a.txt", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directory(l.dest + "/a.txt");
+             writeFile(l.dest + "/a.txt/inner.txt", "inner");
+             return {};
+         }},
+    };
+#ifndef _WIN32
+    // What only a POSIX file system has, or does differently.
+    const std::vector<Row> posixRows = {
+        // Bytes the file system takes are kept; fir list escapes them.
+        {"NameWithControlBytes", one("a\x01\x1b[2J\n.txt", kAbc), messages::kUnpacked, 0,
+         {{"outer/dest/a\x01\x1b[2J\n.txt", "file: abc"}}},
+        {"FolderIsReadOnly", one("a.txt", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::permissions(l.dest, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+             return {};
+         },
+         true},
+        // The link itself is replaced; what it points to is never written.
+        {"ExistingLinkOfTheMembersName", one("a.txt", kAbc), messages::kUnpacked, 0, kAbcWritten,
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_symlink("../keep.txt", l.dest + "/a.txt");
+             return {};
+         }},
+        {"ExistingLinkToAFolderOfTheMembersName", one("a.txt", kAbc), messages::kUnpacked, 0, kAbcWritten,
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directory_symlink("..", l.dest + "/a.txt");
+             return {};
+         }},
+        // The earlier file of that name stays whole and no temporary file
+        // is left behind.
+        {"DiskFullWhileWriting", one("earlier.txt", std::string(100000, 'n')), messages::kWriteError, 0, {}, {},
+         false, 50000},
+    };
+    rows.insert(rows.end(), posixRows.begin(), posixRows.end());
+#endif
+    return rows;
+}
+
+class HostileContainer : public testing::TestWithParam<Row> {};
+
+TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
+{
+    const Row& row = GetParam();
+#ifndef _WIN32
+    if (row.needsPermissionBits && ::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+#endif
+
+    Layout layout;
+    writeFile(layout.top.at("c.fir"), row.container);
+    std::string folder = layout.dest;
+    if (row.prepare) folder = row.prepare(layout).value_or(layout.dest);
+    Tree expected = treeOf(layout.top.path());
+    for (const auto& [path, entry] : row.written) expected[path] = entry;
+
+    Recorder recorder;
+    int error = 0;
+    try {
+#ifndef _WIN32
+        std::optional<FileSizeLimit> limit;
+        if (row.fileSizeLimit) limit.emplace(static_cast<rlim_t>(*row.fileSizeLimit));
+#endif
+        UnpackFile(layout.top.at("c.fir"), folder, recorder.feedback());
+    } catch (const host::IoError& e) {
+        error = e.code();
+    }
+
+    EXPECT_EQ(error, row.error);
+    EXPECT_EQ(recorder.messages, row.error ? std::vector<std::string>{} : std::vector<std::string>{row.message});
+    // Restores write permission first, so that the tree can be read.
+    if (row.needsPermissionBits) fs::permissions(layout.dest, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(treeOf(layout.top.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileContainer, testing::ValuesIn(rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace dromlet
