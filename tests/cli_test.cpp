@@ -24,6 +24,38 @@ struct FirRun {
     std::string err;
 };
 
+#ifdef _WIN32
+// cmd.exe: each word in double quotes (no test path holds one).
+std::string shellQuoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// cmd /c takes the outer pair of quotes off a line that starts with one.
+std::string shellLine(const std::string& command)
+{
+    return "\"" + command + "\"";
+}
+
+// system() gives the program's exit code itself.
+int exitStatus(int raw)
+{
+    return raw;
+}
+
+// Windows text streams end lines with CR LF; the expectations are written
+// with LF alone, as on POSIX.
+std::string withUnixLineEnds(std::string text)
+{
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
+// The binary as a path of the host's own, also under Wine, where the build
+// tree's "/" paths name the current drive.
+const std::string kFir = std::filesystem::path(FIR_PATH).make_preferred().string();
+#else
 std::string shellQuoted(const std::string& text)
 {
     std::string quoted = "'";
@@ -31,18 +63,35 @@ std::string shellQuoted(const std::string& text)
     return quoted + "'";
 }
 
+std::string shellLine(const std::string& command)
+{
+    return command;
+}
+
+int exitStatus(int raw)
+{
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string withUnixLineEnds(std::string text)
+{
+    return text;
+}
+
+const std::string kFir = FIR_PATH;
+#endif
+
 class Fir : public testing::Test {
 protected:
     FirRun fir(const std::vector<std::string>& args)
     {
-        std::string command = shellQuoted(FIR_PATH);
+        std::string command = shellQuoted(kFir);
         for (const auto& arg : args) command += " " + shellQuoted(arg);
         command += " >" + shellQuoted(streams_.at("out")) + " 2>" + shellQuoted(streams_.at("err"));
         FirRun run;
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = readFile(streams_.at("out"));
-        run.err = readFile(streams_.at("err"));
+        run.status = exitStatus(std::system(shellLine(command).c_str()));
+        run.out = withUnixLineEnds(readFile(streams_.at("out")));
+        run.err = withUnixLineEnds(readFile(streams_.at("err")));
         return run;
     }
 

@@ -1,0 +1,346 @@
+#include "host/file_system.h"
+#include "host/io_error.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string_view>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+// The 8-bit ("A") calls are deliberate: names are the system code page's
+// bytes, exactly as the container stores them.
+
+namespace dromlet::host {
+namespace {
+
+// Every failure keeps the number Windows gives it, so its text comes from the
+// same table on every host.
+[[noreturn]] void fail(DWORD code)
+{
+    throw IoError(static_cast<int>(code));
+}
+
+[[noreturn]] void failLast()
+{
+    fail(::GetLastError());
+}
+
+bool diskFull(DWORD code)
+{
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+}
+
+// Largest piece handed to one ReadFile or WriteFile, whose counts are 32-bit.
+constexpr std::size_t kMaxPiece = 1u << 30;
+
+class Win32File final : public File {
+public:
+    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    ~Win32File() override
+    {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const auto piece = static_cast<DWORD>(std::min(count - done, kMaxPiece));
+            DWORD got = 0;
+            if (!::ReadFile(handle_, out + done, piece, &got, nullptr)) {
+                const DWORD code = ::GetLastError();
+                if (code == ERROR_HANDLE_EOF) break;
+                fail(code);
+            }
+            if (got == 0) break;
+            done += got;
+        }
+        return done;
+    }
+
+    std::size_t write(const void* buffer, std::size_t count) override
+    {
+        const auto* in = static_cast<const char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const auto piece = static_cast<DWORD>(std::min(count - done, kMaxPiece));
+            DWORD put = 0;
+            if (!::WriteFile(handle_, in + done, piece, &put, nullptr)) {
+                const DWORD code = ::GetLastError();
+                if (diskFull(code)) {
+                    done += put;
+                    break;
+                }
+                fail(code);
+            }
+            if (put == 0) break;
+            done += put;
+        }
+        return done;
+    }
+
+    std::uint64_t size() override
+    {
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(handle_, &size)) failLast();
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+    void seek(std::uint64_t offset) override
+    {
+        LARGE_INTEGER distance{};
+        distance.QuadPart = static_cast<LONGLONG>(offset);
+        if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) failLast();
+    }
+
+    FileId id() override
+    {
+        // A device (a container written to "NUL") has no identity on a
+        // volume; it never equals a member, which is always a disk file.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle_, &info)) return {};
+        return {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+
+    void close() override
+    {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (!::CloseHandle(handle)) failLast();
+    }
+
+private:
+    HANDLE handle_;
+};
+
+HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition)
+{
+    const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) failLast();
+    return handle;
+}
+
+// Windows refuses to write a read-only file by itself, but Wine run as root
+// does not: the attribute is checked here as well, so that it holds for
+// every user, as on POSIX.
+bool readOnly(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A folder cannot be opened this way (CreateFileA refuses it with "access
+// denied" by itself); a device such as "CON" or a pipe can, and is refused
+// here.
+std::unique_ptr<File> openRegular(const std::string& path, DWORD access)
+{
+    const HANDLE handle = openHandle(path, access, OPEN_EXISTING);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool refused = ::GetFileType(handle) != FILE_TYPE_DISK ||
+                         ((access & GENERIC_WRITE) != 0 && ::GetFileInformationByHandle(handle, &info) &&
+                          readOnly(info.dwFileAttributes));
+    if (refused) {
+        ::CloseHandle(handle);
+        fail(ERROR_ACCESS_DENIED);
+    }
+    return std::make_unique<Win32File>(handle);
+}
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return upper(x) == upper(y);
+           });
+}
+
+// Windows sends a name to a device when the part before its first dot, with
+// trailing spaces dropped, is one of the reserved names, whatever folder it
+// is in and whatever extension follows.
+bool namesDevice(std::string_view component)
+{
+    std::string_view base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "NUL", "PRN", "AUX"};
+    for (const auto device : kPlain)
+        if (sameLetters(base, device)) return true;
+    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9')
+        return sameLetters(base.substr(0, 3), "COM") || sameLetters(base.substr(0, 3), "LPT");
+    return false;
+}
+
+// The part of a path that names a drive, where a ":" belongs: "C:" and its
+// "\\?\C:" form.
+std::size_t drivePrefixLength(std::string_view path)
+{
+    std::size_t start = 0;
+    if (path.starts_with("\\\\?\\")) start = 4;
+    if (path.size() >= start + 2 && path[start + 1] == ':' &&
+        ((path[start] >= 'A' && path[start] <= 'Z') || (path[start] >= 'a' && path[start] <= 'z')))
+        return start + 2;
+    return start;
+}
+
+// A file written by unpacking must be a file on disk: a name that Windows
+// would send to a device, or a ":" that would open an alternate data stream
+// of another file, is refused.
+bool unsafeTarget(std::string_view path)
+{
+    const std::size_t start = drivePrefixLength(path);
+    if (path.find(':', start) != std::string_view::npos) return true;
+    std::size_t begin = start;
+    while (begin <= path.size()) {
+        std::size_t end = begin;
+        while (end < path.size() && !isSeparator(path[end])) ++end;
+        if (namesDevice(path.substr(begin, end - begin))) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) return {};
+    return path.substr(0, separator + 1);
+}
+
+std::string randomSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+    return text;
+}
+
+class Win32Replacement final : public Replacement {
+public:
+    Win32Replacement(std::unique_ptr<File> file, std::string tempPath, std::string target)
+        : file_(std::move(file)), temp_(std::move(tempPath)), target_(std::move(target))
+    {
+    }
+    ~Win32Replacement() override
+    {
+        if (!committed_) {
+            file_.reset();
+            ::DeleteFileA(temp_.c_str());
+        }
+    }
+
+    File& file() override { return *file_; }
+
+    void commit() override
+    {
+        file_->close();
+        if (!::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) failLast();
+        committed_ = true;
+    }
+
+private:
+    std::unique_ptr<File> file_;
+    std::string temp_;
+    std::string target_;
+    bool committed_ = false;
+};
+
+class Win32DirSearch final : public DirSearch {
+public:
+    explicit Win32DirSearch(HANDLE handle) : handle_(handle) {}
+    ~Win32DirSearch() override { ::FindClose(handle_); }
+
+    bool next(DirEntry& entry) override
+    {
+        WIN32_FIND_DATAA data{};
+        if (!::FindNextFileA(handle_, &data)) return false;
+        entry = {data.cFileName, data.dwFileAttributes};
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+} // namespace
+
+PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer)
+{
+    PieceCopied moved;
+    moved.read = from.read(buffer.data(), count);
+    if (moved.read == count) moved.written = to.write(buffer.data(), count);
+    return moved;
+}
+
+std::unique_ptr<File> openExisting(const std::string& path)
+{
+    return openRegular(path, GENERIC_READ | GENERIC_WRITE);
+}
+
+std::unique_ptr<File> openForReading(const std::string& path)
+{
+    return openRegular(path, GENERIC_READ);
+}
+
+std::unique_ptr<File> createAlways(const std::string& path)
+{
+    // Checked before the open, which would already have truncated the file.
+    if (readOnly(::GetFileAttributesA(path.c_str()))) fail(ERROR_ACCESS_DENIED);
+    return std::make_unique<Win32File>(openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+}
+
+std::unique_ptr<Replacement> createReplacement(const std::string& target)
+{
+    if (unsafeTarget(target)) fail(ERROR_PATH_NOT_FOUND);
+
+    // The refusals CreateFileA with CREATE_ALWAYS would give for the target
+    // itself, made before anything is written: MoveFileExA would replace a
+    // hidden or system file, which a direct create does not.
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) fail(code);
+    } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_SYSTEM)) {
+        fail(ERROR_ACCESS_DENIED);
+    }
+
+    const std::string folder = folderOf(target);
+    for (;;) {
+        const std::string temp = folder + ".fir-" + randomSuffix() + ".part";
+        const HANDLE handle = ::CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+            fail(code);
+        }
+        return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle), temp, target);
+    }
+}
+
+std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
+{
+    WIN32_FIND_DATAA data{};
+    const HANDLE handle = ::FindFirstFileA(pattern.c_str(), &data);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    first = {data.cFileName, data.dwFileAttributes};
+    return std::make_unique<Win32DirSearch>(handle);
+}
+
+} // namespace dromlet::host

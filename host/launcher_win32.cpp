@@ -1,0 +1,21 @@
+// Starting a program on Windows: the shell's "open", as Explorer would do it,
+// so the program is found the usual way (App Paths included).
+
+#include "host/launcher.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+namespace dromlet::host {
+
+void openProgram(const std::string& program, const std::string& parameters)
+{
+    // The result is passed over on purpose: a missing program is not an error
+    // for the caller.
+    ::ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+}
+
+} // namespace dromlet::host
