@@ -173,26 +173,37 @@ TEST(HostDirSearch, MissingFolderGivesNoSearch)
     EXPECT_EQ(host::findFirst(dir.at("missing") + "\\*.*", entry), nullptr);
 }
 
-#ifndef _WIN32
 TEST(HostFilesPosix, FullDiskGivesAShortWrite)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Windows has no device that is always full";
+#else
     const auto full = host::createAlways("/dev/full");
     EXPECT_EQ(full->write("abc", 3), 0u);
+#endif
 }
 
 TEST(HostDirSearchPosix, LinkToAFolderIsListedWithoutTheDirectoryBit)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: Windows lists a link with the attributes it gives, and making one needs a privilege";
+#else
     TempDir dir;
     std::filesystem::create_directory(dir.at("real"));
     std::filesystem::create_directory_symlink(dir.at("real"), dir.at("link"));
     EXPECT_EQ(listing(dir.path() + "\\*.*"), (std::vector<std::string>{"./", "../", "link", "real/"}));
+#endif
 }
 
-TEST(HostFilesPosix, SpecialFilesAreNotOpenedAsMembers)
+TEST(HostFiles, DevicesAreNotOpenedAsMembers)
 {
-    EXPECT_EQ(errorCodeOf([] { host::openExisting("/dev/null"); }), host::kErrAccessDenied);
-}
+#ifdef _WIN32
+    const char* device = "NUL";
+#else
+    const char* device = "/dev/null";
 #endif
+    EXPECT_EQ(errorCodeOf([&] { host::openExisting(device); }), host::kErrAccessDenied);
+}
 
 } // namespace
 } // namespace dromlet
