@@ -10,8 +10,9 @@ CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::
     std::uint64_t done = 0;
     while (done < count) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
-        if (from.read(buffer.data(), piece) < piece) return CopyResult::ShortRead;
-        if (to.write(buffer.data(), piece) < piece) return CopyResult::ShortWrite;
+        const host::PieceCopied moved = host::copyPiece(from, to, piece, buffer);
+        if (moved.read < piece) return CopyResult::ShortRead;
+        if (moved.written < piece) return CopyResult::ShortWrite;
         done += piece;
         if (progress) progress(done);
     }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace dromlet::host {
@@ -50,6 +51,25 @@ public:
     // Releases the handle. Safe to call twice.
     virtual void close() = 0;
 };
+
+// What one copyPiece moved.
+struct PieceCopied {
+    std::size_t read = 0;
+    std::size_t written = 0;
+};
+
+// Moves the next `count` bytes of `from` (count <= buffer.size()) to the end
+// of `to`, advancing both positions, with the outcome of
+// from.read(buffer, count) followed, when all `count` bytes were read, by
+// to.write(buffer, count): the same bytes, the same counts, the same errors.
+// When `from` ends early, `to` is left as it was and `written` is 0; a full
+// disk makes `written` short.
+//
+// The POSIX backend lets the kernel move the bytes between two files
+// (copy_file_range), which spares the copy through user memory, and uses
+// `buffer` only where the kernel refuses. The Win32 backend reads and writes
+// through `buffer`.
+PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer);
 
 // Opens an existing regular file for reading and writing, shared with others
 // for both. A read-only file, a folder or a device is refused with

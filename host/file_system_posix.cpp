@@ -76,9 +76,12 @@ class PosixFile final : public File {
 public:
     PosixFile(int fd, const struct stat& st, std::string nativePath)
         : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size)),
-          id_{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}
+          id_{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, idKnown_(true)
     {
     }
+    // A file just created empty: its identity is looked up only if asked
+    // for, which unpacking never does.
+    PosixFile(int fd, std::string nativePath) : fd_(fd), path_(std::move(nativePath)), size_(0) {}
     ~PosixFile() override
     {
         if (fd_ >= 0) ::close(fd_);
@@ -134,7 +137,33 @@ public:
         if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno, path_);
     }
 
-    FileId id() override { return id_; }
+    FileId id() override
+    {
+        if (!idKnown_) {
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0) fail(errno, path_);
+            id_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+            idKnown_ = true;
+        }
+        return id_;
+    }
+
+    int descriptor() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    // Notes bytes that reached the file without write().
+    void grown() { sizeKnown_ = false; }
+
+    // Takes back the last `bytes` written at the end of the file.
+    void cutBack(std::size_t bytes)
+    {
+        if (bytes == 0) return;
+        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (end < 0) fail(errno, path_);
+        const off_t start = end - static_cast<off_t>(bytes);
+        if (::ftruncate(fd_, start) != 0 || ::lseek(fd_, start, SEEK_SET) < 0) fail(errno, path_);
+        sizeKnown_ = false;
+    }
 
     void close() override
     {
@@ -150,6 +179,7 @@ private:
     std::uint64_t size_;
     bool sizeKnown_ = true;
     FileId id_;
+    bool idKnown_ = false;
 };
 
 int openRetrying(const std::string& native, int flags, mode_t mode = 0)
@@ -179,17 +209,42 @@ struct stat statOpen(int fd, const std::string& native)
     throw IoError(kErrAccessDenied);
 }
 
+std::string randomSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+    return text;
+}
+
+std::string temporaryName(const std::string& folder)
+{
+    return folder + "/.fir-" + randomSuffix() + ".part";
+}
+
+// Gives the unnamed file `fd` the name `path`; false when that name is taken.
+bool nameUnnamed(int fd, const std::string& path)
+{
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, link, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    fail(errno, path);
+}
+
 class PosixReplacement final : public Replacement {
 public:
-    PosixReplacement(std::unique_ptr<File> file, std::string tempPath, std::string target)
-        : file_(std::move(file)), temp_(std::move(tempPath)), target_(std::move(target))
+    // `temp` names the temporary file; it is empty for an unnamed one
+    // (O_TMPFILE), which takes a name only in commit().
+    PosixReplacement(std::unique_ptr<PosixFile> file, std::string temp, std::string target, std::string folder)
+        : file_(std::move(file)), temp_(std::move(temp)), target_(std::move(target)), folder_(std::move(folder))
     {
     }
     ~PosixReplacement() override
     {
         if (!committed_) {
             file_.reset();
-            ::unlink(temp_.c_str());
+            if (!temp_.empty()) ::unlink(temp_.c_str());
         }
     }
 
@@ -197,24 +252,47 @@ public:
 
     void commit() override
     {
+        if (temp_.empty()) {
+            // The link fails rather than replace a file that appeared since
+            // the start; that one is replaced by a rename below, in one step.
+            if (nameUnnamed(file_->descriptor(), target_)) {
+                try {
+                    file_->close();
+                } catch (...) {
+                    ::unlink(target_.c_str());
+                    throw;
+                }
+                committed_ = true;
+                return;
+            }
+            do {
+                temp_ = temporaryName(folder_);
+            } while (!nameUnnamed(file_->descriptor(), temp_));
+        }
         file_->close();
         if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
         committed_ = true;
     }
 
 private:
-    std::unique_ptr<File> file_;
+    std::unique_ptr<PosixFile> file_;
     std::string temp_;
     std::string target_;
+    std::string folder_;
     bool committed_ = false;
 };
 
-std::string randomSuffix()
+// Unnamed files are named through /proc/self/fd, which a chroot may lack.
+bool unnamedFilesUsable()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-    return text;
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+// Errors by which a kernel or file system without unnamed files refuses one.
+bool unnamedFileRefused(int err)
+{
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
 bool matches(const std::string& mask, const std::string& name)
@@ -255,6 +333,37 @@ private:
     std::size_t position_ = 0;
 };
 
+enum class KernelCopyStop { Complete, DiskFull, Declined };
+
+// Errors by which the kernel declines a copy that read and write can still
+// make: files on different kinds of file system, a file system without the
+// operation, an older kernel.
+bool declinedByKernel(int err)
+{
+    return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP;
+}
+
+// Lets the kernel move up to `count` bytes; `copied` counts those it moved.
+// A zero return stops it too: that is the end of the source, or a file
+// system that reports sizes it cannot copy, and read() tells the two apart.
+KernelCopyStop kernelCopy(PosixFile& from, PosixFile& to, std::size_t count, std::size_t& copied)
+{
+    while (copied < count) {
+        const ssize_t n = ::copy_file_range(from.descriptor(), nullptr, to.descriptor(), nullptr, count - copied, 0);
+        if (n > 0) {
+            copied += static_cast<std::size_t>(n);
+            to.grown();
+            continue;
+        }
+        if (n == 0) return KernelCopyStop::Declined;
+        if (errno == EINTR) continue;
+        if (diskFull(errno)) return KernelCopyStop::DiskFull;
+        if (declinedByKernel(errno)) return KernelCopyStop::Declined;
+        fail(errno, to.path());
+    }
+    return KernelCopyStop::Complete;
+}
+
 std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
 {
     const std::string native = nativePath(path);
@@ -263,11 +372,35 @@ std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
     const int fd = openRetrying(native, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
     const struct stat st = statOpen(fd, native);
     if (!S_ISREG(st.st_mode) || (forWriting && readOnly(st))) refuse(fd);
-    ::fcntl(fd, F_SETFL, 0);
+    // The flag stays: Linux ignores it for regular files, reads of data not
+    // yet cached included, and clearing it would cost a call per member.
     return std::make_unique<PosixFile>(fd, st, native);
 }
 
 } // namespace
+
+PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer)
+{
+    std::size_t copied = 0;
+    auto* kernelFrom = dynamic_cast<PosixFile*>(&from);
+    auto* kernelTo = dynamic_cast<PosixFile*>(&to);
+    if (kernelFrom != nullptr && kernelTo != nullptr) {
+        switch (kernelCopy(*kernelFrom, *kernelTo, count, copied)) {
+        case KernelCopyStop::Complete: return {count, count};
+        case KernelCopyStop::DiskFull: return {count, copied};
+        case KernelCopyStop::Declined: break;
+        }
+    }
+    // The rest through user memory.
+    const std::size_t rest = count - copied;
+    const std::size_t read = from.read(buffer.data(), rest);
+    if (read < rest) {
+        // A short read writes nothing of the piece.
+        if (kernelTo != nullptr) kernelTo->cutBack(copied);
+        return {copied + read, 0};
+    }
+    return {count, copied + to.write(buffer.data(), rest)};
+}
 
 std::unique_ptr<File> openExisting(const std::string& path)
 {
@@ -301,21 +434,30 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
     const std::string native = nativePath(target);
     struct stat st {};
-    if (::lstat(native.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || readOnly(st)))
-        throw IoError(kErrAccessDenied);
+    const bool exists = ::lstat(native.c_str(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || readOnly(st))) throw IoError(kErrAccessDenied);
 
     const std::string folder = parentOf(native);
+    if (!exists && unnamedFilesUsable()) {
+        // Where no file of that name exists, an unnamed file takes it only
+        // once complete: a crash leaves nothing behind, and there is no
+        // rename to pay for each member.
+        int fd;
+        do {
+            fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, native), "", native, folder);
+        if (!unnamedFileRefused(errno)) fail(errno, native);
+    }
     for (;;) {
-        const std::string temp = folder + "/.fir-" + randomSuffix() + ".part";
+        const std::string temp = temporaryName(folder);
         int fd;
         do {
             fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) fail(errno, native);
-        const struct stat tempStat = statOpen(fd, temp);
-        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, tempStat, temp), temp,
-                                                  native);
+        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, temp), temp, native, folder);
     }
 }
 

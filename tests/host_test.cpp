@@ -136,6 +136,36 @@ TEST(HostReplacement, TargetChangesOnlyOnCommit)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
 }
 
+TEST(HostReplacement, NewTargetAppearsOnlyOnCommit)
+{
+    TempDir dir;
+    const std::string target = dir.at("t.bin");
+    {
+        const auto replacement = host::createReplacement(target);
+        replacement->file().write("torn", 4);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+
+    const auto replacement = host::createReplacement(target);
+    replacement->file().write("new", 3);
+    replacement->commit();
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
+}
+
+TEST(HostReplacement, FileMadeMeanwhileIsReplacedWhole)
+{
+    TempDir dir;
+    const std::string target = dir.at("t.bin");
+    const auto replacement = host::createReplacement(target);
+    replacement->file().write("new", 3);
+    writeFile(target, "made meanwhile");
+    replacement->commit();
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
+}
+
 TEST(HostReplacement, RefusesAFolderAndAMissingFolder)
 {
     TempDir dir;
