@@ -278,14 +278,6 @@ private:
 
 } // namespace
 
-PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer)
-{
-    PieceCopied moved;
-    moved.read = from.read(buffer.data(), count);
-    if (moved.read == count) moved.written = to.write(buffer.data(), count);
-    return moved;
-}
-
 std::unique_ptr<File> openExisting(const std::string& path)
 {
     return openRegular(path, GENERIC_READ | GENERIC_WRITE);
