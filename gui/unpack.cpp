@@ -2,9 +2,11 @@
 
 #include "container/name_split.h"
 #include "gui/anchors.h"
+#include "gui/chFolder.h"
 #include "gui/fd_tool.h"
 #include "gui/file_dialogs.h"
 #include "gui/handler_guard.h"
+#include "gui/hotkey.h"
 #include "gui/message_box.h"
 #include "gui/settings_file.h"
 
@@ -83,6 +85,11 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
     createControls();
     files_ = ListBoxFileList(lb1);
     setAcceptDrops(true);
+
+    hotkey_ = makeGlobalHotkey();
+    // A press does exactly what the start button does, refusal of a nested
+    // start included.
+    connect(hotkey_.get(), &GlobalHotkey::pressed, this, [this] { Button3Click(); });
 
     // The hotkey's handler reaches the window through the global reference,
     // and loading the settings may switch the hotkey on.
@@ -214,15 +221,23 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    runHandler([this] {
-        if (const auto folder = askFolder(this, Edit2->text())) Edit2->setText(*folder);
+    runHandler([] {
+        // The chooser writes the folder back itself and frees itself when
+        // closed; exec() returns after that.
+        Form2 = new TForm2();
+        Form2->exec();
     });
 }
 
 void TForm1::cb1Click()
 {
-    // The system-wide hotkey follows this box: switched on here when it
-    // becomes checked, off when it is cleared.
+    runHandler([this] {
+        // A refused claim leaves the box checked: it shows the wish, and the
+        // next change of it tries again.
+        if (cb1->isChecked() && !hotkey_->claim(this))
+            showMessage(QStringLiteral("Unable to Register WIN+F9 hotkey!"));
+        if (!cb1->isChecked()) hotkey_->release();
+    });
 }
 
 void TForm1::FormCreate()
@@ -234,6 +249,7 @@ bool TForm1::FormClose()
 {
     // The hotkey is released before the save, so a failed save leaves it
     // released too.
+    hotkey_->release();
     return runHandler([this] { saveSettings(); });
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -19,6 +21,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace dromlet::gui {
+
+class GlobalHotkey;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -107,6 +111,7 @@ private:
 
     QString configPath_;
     ListBoxFileList files_;
+    std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9, held while cb1 is checked
     QString lastOpenedFile_;  // what the file dialog opens with next
     bool busy_ = false;
     bool busyCursor_ = false;
