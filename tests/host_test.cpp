@@ -143,7 +143,14 @@ TEST(HostReplacement, NewTargetAppearsOnlyOnCommit)
     {
         const auto replacement = host::createReplacement(target);
         replacement->file().write("torn", 4);
+#ifdef _WIN32
+        // Windows has no unnamed files: the data waits in a temporary file
+        // of its own name beside the target.
+        EXPECT_EQ(dir.names().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(target));
+#else
         EXPECT_EQ(dir.names(), std::vector<std::string>{});
+#endif
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 
