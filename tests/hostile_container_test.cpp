@@ -138,6 +138,9 @@ std::vector<Row> rows()
          kAbcWritten},
         {"DataCutShort", withSignature().member("a.txt", kAbc).record(100, "b.txt").raw("short").bytes(),
          messages::kReadError, 0, kAbcWritten},
+        // The earlier file of that name is not torn.
+        {"DataCutShortOverAnExistingFile", withSignature().record(100, "earlier.txt").raw("short").bytes(),
+         messages::kReadError},
         {"TrailingBytesAfterTheLastRecord", withSignature().member("a.txt", kAbc).raw("tail").bytes(), messages::kDamaged,
          0, kAbcWritten},
         {"TextShorterThanARecord", "just some text\n", messages::kDamaged},
