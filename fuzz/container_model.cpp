@@ -81,21 +81,33 @@ ModelUnpack unpackInto(const ModelWalk& walk)
                 return result;
             }
         }
-        // The path is folder + "\" + name. Empty and "." steps stay in the
-        // folder; any other step before the last needs a subfolder, and a
-        // fresh folder never gets one.
-        std::size_t step = 0;
-        while (step + 1 < parts.size() && (parts[step].empty() || parts[step] == ".")) ++step;
-        if (step + 1 < parts.size()) {
-            result.errorCode = kInvalidFilename;
-            return result;
+        // The path is folder + "\" + name. Empty and "." steps stay where
+        // they are; a step into kSubfolder is the only other one that leads
+        // anywhere, since nothing creates folders.
+        std::string at;
+        bool refused = false;
+        for (std::size_t step = 0; step < parts.size() && !refused; ++step) {
+            const std::string& part = parts[step];
+            const bool last = step + 1 == parts.size();
+            if (part.empty() || part == ".") {
+                // A name ending in "." names the folder it stands in.
+                if (last) result.errorCode = kAccessDenied, refused = true;
+                continue;
+            }
+            const bool intoSubfolder = at.empty() && part == kSubfolder;
+            if (!last) {
+                if (!intoSubfolder) result.errorCode = kInvalidFilename, refused = true;
+                at = part;
+                continue;
+            }
+            if (intoSubfolder) {
+                result.errorCode = kAccessDenied;
+                refused = true;
+            } else {
+                result.files[at.empty() ? part : at + "/" + part] = walk.data[i];
+            }
         }
-        if (parts[step] == ".") {
-            // The folder itself.
-            result.errorCode = kAccessDenied;
-            return result;
-        }
-        result.files[parts[step]] = walk.data[i];
+        if (refused) return result;
     }
     return result;
 }

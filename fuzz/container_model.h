@@ -34,12 +34,17 @@ struct ModelWalk {
 
 ModelWalk walkRecords(std::string_view container);
 
-// What unpacking into a fresh, empty folder should do.
+// The one subfolder a fresh destination holds, so that names which step
+// into a subfolder can succeed too.
+inline constexpr const char* kSubfolder = "sub";
+
+// What unpacking into a fresh folder, empty but for kSubfolder, should do.
 struct ModelUnpack {
     // 0 when the records end the run (see ModelWalk::end); otherwise the
     // input/output error code the run stops with.
     int errorCode = 0;
-    // The files the folder should hold afterwards, by bare name.
+    // The files the folder should hold afterwards, by path relative to it
+    // with "/" between the steps.
     std::map<std::string, std::string> files;
 };
 

@@ -1,5 +1,7 @@
 #include "fuzz/sandbox.h"
 
+#include "fuzz/container_model.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +54,7 @@ Sandbox::Sandbox()
     std::string pattern = (fs::temp_directory_path() / "dromlet-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) finding("cannot make a sandbox folder");
     root_ = pattern;
-    fs::create_directories(dest());
+    fs::create_directories(dest() + "/" + kSubfolder);
     fs::create_directory(source());
     writeWhole(root_ + "/keep.txt", kKeep);
     writeWhole(root_ + "/outer/keep.txt", kKeep);
@@ -67,7 +69,7 @@ Sandbox::~Sandbox()
 void Sandbox::reset(std::string_view containerBytes)
 {
     fs::remove_all(dest());
-    fs::create_directory(dest());
+    fs::create_directories(dest() + "/" + kSubfolder);
     fs::remove_all(source());
     fs::create_directory(source());
     writeWhole(container(), containerBytes);
@@ -76,11 +78,19 @@ void Sandbox::reset(std::string_view containerBytes)
 std::map<std::string, std::string> Sandbox::destFiles() const
 {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dest())) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || entry.is_symlink()) finding("not a regular file in the folder: " + name);
-        files[name] = readWhole(entry.path().string());
-    }
+    const auto collect = [&](const std::string& folder, const std::string& prefix, bool top) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (top && name == kSubfolder && entry.is_directory() && !entry.is_symlink()) continue;
+            if (!entry.is_regular_file() || entry.is_symlink())
+                finding("not a regular file in the folder: " + prefix + name);
+            files[prefix + name] = readWhole(entry.path().string());
+        }
+    };
+    collect(dest(), "", true);
+    const std::string subfolder = dest() + "/" + kSubfolder;
+    if (!fs::is_directory(fs::symlink_status(subfolder))) finding("the subfolder is gone");
+    collect(subfolder, std::string(kSubfolder) + "/", false);
     return files;
 }
 

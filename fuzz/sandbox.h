@@ -7,7 +7,8 @@
 //   root/container.fir       the input
 //   root/source/             emptied before every input, for packing
 //   root/outer/keep.txt      must stay as it is
-//   root/outer/dest/         emptied before every input
+//   root/outer/dest/         emptied before every input, but for
+//   root/outer/dest/sub/     one empty subfolder
 
 #include <map>
 #include <string>
@@ -33,8 +34,9 @@ public:
     // Writes the container and leaves the destination and the source empty.
     void reset(std::string_view containerBytes);
 
-    // Every entry of the destination, by name, with its bytes. A folder, a
-    // link or anything else that is not a regular file is a finding.
+    // Every file of the destination and its subfolder, by relative path with
+    // "/", with its bytes. Any other folder, a link or anything else that is
+    // not a regular file is a finding.
     std::map<std::string, std::string> destFiles() const;
 
     // A finding when anything beside the destination was created, removed or
