@@ -33,6 +33,31 @@ std::vector<std::string> components(const std::string& name)
 constexpr int kInvalidFilename = 3;
 constexpr int kAccessDenied = 5;
 
+// Follows the steps of folder + "\" + name from the folder. Empty and "."
+// steps stay where they are; a step into kSubfolder is the only other one
+// that leads anywhere, since nothing creates folders. Returns the error code
+// the file cannot be made with, or 0 and its path relative to the folder.
+int resolve(const std::vector<std::string>& parts, std::string& path)
+{
+    std::string at;
+    for (std::size_t step = 0; step < parts.size(); ++step) {
+        const std::string& part = parts[step];
+        const bool last = step + 1 == parts.size();
+        const bool intoSubfolder = at.empty() && part == kSubfolder;
+        if (part.empty() || part == ".") {
+            // A name ending in "." names the folder it stands in.
+            if (last) return kAccessDenied;
+        } else if (!last) {
+            if (!intoSubfolder) return kInvalidFilename;
+            at = part;
+        } else {
+            if (intoSubfolder) return kAccessDenied;
+            path = at.empty() ? part : at + "/" + part;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 ModelWalk walkRecords(std::string_view container)
@@ -81,33 +106,10 @@ ModelUnpack unpackInto(const ModelWalk& walk)
                 return result;
             }
         }
-        // The path is folder + "\" + name. Empty and "." steps stay where
-        // they are; a step into kSubfolder is the only other one that leads
-        // anywhere, since nothing creates folders.
-        std::string at;
-        bool refused = false;
-        for (std::size_t step = 0; step < parts.size() && !refused; ++step) {
-            const std::string& part = parts[step];
-            const bool last = step + 1 == parts.size();
-            if (part.empty() || part == ".") {
-                // A name ending in "." names the folder it stands in.
-                if (last) result.errorCode = kAccessDenied, refused = true;
-                continue;
-            }
-            const bool intoSubfolder = at.empty() && part == kSubfolder;
-            if (!last) {
-                if (!intoSubfolder) result.errorCode = kInvalidFilename, refused = true;
-                at = part;
-                continue;
-            }
-            if (intoSubfolder) {
-                result.errorCode = kAccessDenied;
-                refused = true;
-            } else {
-                result.files[at.empty() ? part : at + "/" + part] = walk.data[i];
-            }
-        }
-        if (refused) return result;
+        std::string path;
+        result.errorCode = resolve(parts, path);
+        if (result.errorCode != 0) return result;
+        result.files[path] = walk.data[i];
     }
     return result;
 }
