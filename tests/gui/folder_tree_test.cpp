@@ -2,6 +2,7 @@
 //   root/a/b/c   root/a/file.txt   root/a/.hidden/inner   root/dir link -> a
 
 #include "gui/folder_tree.h"
+#include "gui_test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FolderTreeTest)
+DROMLET_GUI_TEST_MAIN(FolderTreeTest)
 #include "folder_tree_test.moc"

@@ -1,0 +1,169 @@
+// The folder chooser over the main window: preselecting the folder edit's
+// text, what "OK" writes back, the ways out that write nothing, and the "..."
+// button that opens it modally. Fixture: root/a/b and root/a/file.txt.
+
+#include "gui/chFolder.h"
+#include "gui/folder_tree.h"
+#include "gui/unpack.h"
+#include "gui_test_main.h"
+#include "gui_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using dromlet::gui::Form2;
+using dromlet::gui::TForm1;
+using dromlet::gui::TForm2;
+namespace gt = dromlet::gui::test;
+
+class FolderChooserTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString root_;
+    std::unique_ptr<TForm1> form_;
+    gt::Shown shown_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        root_ = QDir(dir_.path()).canonicalPath();
+        QVERIFY(QDir().mkpath(root_ + "/a/b"));
+        gt::writeBytes(root_ + "/a/file.txt", "x");
+        QVERIFY(QDir().mkpath(root_ + "/settings"));
+    }
+
+    void init()
+    {
+        shown_ = {};
+        form_ = std::make_unique<TForm1>(root_ + "/settings");
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        gt::resetHooks();
+    }
+
+    void controls()
+    {
+        TForm2 chooser;
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("Choose Folder"));
+        QCOMPARE(chooser.findChild<QFrame*>("Panel1"), chooser.Panel1);
+        QCOMPARE(chooser.STV1->parent(), chooser.Panel1);
+        QCOMPARE(chooser.findChild<QPushButton*>("Button1")->text(), QStringLiteral("OK"));
+        QCOMPARE(chooser.findChild<QPushButton*>("Button2")->text(), QStringLiteral("Cancel"));
+        QVERIFY(chooser.Button1->isDefault());
+        QVERIFY(chooser.testAttribute(Qt::WA_DeleteOnClose));
+
+        // The tree grows with the window; the buttons keep to its lower right.
+        chooser.show();
+        const QRect tree = chooser.STV1->geometry();
+        const QRect ok = chooser.Button1->geometry();
+        const QRect cancel = chooser.Button2->geometry();
+        chooser.resize(chooser.size() + QSize(40, 30));
+        QCOMPARE(chooser.STV1->geometry(), tree.adjusted(0, 0, 40, 30));
+        QCOMPARE(chooser.Button1->geometry(), ok.translated(40, 30));
+        QCOMPARE(chooser.Button2->geometry(), cancel.translated(40, 30));
+    }
+
+    void preselectAndOk_data()
+    {
+        QTest::addColumn<QString>("edit2");     // %R stands for the fixture's root
+        QTest::addColumn<QString>("selected");  // the tree's path after creation
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("written");   // Edit2 after "OK"
+
+        QTest::newRow("folder with trailing backslash")
+            << "%R\\a\\b\\" << "%R/a/b" << QStringList{} << "%R/a/b\\";
+        QTest::newRow("blank: the top stays selected") << " \t " << "/" << QStringList{} << "/\\";
+        QTest::newRow("file: nothing selected") << "%R/a/file.txt" << "" << QStringList{} << "\\";
+        QTest::newRow("names nothing: told, tree as built")
+            << "%R/a/missing\\" << "/" << QStringList{"Error setting path: \"%R/a/missing\\\""} << "/\\";
+    }
+
+    void preselectAndOk()
+    {
+        QFETCH(QString, edit2);
+        QFETCH(QString, selected);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, written);
+        edit2.replace("%R", root_);
+        selected.replace("%R", root_);
+        messages.replaceInStrings("%R", root_);
+        written.replace("%R", root_);
+
+        form_->Edit2->setText(edit2);
+        shown_.arm();
+        QPointer<TForm2> chooser = new TForm2();
+        QCOMPARE(shown_.messages, messages);
+        QCOMPARE(chooser->STV1->path(), selected);
+        chooser->show();
+        QTest::mouseClick(chooser->Button1, Qt::LeftButton);
+        QCOMPARE(form_->Edit2->text(), written);
+        QTRY_VERIFY(chooser.isNull());
+    }
+
+    void waysOutWriteNothing_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("close box") << 2;
+    }
+
+    void waysOutWriteNothing()
+    {
+        QFETCH(int, way);
+        form_->Edit2->setText(root_ + "/a");
+        QPointer<TForm2> chooser = new TForm2();
+        chooser->show();
+        chooser->STV1->setPath(root_ + "/a/b");
+        if (way == 0) QTest::mouseClick(chooser->Button2, Qt::LeftButton);
+        if (way == 1) QTest::keyClick(chooser->STV1, Qt::Key_Escape);
+        if (way == 2) chooser->close();
+        QTRY_VERIFY(chooser.isNull());
+        QCOMPARE(form_->Edit2->text(), root_ + "/a");
+    }
+
+    // "..." opens the chooser modally and refers to it while it is shown;
+    // "OK" writes the folder back and the chooser is gone afterwards.
+    void folderButtonOpensTheChooserModally()
+    {
+        form_->Edit2->setText(root_ + "/a");
+        form_->show();
+        // Observed from inside the modal loop; checked once it has ended.
+        TForm2* shown = nullptr;
+        bool modal = false;
+        QString preselected;
+        QTimer::singleShot(0, this, [&] {
+            auto* active = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+            shown = Form2;
+            if (!active) return;
+            modal = active->isModal() && active->isVisible();
+            preselected = active->STV1->path();
+            active->STV1->setPath(root_ + "/a/b");
+            QTest::mouseClick(active->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(form_->Button5, Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(modal);
+        QCOMPARE(preselected, root_ + "/a");
+        QCOMPARE(form_->Edit2->text(), root_ + "/a/b\\");
+        QCOMPARE(Form2, nullptr);
+    }
+};
+
+DROMLET_GUI_TEST_MAIN(FolderChooserTest)
+#include "folder_chooser_test.moc"
