@@ -1,7 +1,8 @@
 // Times the folder scan into the window's list box against the same scan into
 // fir's plain list, over one folder of many empty files, and checks that both
-// lists hold the same rows. Runs on the offscreen platform unless told
-// otherwise.
+// lists hold the same rows. A third timing, fir's list with the window's
+// message processing after each entry, shows what the breathing alone costs.
+// Runs on the offscreen platform unless told otherwise.
 //
 //   list_scan [--files N] [--runs N]     (defaults: 100,000 files, 5 runs)
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::vector<double> firTimes;
+    std::vector<double> breathingTimes;
     std::vector<double> windowTimes;
     for (int run = 0; run < runs; ++run) {
         dromlet::VectorFileList plain;
@@ -85,6 +87,13 @@ int main(int argc, char** argv)
         timer.start();
         dromlet::ScanDir(folderBytes, plain, {});
         firTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+
+        // What the window's message processing alone adds, whatever list
+        // the rows go to.
+        dromlet::VectorFileList breathing;
+        timer.restart();
+        dromlet::ScanDir(folderBytes, breathing, [] { QCoreApplication::processEvents(); });
+        breathingTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
         form.lb1->clear();
         QApplication::processEvents();
@@ -104,9 +113,12 @@ int main(int argc, char** argv)
     }
 
     const double fir = median(firTimes);
+    const double breathing = median(breathingTimes);
     const double window = median(windowTimes);
-    std::printf("Scan of %ld files, median of %d runs: fir's list %.0f ms, the window's list %.0f ms, "
-                "window/fir %.2f (target at most 2).\n",
-                files, runs, fir, window, window / fir);
+    std::printf("Scan of %ld files, median of %d runs:\n"
+                "  fir's list                                   %7.0f ms\n"
+                "  fir's list, messages processed per entry     %7.0f ms  (%.2f x fir)\n"
+                "  the window's list                            %7.0f ms  (%.2f x fir, target at most 2)\n",
+                files, runs, fir, breathing, breathing / fir, window, window / fir);
     return 0;
 }

@@ -11,11 +11,13 @@ constexpr int kNameBytesRole = Qt::UserRole;
 
 int ListBoxFileList::count() const
 {
+    flush();
     return list_->count();
 }
 
 std::string ListBoxFileList::row(int index) const
 {
+    flush();
     const QListWidgetItem* item = list_->item(index);
     if (!item) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     const QVariant bytes = item->data(kNameBytesRole);
@@ -29,14 +31,24 @@ std::string ListBoxFileList::row(int index) const
 void ListBoxFileList::append(const std::string& name)
 {
     const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-    auto* item = new QListWidgetItem(QString::fromLocal8Bit(bytes));
+    auto item = std::make_unique<QListWidgetItem>(QString::fromLocal8Bit(bytes));
     item->setData(kNameBytesRole, bytes);
-    list_->addItem(item);
+    pending_.push_back(std::move(item));
+    // The first row after a pause goes in at once.
+    if (!sinceFlush_.isValid() || sinceFlush_.hasExpired(kBatchPeriodMs)) flush();
 }
 
 void ListBoxFileList::clear()
 {
+    pending_.clear();
     list_->clear();
+}
+
+void ListBoxFileList::flush() const
+{
+    for (auto& item : pending_) list_->addItem(item.release());
+    pending_.clear();
+    sinceFlush_.start();
 }
 
 } // namespace dromlet::gui

@@ -4,7 +4,11 @@
 
 #include "container/file_list.h"
 
-class QListWidget;
+#include <QElapsedTimer>
+#include <QListWidget>
+
+#include <memory>
+#include <vector>
 
 namespace dromlet::gui {
 
@@ -12,8 +16,15 @@ namespace dromlet::gui {
 // own bytes beside it, so a name that is not valid in that encoding still
 // names the same file when the packer reads the row back. Rows put in by
 // other code than the scan read back as their shown text.
+//
+// Appended rows reach the list box in batches, at most kBatchPeriodMs apart:
+// the list box lays out all of its rows again after every insertion it sees,
+// so one by one a large folder would cost time in the square of its size.
+// Reading the list through this adapter, or flush(), puts every row in.
 class ListBoxFileList final : public FileList {
 public:
+    static constexpr int kBatchPeriodMs = 40;
+
     explicit ListBoxFileList(QListWidget* list) : list_(list) {}
 
     int count() const override;
@@ -21,8 +32,13 @@ public:
     void append(const std::string& name) override;
     void clear() override;
 
+    // Puts the rows still held back into the list box.
+    void flush() const;
+
 private:
     QListWidget* list_;
+    mutable std::vector<std::unique_ptr<QListWidgetItem>> pending_;
+    mutable QElapsedTimer sinceFlush_;
 };
 
 } // namespace dromlet::gui

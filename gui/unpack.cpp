@@ -385,6 +385,7 @@ void TForm1::saveSettings()
 void TForm1::ScanDir(const QString& folder)
 {
     dromlet::ScanDir(bytes(folder), files_, [] { QCoreApplication::processEvents(); });
+    files_.flush();
 }
 
 Outcome TForm1::PackFiles(const QString& folder, const QString& container)
