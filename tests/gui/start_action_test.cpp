@@ -126,6 +126,19 @@ private slots:
         QCOMPARE(split, arguments);
     }
 
+    // The tool follows every outcome the packer reports in its box, its
+    // failures included.
+    void launchFollowsAStoppedPack()
+    {
+        QFile big(src_ + "/big.bin");
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(1) << 31));  // sparse: one byte over the record's limit
+        big.close();
+        start();
+        QCOMPARE(shown_.messages, QStringList{QStringLiteral("File is too large to pack: big.bin")});
+        QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
+    }
+
     void noLaunchWhenUnchecked()
     {
         form_->cb2->setChecked(false);
