@@ -103,12 +103,12 @@ TEST(OpenProgram, FindsTheProgramOnPathAndLeavesItRunningOnItsOwn)
     EXPECT_EQ(text, std::string(here) + "\n[new phone.fir]\n[new.fir]\n");
 }
 
+#endif
+
 TEST(OpenProgram, PassesOverAMissingProgram)
 {
     EXPECT_NO_THROW(openProgram("no-such-program-anywhere.exe", " a b"));
 }
-
-#endif
 
 } // namespace
 } // namespace dromlet::host
