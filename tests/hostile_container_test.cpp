@@ -256,12 +256,10 @@ TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
 
     EXPECT_EQ(error, row.error);
     EXPECT_EQ(recorder.messages, row.error ? std::vector<std::string>{} : std::vector<std::string>{row.message});
-    // Restores write permission first, so that the tree can be read.
-    if (row.needsPermissionBits) fs::permissions(layout.dest, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(treeOf(layout.top.path()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HostileContainer, testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(BadInputs, HostileContainer, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace
