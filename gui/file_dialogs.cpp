@@ -9,7 +9,6 @@ namespace {
 
 // Outer optional: whether a hook is set; inner: the answer it gives.
 std::optional<std::optional<QString>> nextOpenFile;
-std::optional<std::optional<QString>> nextFolder;
 
 } // namespace
 
@@ -24,28 +23,14 @@ std::optional<QString> askOpenFile(QWidget* parent, const QString& lastPath)
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
-std::optional<QString> askFolder(QWidget* parent, const QString& startFolder)
-{
-    if (nextFolder) return *std::exchange(nextFolder, std::nullopt);
-    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), startFolder);
-    if (folder.isEmpty()) return std::nullopt;
-    return QDir::toNativeSeparators(folder);
-}
-
 void setNextOpenFile(std::optional<QString> answer)
 {
     nextOpenFile.emplace(std::move(answer));
 }
 
-void setNextFolder(std::optional<QString> answer)
-{
-    nextFolder.emplace(std::move(answer));
-}
-
 void resetDialogHooks()
 {
     nextOpenFile.reset();
-    nextFolder.reset();
 }
 
 } // namespace dromlet::gui

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window's file-open dialog and its stand-in folder picker. Tests answer
-// the next dialog through a one-shot hook instead of a real one.
+// The window's file-open dialog. Tests answer the next one through a
+// one-shot hook instead of a real dialog.
 
 #include <QString>
 
@@ -15,15 +15,11 @@ namespace dromlet::gui {
 // file last confirmed, empty at first). Nothing on cancel.
 std::optional<QString> askOpenFile(QWidget* parent, const QString& lastPath);
 
-// Asks for a folder, starting at `startFolder`. Nothing on cancel.
-std::optional<QString> askFolder(QWidget* parent, const QString& startFolder);
-
-// The answer the next dialog of that kind gives without being shown:
-// a path, or std::nullopt for cancel.
+// The answer the next dialog gives without being shown: a path, or
+// std::nullopt for cancel.
 void setNextOpenFile(std::optional<QString> answer);
-void setNextFolder(std::optional<QString> answer);
 
-// Drops answers that no dialog took.
+// Drops an answer that no dialog took.
 void resetDialogHooks();
 
 } // namespace dromlet::gui
