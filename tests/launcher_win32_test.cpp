@@ -1,0 +1,99 @@
+// The Win32 launcher with a real program: the shell's "open" of fir.exe,
+// found by name on PATH, run in the caller's current folder with the
+// parameter text as its command line.
+
+#include "host/launcher.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace dromlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+// Holds a change to the process's PATH and current folder for one call.
+class StartingPlace {
+public:
+    StartingPlace(const std::string& programFolder, const std::string& currentFolder)
+    {
+        char path[32767];
+        const DWORD length = ::GetEnvironmentVariableA("PATH", path, sizeof path);
+        path_.assign(path, length < sizeof path ? length : 0);
+        ::SetEnvironmentVariableA("PATH", (programFolder + ";" + path_).c_str());
+        here_ = fs::current_path();
+        fs::current_path(currentFolder);
+    }
+    ~StartingPlace()
+    {
+        ::SetEnvironmentVariableA("PATH", path_.c_str());
+        std::error_code ignored;
+        fs::current_path(here_, ignored);
+    }
+    StartingPlace(const StartingPlace&) = delete;
+    StartingPlace& operator=(const StartingPlace&) = delete;
+
+private:
+    std::string path_;
+    fs::path here_;
+};
+
+// The rename that makes a file appear holds it open for a moment longer,
+// with delete access: only a reader that shares deleting gets in then.
+std::string readSharingDelete(const std::string& path)
+{
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "cannot open, error " + std::to_string(::GetLastError());
+    char buffer[64];
+    DWORD got = 0;
+    const BOOL read = ::ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+    ::CloseHandle(file);
+    return read ? std::string(buffer, got) : "cannot read";
+}
+#endif
+
+TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheCurrentFolder)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: the POSIX start has a test of its own";
+#else
+    test::TempDir dir;
+    test::writeFile(dir.at("in put.fir"), test::ContainerBuilder().signature().member("done.txt", "abc").bytes());
+    fs::create_directory(dir.at("out folder"));
+
+    // fir.exe unpacks through a temporary file that is renamed once
+    // complete, so "done.txt" appears whole: each rename in the folder is
+    // a moment to look.
+    const HANDLE change = ::FindFirstChangeNotificationA(dir.at("out folder").c_str(), FALSE,
+                                                         FILE_NOTIFY_CHANGE_FILE_NAME);
+    ASSERT_NE(change, INVALID_HANDLE_VALUE);
+    {
+        // Made absolute first: under Wine the build tree's path names no drive.
+        const fs::path fir = fs::absolute(fs::path(FIR_PATH).make_preferred());
+        const StartingPlace place(fir.parent_path().string(), dir.path());
+        host::openProgram("fir.exe", "unpack \"in put.fir\" \"out folder\"");
+    }
+    while (!fs::exists(dir.at("out folder/done.txt"))) {
+        ASSERT_EQ(::WaitForSingleObject(change, 60000), WAIT_OBJECT_0) << "fir.exe wrote nothing within a minute";
+        ASSERT_TRUE(::FindNextChangeNotification(change));
+    }
+    ::FindCloseChangeNotification(change);
+    EXPECT_EQ(readSharingDelete(dir.at("out folder/done.txt")), "abc");
+#endif
+}
+
+} // namespace
+} // namespace dromlet
