@@ -222,29 +222,22 @@ std::string temporaryName(const std::string& folder)
     return folder + "/.fir-" + randomSuffix() + ".part";
 }
 
-// Gives the unnamed file `fd` the name `path`; false when that name is taken.
-bool nameUnnamed(int fd, const std::string& path)
-{
-    char link[40];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, link, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == EEXIST) return false;
-    fail(errno, path);
-}
-
 class PosixReplacement final : public Replacement {
 public:
-    // `temp` names the temporary file; it is empty for an unnamed one
-    // (O_TMPFILE), which takes a name only in commit().
-    PosixReplacement(std::unique_ptr<PosixFile> file, std::string temp, std::string target, std::string folder)
-        : file_(std::move(file)), temp_(std::move(temp)), target_(std::move(target)), folder_(std::move(folder))
+    // `temp` names the temporary file, or is empty when the data goes
+    // straight to the new file `target`.
+    PosixReplacement(std::unique_ptr<PosixFile> file, std::string temp, std::string target)
+        : file_(std::move(file)), temp_(std::move(temp)), target_(std::move(target))
     {
     }
     ~PosixReplacement() override
     {
-        if (!committed_) {
+        if (settled_) return;
+        if (temp_.empty()) {
+            removeNewFile();
+        } else {
             file_.reset();
-            if (!temp_.empty()) ::unlink(temp_.c_str());
+            ::unlink(temp_.c_str());
         }
     }
 
@@ -253,47 +246,38 @@ public:
     void commit() override
     {
         if (temp_.empty()) {
-            // The link fails rather than replace a file that appeared since
-            // the start; that one is replaced by a rename below, in one step.
-            if (nameUnnamed(file_->descriptor(), target_)) {
-                try {
-                    file_->close();
-                } catch (...) {
-                    ::unlink(target_.c_str());
-                    throw;
-                }
-                committed_ = true;
-                return;
+            try {
+                file_->close();
+            } catch (...) {
+                settled_ = true;
+                ::unlink(target_.c_str());
+                throw;
             }
-            do {
-                temp_ = temporaryName(folder_);
-            } while (!nameUnnamed(file_->descriptor(), temp_));
+        } else {
+            file_->close();
+            if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
         }
-        file_->close();
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
-        committed_ = true;
+        settled_ = true;
     }
 
 private:
+    // Only while the name still leads to the file made here: whatever took
+    // its place meanwhile is someone else's.
+    void removeNewFile()
+    {
+        struct stat made {};
+        const bool known = ::fstat(file_->descriptor(), &made) == 0;
+        file_.reset();
+        struct stat now {};
+        if (known && ::lstat(target_.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+            ::unlink(target_.c_str());
+    }
+
     std::unique_ptr<PosixFile> file_;
     std::string temp_;
     std::string target_;
-    std::string folder_;
-    bool committed_ = false;
+    bool settled_ = false;
 };
-
-// Unnamed files are named through /proc/self/fd, which a chroot may lack.
-bool unnamedFilesUsable()
-{
-    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-    return usable;
-}
-
-// Errors by which a kernel or file system without unnamed files refuses one.
-bool unnamedFileRefused(int err)
-{
-    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
-}
 
 bool matches(const std::string& mask, const std::string& name)
 {
@@ -438,16 +422,15 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     if (exists && (S_ISDIR(st.st_mode) || readOnly(st))) throw IoError(kErrAccessDenied);
 
     const std::string folder = parentOf(native);
-    if (!exists && unnamedFilesUsable()) {
-        // Where no file of that name exists, an unnamed file takes it only
-        // once complete: a crash leaves nothing behind, and there is no
-        // rename to pay for each member.
+    if (!exists) {
+        // No earlier file to keep: the data goes straight to the new one.
+        // A name taken meanwhile is replaced through a temporary file.
         int fd;
         do {
-            fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, native), "", native, folder);
-        if (!unnamedFileRefused(errno)) fail(errno, native);
+        if (fd >= 0) return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, native), "", native);
+        if (errno != EEXIST) fail(errno, native);
     }
     for (;;) {
         const std::string temp = temporaryName(folder);
@@ -457,7 +440,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) fail(errno, native);
-        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, temp), temp, native, folder);
+        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, temp), temp, native);
     }
 }
 

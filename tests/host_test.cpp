@@ -136,21 +136,14 @@ TEST(HostReplacement, TargetChangesOnlyOnCommit)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
 }
 
-TEST(HostReplacement, NewTargetAppearsOnlyOnCommit)
+TEST(HostReplacement, NewTargetIsRemovedUnlessCommitted)
 {
     TempDir dir;
     const std::string target = dir.at("t.bin");
     {
         const auto replacement = host::createReplacement(target);
         replacement->file().write("torn", 4);
-#ifdef _WIN32
-        // Windows has no unnamed files: the data waits in a temporary file
-        // of its own name beside the target.
-        EXPECT_EQ(dir.names().size(), 1u);
-        EXPECT_FALSE(std::filesystem::exists(target));
-#else
-        EXPECT_EQ(dir.names(), std::vector<std::string>{});
-#endif
+        // Dropped without commit, as on a failure.
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 
@@ -161,16 +154,16 @@ TEST(HostReplacement, NewTargetAppearsOnlyOnCommit)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
 }
 
-TEST(HostReplacement, FileMadeMeanwhileIsReplacedWhole)
+TEST(HostReplacement, DroppedNewTargetSparesAFileThatTookItsName)
 {
     TempDir dir;
     const std::string target = dir.at("t.bin");
-    const auto replacement = host::createReplacement(target);
-    replacement->file().write("new", 3);
-    writeFile(target, "made meanwhile");
-    replacement->commit();
-    EXPECT_EQ(readFile(target), "new");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
+    auto replacement = host::createReplacement(target);
+    replacement->file().write("torn", 4);
+    writeFile(dir.at("other"), "someone else's");
+    std::filesystem::rename(dir.at("other"), target);
+    replacement.reset();
+    EXPECT_EQ(readFile(target), "someone else's");
 }
 
 TEST(HostReplacement, RefusesAFolderAndAMissingFolder)
