@@ -32,9 +32,10 @@ std::string findOnPath(const std::string& program)
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (folder.empty()) folder = ".";
-        const std::string candidate = folder + "/" + program;
+        // An empty entry is the current folder, as for the shell.
+        std::string candidate = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (candidate.empty()) candidate.push_back('.');
+        candidate.append(1, '/').append(program);
         if (isExecutableFile(candidate)) return candidate;
         if (end == std::string::npos) return {};
         start = end + 1;
