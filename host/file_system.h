@@ -65,10 +65,10 @@ struct PieceCopied {
 // When `from` ends early, `to` is left as it was and `written` is 0; a full
 // disk makes `written` short.
 //
-// The POSIX backend lets the kernel move the bytes between two files
-// (copy_file_range), which spares the copy through user memory, and uses
-// `buffer` only where the kernel refuses. The Win32 backend reads and writes
-// through `buffer`.
+// The POSIX backend lets the kernel move the bytes between two files (splice
+// through a pipe, else copy_file_range), which spares the copy through user
+// memory, and uses `buffer` only where the kernel refuses. The Win32 backend
+// reads and writes through `buffer`.
 PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer);
 
 // Opens an existing regular file for reading and writing, shared with others
