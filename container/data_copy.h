@@ -20,4 +20,13 @@ enum class CopyResult { Complete, ShortRead, ShortWrite };
 CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
                     const std::function<void(std::uint64_t)>& progress);
 
+// Writes the `recordSize` bytes at `record`, then copies `count` bytes as
+// copyData does: the same bytes and the same results, the record included
+// (it is written also when the data come up short). A member that fits in
+// `buffer` behind its record is read first and written with it at once,
+// which spares a call per small member.
+CopyResult copyRecordAndData(const char* record, std::size_t recordSize, host::File& from, host::File& to,
+                             std::uint64_t count, std::span<char> buffer,
+                             const std::function<void(std::uint64_t)>& progress);
+
 } // namespace dromlet

@@ -85,12 +85,9 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
         }
         fillMember(header, path, static_cast<std::int32_t>(size));
         if (feedback.member) feedback.member(row, size);
-        if (!writeRecord(*container, header)) {
-            feedback.message(messages::kWriteError);
-            return Outcome::Stopped;
-        }
         if (buffer.empty() && size > 0) buffer.resize(kCopyBufferSize);
-        switch (copyData(*member, *container, size, buffer, progress)) {
+        switch (copyRecordAndData(header.data(), fir_layout::kRecordSize, *member, *container, size, buffer,
+                                  progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
         case CopyResult::Complete: break;

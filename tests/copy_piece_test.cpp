@@ -1,6 +1,8 @@
 // copyPiece against whichever backend was built: the same bytes and counts as
-// a read followed by a write, whether the kernel moves the bytes or not.
+// a read followed by a write, whether the kernel moves the bytes or not. And
+// the record with its data, written at once or one after the other.
 
+#include "container/data_copy.h"
 #include "host/file_system.h"
 #include "tests/test_support.h"
 
@@ -81,6 +83,42 @@ TEST(CopyPiece, CopiesPieceByPieceAndWritesNothingOfAPieceCutShort)
         ASSERT_EQ(to->write("tail", 4), 4u);
         to->close();
         EXPECT_EQ(readFile(dir.at("target")), "head" + source.substr(0, 2000) + "tail");
+    }
+}
+
+TEST(CopyRecordAndData, WritesTheRecordAlsoWhenTheDataComeUpShort)
+{
+    const std::string record = "RECORD";
+    struct Case {
+        const char* name;
+        std::size_t sourceSize;
+        std::uint64_t count;
+        std::size_t bufferSize;
+        CopyResult result;
+        std::size_t dataWritten;
+    };
+    const Case cases[] = {
+        {"small, whole", 100, 100, 1000, CopyResult::Complete, 100},
+        {"small, short", 60, 100, 1000, CopyResult::ShortRead, 0},
+        {"larger than the buffer, whole", 2500, 2500, 1000, CopyResult::Complete, 2500},
+        {"larger than the buffer, short", 2400, 2500, 1000, CopyResult::ShortRead, 2000},
+        {"empty", 0, 0, 0, CopyResult::Complete, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string source = pattern(c.sourceSize);
+        writeFile(dir.at("source"), source);
+        const auto from = host::openForReading(dir.at("source"));
+        const auto to = host::createAlways(dir.at("target"));
+        std::vector<char> buffer(c.bufferSize);
+        std::uint64_t reported = 0;
+        EXPECT_EQ(copyRecordAndData(record.data(), record.size(), *from, *to, c.count, buffer,
+                                    [&](std::uint64_t bytes) { reported = bytes; }),
+                  c.result);
+        to->close();
+        EXPECT_EQ(readFile(dir.at("target")), record + source.substr(0, c.dataWritten));
+        EXPECT_EQ(reported, c.dataWritten);
     }
 }
 
