@@ -1,14 +1,34 @@
 #include "container/record_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace dromlet {
 
 RecordReader::RecordReader(host::File& container) : file_(container), length_(container.size()) {}
+
+RecordReader::RecordReader(host::File& container, std::span<char> readAhead)
+    : file_(container), length_(container.size()), readAhead_(readAhead)
+{
+}
 
 RecordReader::Status RecordReader::next(FirEntryHeader& header)
 {
     if (nextOffset_ >= length_) return Status::End;
     recordOffset_ = nextOffset_;
-    if (file_.read(header.data(), fir_layout::kRecordSize) < fir_layout::kRecordSize) return Status::Damaged;
+    if (readAhead_.size() < fir_layout::kRecordSize) {
+        if (file_.read(header.data(), fir_layout::kRecordSize) < fir_layout::kRecordSize) return Status::Damaged;
+    } else {
+        if (end_ - begin_ < fir_layout::kRecordSize) {
+            std::memmove(readAhead_.data(), readAhead_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            end_ += file_.read(readAhead_.data() + end_, readAhead_.size() - end_);
+            if (end_ < fir_layout::kRecordSize) return Status::Damaged;
+        }
+        std::memcpy(header.data(), readAhead_.data() + begin_, fir_layout::kRecordSize);
+        begin_ += fir_layout::kRecordSize;
+    }
     const std::int32_t size = header.size();
     if (size < 0) return Status::Damaged;
     const std::uint64_t dataOffset = recordOffset_ + fir_layout::kRecordSize;
@@ -17,8 +37,17 @@ RecordReader::Status RecordReader::next(FirEntryHeader& header)
     return Status::Record;
 }
 
+std::span<const char> RecordReader::takeData(std::uint64_t count)
+{
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, end_ - begin_));
+    const std::span<const char> data(readAhead_.data() + begin_, n);
+    begin_ += n;
+    return data;
+}
+
 void RecordReader::skipData()
 {
+    begin_ = end_ = 0;
     file_.seek(nextOffset_);
 }
 

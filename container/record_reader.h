@@ -4,6 +4,7 @@
 #include "host/file_system.h"
 
 #include <cstdint>
+#include <span>
 
 namespace dromlet {
 
@@ -19,11 +20,19 @@ public:
     };
 
     explicit RecordReader(host::File& container);
+    // Reads the file in pieces of `readAhead`'s size, which spares a call
+    // per record and lets a small member's data come with its record.
+    RecordReader(host::File& container, std::span<char> readAhead);
 
-    // Reads the next record. After Status::Record the file stands at the
-    // record's data: the caller reads all of it or calls skipData().
+    // Reads the next record. After Status::Record the record's data begin
+    // with what takeData() hands out, and the file stands right behind that:
+    // the caller takes all of the data or calls skipData().
     Status next(FirEntryHeader& header);
     void skipData();
+
+    // Up to `count` of the record's data bytes that were read ahead (none
+    // without a read-ahead buffer). They stay valid until the next call.
+    std::span<const char> takeData(std::uint64_t count);
 
     // Offset of the record last read.
     std::uint64_t recordOffset() const { return recordOffset_; }
@@ -33,6 +42,9 @@ private:
     std::uint64_t length_;
     std::uint64_t recordOffset_ = 0;
     std::uint64_t nextOffset_ = 0;
+    std::span<char> readAhead_;
+    std::size_t begin_ = 0;  // the bytes read ahead and not yet handed out
+    std::size_t end_ = 0;
 };
 
 } // namespace dromlet

@@ -14,12 +14,15 @@ namespace dromlet {
 Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback)
 {
     const auto container = host::openExisting(containerPath);
-    RecordReader reader(*container);
+    // One buffer for the reading ahead and for copying: a member's data are
+    // copied from the file only once what was read ahead of them is used up.
+    std::vector<char> buffer(kCopyBufferSize);
+    RecordReader reader(*container, buffer);
     FirEntryHeader header;
-    std::vector<char> buffer;
     std::uint64_t copied = 0;
+    std::uint64_t fromReadAhead = 0;
     const auto progress = [&](std::uint64_t bytes) {
-        if (feedback.progress) feedback.progress(copied + bytes);
+        if (feedback.progress) feedback.progress(copied + fromReadAhead + bytes);
     };
 
     for (;;) {
@@ -43,13 +46,20 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         // The member goes to a temporary file first: a failure below leaves
         // the earlier file of that name as it was.
         const auto output = host::createReplacement(folder + "\\" + name);
-        if (buffer.empty()) buffer.resize(kCopyBufferSize);
-        switch (copyData(*container, output->file(), size, buffer, progress)) {
+        const std::span<const char> readAhead = reader.takeData(size);
+        if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size()) {
+            feedback.message(messages::kWriteError);
+            return Outcome::Stopped;
+        }
+        fromReadAhead = readAhead.size();
+        if (!readAhead.empty()) progress(0);
+        switch (copyData(*container, output->file(), size - readAhead.size(), buffer, progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
         case CopyResult::Complete: break;
         }
         copied += size;
+        fromReadAhead = 0;
         output->commit();
     }
 }
