@@ -84,20 +84,18 @@ std::unique_ptr<File> openForReading(const std::string& path);
 // existing read-only file or a folder is refused with "File access denied".
 std::unique_ptr<File> createAlways(const std::string& path);
 
-// A file that takes the place of `target` only once it is complete, so that
-// a failure never leaves a torn file and never destroys the earlier one.
-// Where a file of that name exists, the data goes to a temporary file beside
-// it until commit() renames it over the target. Where none exists, a backend
-// may write the new file in place instead (POSIX does: it spares a rename per
-// file), and removes it unless commit() succeeds.
+// A file that takes the place of `target` only once it is complete: until
+// commit() the data goes to a file without the target's name (a temporary
+// file beside it, or on POSIX an unnamed one), so a failure, or the process
+// being stopped, never leaves a torn file and never destroys the earlier one.
 class Replacement {
 public:
-    // Removes the temporary or new file unless commit() succeeded.
+    // Drops the temporary file unless commit() succeeded.
     virtual ~Replacement() = default;
 
     virtual File& file() = 0;
 
-    // Closes the file and renames a temporary one over the target.
+    // Closes the file and gives it the target's name, in one step.
     virtual void commit() = 0;
 };
 

@@ -222,23 +222,33 @@ std::string temporaryName(const std::string& folder)
     return folder + "/.fir-" + randomSuffix() + ".part";
 }
 
+// Gives the unnamed file `fd` the name `path`; false when that name is taken.
+bool nameUnnamed(int fd, const std::string& path)
+{
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, link, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    fail(errno, path);
+}
+
+// The data goes to a file that has no name of its own until it is complete:
+// an unnamed file (O_TMPFILE) where the file system offers one, otherwise a
+// named temporary file beside the target. Whatever stops the process before
+// commit() (an error, Ctrl-C, a kill) leaves the target as it was and no
+// torn file under its name.
 class PosixReplacement final : public Replacement {
 public:
-    // `temp` names the temporary file, or is empty when the data goes
-    // straight to the new file `target`.
-    PosixReplacement(std::unique_ptr<PosixFile> file, std::string temp, std::string target)
-        : file_(std::move(file)), temp_(std::move(temp)), target_(std::move(target))
+    // `temp` names the temporary file; it is empty for an unnamed one.
+    PosixReplacement(std::unique_ptr<PosixFile> file, std::string temp, std::string target, std::string folder)
+        : file_(std::move(file)), temp_(std::move(temp)), target_(std::move(target)), folder_(std::move(folder))
     {
     }
     ~PosixReplacement() override
     {
-        if (settled_) return;
-        if (temp_.empty()) {
-            removeNewFile();
-        } else {
-            file_.reset();
-            ::unlink(temp_.c_str());
-        }
+        if (committed_) return;
+        file_.reset();
+        if (!temp_.empty()) ::unlink(temp_.c_str());
     }
 
     File& file() override { return *file_; }
@@ -246,38 +256,44 @@ public:
     void commit() override
     {
         if (temp_.empty()) {
-            try {
+            // The link refuses to replace a file that took the name since the
+            // start; that one is replaced by a rename below, in one step.
+            if (nameUnnamed(file_->descriptor(), target_)) {
+                committed_ = true;
                 file_->close();
-            } catch (...) {
-                settled_ = true;
-                ::unlink(target_.c_str());
-                throw;
+                return;
             }
-        } else {
-            file_->close();
-            if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+            std::string temp;
+            do {
+                temp = temporaryName(folder_);
+            } while (!nameUnnamed(file_->descriptor(), temp));
+            temp_ = temp;
         }
-        settled_ = true;
+        file_->close();
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+        committed_ = true;
     }
 
 private:
-    // Only while the name still leads to the file made here: whatever took
-    // its place meanwhile is someone else's.
-    void removeNewFile()
-    {
-        struct stat made {};
-        const bool known = ::fstat(file_->descriptor(), &made) == 0;
-        file_.reset();
-        struct stat now {};
-        if (known && ::lstat(target_.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-            ::unlink(target_.c_str());
-    }
-
     std::unique_ptr<PosixFile> file_;
     std::string temp_;
     std::string target_;
-    bool settled_ = false;
+    std::string folder_;
+    bool committed_ = false;
 };
+
+// Unnamed files are named through /proc/self/fd, which a chroot may lack.
+bool unnamedFilesUsable()
+{
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+// Errors by which a kernel or file system without unnamed files refuses one.
+bool unnamedFileRefused(int err)
+{
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
 
 bool matches(const std::string& mask, const std::string& name)
 {
@@ -526,19 +542,17 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
     const std::string native = nativePath(target);
     struct stat st {};
-    const bool exists = ::lstat(native.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || readOnly(st))) throw IoError(kErrAccessDenied);
+    if (::lstat(native.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || readOnly(st))) throw IoError(kErrAccessDenied);
 
     const std::string folder = parentOf(native);
-    if (!exists) {
-        // No earlier file to keep: the data goes straight to the new one.
-        // A name taken meanwhile is replaced through a temporary file.
+    if (unnamedFilesUsable()) {
         int fd;
         do {
-            fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, native), "", native);
-        if (errno != EEXIST) fail(errno, native);
+        if (fd >= 0)
+            return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, native), "", native, folder);
+        if (!unnamedFileRefused(errno)) fail(errno, native);
     }
     for (;;) {
         const std::string temp = temporaryName(folder);
@@ -548,7 +562,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) fail(errno, native);
-        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, temp), temp, native);
+        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, temp), temp, native, folder);
     }
 }
 

@@ -136,7 +136,7 @@ TEST(HostReplacement, TargetChangesOnlyOnCommit)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
 }
 
-TEST(HostReplacement, NewTargetIsRemovedUnlessCommitted)
+TEST(HostReplacement, NewTargetGetsItsNameOnlyOnCommit)
 {
     TempDir dir;
     const std::string target = dir.at("t.bin");
@@ -149,6 +149,20 @@ TEST(HostReplacement, NewTargetIsRemovedUnlessCommitted)
 
     const auto replacement = host::createReplacement(target);
     replacement->file().write("new", 3);
+    // Until it is complete, a stopped process leaves nothing under the name.
+    EXPECT_FALSE(std::filesystem::exists(target));
+    replacement->commit();
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
+}
+
+TEST(HostReplacement, NameTakenMeanwhileIsReplacedOnCommit)
+{
+    TempDir dir;
+    const std::string target = dir.at("t.bin");
+    const auto replacement = host::createReplacement(target);
+    replacement->file().write("new", 3);
+    writeFile(target, "appeared meanwhile");
     replacement->commit();
     EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"});
