@@ -12,19 +12,10 @@
 namespace dromlet {
 namespace {
 
+using test::errorCodeOf;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-int errorCodeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const host::IoError& error) {
-        return error.code();
-    }
-    return 0;
-}
 
 TEST(IoErrorText, ChosenByTheWindowsCode)
 {

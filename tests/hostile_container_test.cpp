@@ -17,8 +17,6 @@
 #include <optional>
 
 #ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -69,30 +67,6 @@ struct Layout {
         writeFile(dest + "/earlier.txt", "was here before");
     }
 };
-
-#ifndef _WIN32
-// Writes past `limit` bytes come back short, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit reduced = saved_;
-        reduced.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &reduced);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-#endif
 
 struct Row {
     const char* name;
@@ -246,8 +220,8 @@ TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
     int error = 0;
     try {
 #ifndef _WIN32
-        std::optional<FileSizeLimit> limit;
-        if (row.fileSizeLimit) limit.emplace(static_cast<rlim_t>(*row.fileSizeLimit));
+        std::optional<test::FileSizeLimit> limit;
+        if (row.fileSizeLimit) limit.emplace(*row.fileSizeLimit);
 #endif
         UnpackFile(layout.top.at("c.fir"), folder, recorder.feedback());
     } catch (const host::IoError& e) {

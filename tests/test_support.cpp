@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include "container/fir_entry_header.h"
+#include "host/io_error.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,11 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -75,6 +81,37 @@ void makeReadOnly(const std::string& path)
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }
+
+int errorCodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const host::IoError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+#ifndef _WIN32
+FileSizeLimit::FileSizeLimit(std::uint64_t limit)
+{
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    savedSoft_ = current.rlim_cur;
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    current.rlim_cur = static_cast<rlim_t>(limit);
+    ::setrlimit(RLIMIT_FSIZE, &current);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = static_cast<rlim_t>(savedSoft_);
+    ::setrlimit(RLIMIT_FSIZE, &current);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+#endif
 
 Feedback Recorder::feedback()
 {

@@ -2,6 +2,8 @@
 
 #include "container/engine.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,25 @@ std::vector<std::string> namesIn(const std::string& folder);
 void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 void makeReadOnly(const std::string& path);
+
+// The Windows code of the host::IoError that `action` throws; 0 when it
+// throws none.
+int errorCodeOf(const std::function<void()>& action);
+
+#ifndef _WIN32
+// While it lives, writes past `limit` bytes come back short, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t savedSoft_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+#endif
 
 // Catches what the engine says, in order.
 struct Recorder {

@@ -8,15 +8,12 @@
 #include <filesystem>
 #include <map>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace dromlet {
 namespace {
 
 using test::ContainerBuilder;
+using test::errorCodeOf;
 using test::namesIn;
 using test::readFile;
 using test::Recorder;
@@ -30,16 +27,6 @@ Files filesIn(const std::string& folder)
     Files files;
     for (const auto& name : namesIn(folder)) files[name] = readFile(folder + "/" + name);
     return files;
-}
-
-int errorCodeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const host::IoError& error) {
-        return error.code();
-    }
-    return 0;
 }
 
 TEST(UnpackFile, RecreatesWhatWasPackedIncludingMembersLargerThanTheBuffer)
@@ -155,28 +142,6 @@ TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
 }
 
 #ifndef _WIN32
-// Writes past `limit` bytes come back short, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit reduced = saved_;
-        reduced.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &reduced);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
     TempDir dir;
@@ -186,7 +151,7 @@ TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     Recorder recorder;
     Outcome outcome;
     {
-        const FileSizeLimit limit(50000);
+        const test::FileSizeLimit limit(50000);
         outcome = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
     }
     EXPECT_EQ(outcome, Outcome::Stopped);
