@@ -12,10 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace dromlet {
 namespace {
@@ -132,15 +128,11 @@ TEST(CopyPiecePosix, FullDiskGivesAShortWrite)
     const auto from = host::openForReading(dir.at("source"));
     const auto to = host::createAlways(dir.at("target"));
     std::vector<char> buffer(8000);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit reduced = saved;
-    reduced.rlim_cur = 5000;
-    ::setrlimit(RLIMIT_FSIZE, &reduced);
-    const host::PieceCopied copied = host::copyPiece(*from, *to, 8000, buffer);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    host::PieceCopied copied;
+    {
+        const test::FileSizeLimit limit(5000);
+        copied = host::copyPiece(*from, *to, 8000, buffer);
+    }
 
     EXPECT_EQ(copied.read, 8000u);
     EXPECT_EQ(copied.written, 5000u);
