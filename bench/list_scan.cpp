@@ -78,6 +78,8 @@ int main(int argc, char** argv)
     form.show();
     QApplication::processEvents();
 
+    dromlet::Feedback pump;
+    pump.processMessages = [] { QCoreApplication::processEvents(); };
     std::vector<double> firTimes;
     std::vector<double> breathingTimes;
     std::vector<double> windowTimes;
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
         // the rows go to.
         dromlet::VectorFileList breathing;
         timer.restart();
-        dromlet::ScanDir(folderBytes, breathing, [] { QCoreApplication::processEvents(); });
+        dromlet::ScanDir(folderBytes, breathing, pump);
         breathingTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
         form.lb1->clear();

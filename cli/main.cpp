@@ -6,6 +6,7 @@
 #include "cli/text_format.h"
 #include "container/engine.h"
 #include "container/listing.h"
+#include "container/start_action.h"
 #include "host/io_error.h"
 
 #include <cstdio>
@@ -65,15 +66,6 @@ struct Options {
 void printError(const std::string& text)
 {
     std::fprintf(stderr, "fir: %s\n", host::withFullStop(text).c_str());
-}
-
-// The test the window applies to its edits: blank once bytes 0 to 32 are
-// trimmed from both ends.
-bool blank(const std::string& text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) > 32) return false;
-    return true;
 }
 
 Options parse(int argc, char** argv)
@@ -147,20 +139,16 @@ void requireWords(const Options& options, std::size_t count)
 {
     if (options.words.size() != count + 1) throw UsageError{"wrong number of arguments"};
     for (std::size_t i = 1; i <= count; ++i)
-        if (blank(options.words[i])) throw UsageError{"a blank argument"};
+        if (isBlank(options.words[i])) throw UsageError{"a blank argument"};
 }
 
 int pack(const Options& options)
 {
     requireWords(options, 2);
-    std::string folder = options.words[1];
-    const std::string& container = options.words[2];
-    if (folder.back() != '\\') folder += '\\';
-
     Reporter reporter(options.verbose);
     VectorFileList list;
-    ScanDir(folder, list, {});
-    const Outcome outcome = PackFiles(folder, container, list, reporter.feedback());
+    // The arguments are not blank, so the pack runs.
+    const Outcome outcome = *packFolder(options.words[2], options.words[1], list, reporter.feedback());
     reporter.finish(outcome);
     return exitStatus(outcome);
 }
@@ -169,7 +157,7 @@ int unpack(const Options& options)
 {
     requireWords(options, 2);
     Reporter reporter(options.verbose);
-    const Outcome outcome = UnpackFile(options.words[1], options.words[2], reporter.feedback());
+    const Outcome outcome = *unpackFolder(options.words[1], options.words[2], reporter.feedback());
     reporter.finish(outcome);
     return exitStatus(outcome);
 }
@@ -180,7 +168,7 @@ int list(const Options& options)
     Reporter reporter(false);
     bool first = true;
     if (options.json) std::printf("[");
-    const Outcome outcome = ListRecords(
+    const Outcome outcome = listRecords(
         options.words[1],
         [&](const RecordInfo& record) {
             if (options.json) {

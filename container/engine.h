@@ -28,6 +28,9 @@ struct Feedback {
     // Lets the front end process pending messages; the scan calls it between
     // directory entries. Optional.
     std::function<void()> processMessages;
+    // Told the pack folder, ending in "\", before it is scanned: the window
+    // shows it in its folder edit. Optional.
+    std::function<void(const std::string& folder)> scanning;
     // Called for each member as it is packed or unpacked. Optional.
     std::function<void(const std::string& name, std::uint64_t size)> member;
     // Called as data is copied, with the bytes copied so far. Optional.
@@ -38,7 +41,8 @@ struct Feedback {
 // listing order, descending into subfolders whose names do not begin with
 // "." at the point where they are listed. A folder that cannot be listed
 // adds nothing.
-void ScanDir(const std::string& folder, FileList& list, const std::function<void()>& processMessages);
+// feedback.processMessages is called between entries.
+void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Writes the container `container` from rows 1 to count - 1 of `list`, each
 // taken as a file in `folder` (which ends in "\").

@@ -5,7 +5,7 @@
 
 namespace dromlet {
 
-Outcome ListRecords(const std::string& containerPath, const std::function<void(const RecordInfo&)>& onRecord,
+Outcome listRecords(const std::string& containerPath, const std::function<void(const RecordInfo&)>& onRecord,
                     const Feedback& feedback)
 {
     const auto container = host::openForReading(containerPath);

@@ -19,7 +19,7 @@ struct RecordInfo {
 // Reads the records of `container` in file order without touching their data.
 // A damaged or short container ends with the same message as unpacking and
 // Outcome::Stopped; a whole one ends without a message.
-Outcome ListRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord,
+Outcome listRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord,
                     const Feedback& feedback);
 
 } // namespace dromlet

@@ -11,7 +11,7 @@ bool startsWithDot(const std::string& name)
 
 } // namespace
 
-void ScanDir(const std::string& folder, FileList& list, const std::function<void()>& processMessages)
+void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback)
 {
     host::DirEntry entry;
     const auto search = host::findFirst(folder + "*.*", entry);
@@ -20,9 +20,9 @@ void ScanDir(const std::string& folder, FileList& list, const std::function<void
     // ".", and at the root of a drive it is left as a row of its own.
     if (!startsWithDot(entry.name)) list.append(entry.name);
     while (search->next(entry)) {
-        if (processMessages) processMessages();
+        if (feedback.processMessages) feedback.processMessages();
         if (entry.isDirectory() && !startsWithDot(entry.name))
-            ScanDir(folder + entry.name + "\\", list, processMessages);
+            ScanDir(folder + entry.name + "\\", list, feedback);
         else
             list.append(entry.name);
     }

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Feedback feedback;
     feedback.message = [&](const std::string& text) { shown.push_back(text); };
     const Outcome outcome =
-        ListRecords(sandbox.container(), [&](const RecordInfo& record) { listed.push_back(record); }, feedback);
+        listRecords(sandbox.container(), [&](const RecordInfo& record) { listed.push_back(record); }, feedback);
 
     const fuzz::ModelWalk walk = fuzz::walkRecords(bytes);
     if (listed.size() != walk.records.size()) fuzz::finding("wrong number of records listed");

@@ -1,13 +1,12 @@
 #include "gui/chFolder.h"
 
+#include "container/start_action.h"
 #include "gui/anchors.h"
 #include "gui/folder_tree.h"
 #include "gui/message_box.h"
-#include "gui/unpack.h"
 
 #include <QFrame>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -17,21 +16,10 @@ namespace dromlet::gui {
 
 TForm2* Form2 = nullptr;
 
-namespace {
-
-// Blank once every byte of value 0 to 32 is trimmed from both ends.
-bool blank(const QString& text)
-{
-    for (const char c : text.toLocal8Bit())
-        if (static_cast<unsigned char>(c) > 32) return false;
-    return true;
-}
-
-} // namespace
-
-TForm2::TForm2(QWidget* parent)
+TForm2::TForm2(const QString& folder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      folder_(folder)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Choose Folder"));
@@ -87,11 +75,9 @@ TForm2::~TForm2()
 
 void TForm2::FormCreate()
 {
-    if (!Form1) return;
-    const QString folder = Form1->Edit2->text();
-    if (blank(folder)) return;
+    if (isBlank(folder_.toLocal8Bit().toStdString())) return;
     try {
-        STV1->setPath(folder);
+        STV1->setPath(folder_);
     } catch (const std::exception& error) {
         showMessage(QString::fromLocal8Bit(error.what()));
     }
@@ -99,7 +85,7 @@ void TForm2::FormCreate()
 
 void TForm2::Button1Click()
 {
-    if (Form1) Form1->Edit2->setText(STV1->path() + u'\\');
+    emit folderChosen(STV1->path() + u'\\');
     accept();
 }
 

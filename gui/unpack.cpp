@@ -1,6 +1,6 @@
 #include "gui/unpack.h"
 
-#include "container/name_split.h"
+#include "container/start_action.h"
 #include "gui/anchors.h"
 #include "gui/chFolder.h"
 #include "gui/fd_tool.h"
@@ -38,19 +38,6 @@ const QString kStartUnpack = QStringLiteral("Start UnPack");
 std::string bytes(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
-}
-
-QString fromBytes(const std::string& text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Blank once every byte of value 0 to 32 is trimmed from both ends.
-bool blank(const QString& text)
-{
-    for (const char c : text.toLocal8Bit())
-        if (static_cast<unsigned char>(c) > 32) return false;
-    return true;
 }
 
 template <class Control>
@@ -91,8 +78,8 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
     // start included.
     connect(hotkey_.get(), &GlobalHotkey::pressed, this, [this] { Button3Click(); });
 
-    // The hotkey's handler reaches the window through the global reference,
-    // and loading the settings may switch the hotkey on.
+    // The global reference names this window from before its settings load
+    // on, so everything the load sets off finds it.
     Form1 = this;
     FormCreate();
 }
@@ -221,10 +208,10 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    runHandler([] {
-        // The chooser writes the folder back itself and frees itself when
-        // closed; exec() returns after that.
-        Form2 = new TForm2();
+    runHandler([this] {
+        // The chooser frees itself when closed; exec() returns after that.
+        Form2 = new TForm2(Edit2->text());
+        connect(Form2, &TForm2::folderChosen, Edit2, &QLineEdit::setText);
         Form2->exec();
     });
 }
@@ -299,22 +286,20 @@ void TForm1::startAction()
 
 void TForm1::pack()
 {
-    if (blank(Edit1->text()) || blank(Edit2->text())) return;
-    files_.clear();
-    if (!Edit2->text().endsWith(u'\\')) Edit2->setText(Edit2->text() + u'\\');
+    const std::string container = bytes(Edit1->text());
+    std::optional<Outcome> outcome;
     {
         const BusyCursor cursor(*this);
-        ScanDir(Edit2->text());
-        PackFiles(Edit2->text(), Edit1->text());
+        outcome = packFolder(container, bytes(Edit2->text()), files_, feedback());
+        files_.flush();
     }
-    if (cb2->isChecked()) launchFdTool(fdToolParameters(bytes(Edit1->text())));
+    if (outcome && cb2->isChecked()) launchFdTool(fdToolParameters(container));
 }
 
 void TForm1::unpack()
 {
-    if (blank(Edit1->text()) || blank(Edit2->text())) return;
     const BusyCursor cursor(*this);
-    UnpackFile(Edit1->text(), Edit2->text());
+    unpackFolder(bytes(Edit1->text()), bytes(Edit2->text()), feedback());
 }
 
 TForm1::BusyCursor::BusyCursor(TForm1& form) : form_(form)
@@ -345,6 +330,8 @@ Feedback TForm1::feedback()
         setBusyCursor(false);
         showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     };
+    feedback.processMessages = [] { QCoreApplication::processEvents(); };
+    feedback.scanning = [this](const std::string& folder) { Edit2->setText(QString::fromLocal8Bit(folder)); };
     return feedback;
 }
 
@@ -384,7 +371,7 @@ void TForm1::saveSettings()
 
 void TForm1::ScanDir(const QString& folder)
 {
-    dromlet::ScanDir(bytes(folder), files_, [] { QCoreApplication::processEvents(); });
+    dromlet::ScanDir(bytes(folder), files_, feedback());
     files_.flush();
 }
 
@@ -396,26 +383,6 @@ Outcome TForm1::PackFiles(const QString& folder, const QString& container)
 Outcome TForm1::UnpackFile(const QString& container, const QString& folder)
 {
     return dromlet::UnpackFile(bytes(container), bytes(folder), feedback());
-}
-
-QString TForm1::GetExt(const QString& path)
-{
-    return fromBytes(dromlet::GetExt(bytes(path)));
-}
-
-QString TForm1::GetFileName(const QString& path)
-{
-    return fromBytes(dromlet::GetFileName(bytes(path)));
-}
-
-QString TForm1::GetFileNameAndExt(const QString& path)
-{
-    return fromBytes(dromlet::GetFileNameAndExt(bytes(path)));
-}
-
-void TForm1::CopyToArray(const QString& text, FirEntryHeader::Field field)
-{
-    dromlet::CopyToArray(bytes(text), field);
 }
 
 } // namespace dromlet::gui

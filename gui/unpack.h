@@ -5,7 +5,6 @@
 // hand the engine this window's file list, message box and message pump.
 
 #include "container/engine.h"
-#include "container/fir_entry_header.h"
 #include "gui/list_box_file_list.h"
 
 #include <QString>
@@ -56,10 +55,6 @@ public:
     void ScanDir(const QString& folder);
     Outcome PackFiles(const QString& folder, const QString& container);
     Outcome UnpackFile(const QString& container, const QString& folder);
-    static QString GetExt(const QString& path);
-    static QString GetFileName(const QString& path);
-    static QString GetFileNameAndExt(const QString& path);
-    static void CopyToArray(const QString& text, FirEntryHeader::Field field);
 
     // The full path of the settings file this window reads and writes.
     QString configPath() const { return configPath_; }
@@ -111,7 +106,7 @@ private:
 
     QString configPath_;
     ListBoxFileList files_;
-    std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9, held while cb1 is checked
+    std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
     QString lastOpenedFile_;  // what the file dialog opens with next
     bool busy_ = false;
     bool busyCursor_ = false;

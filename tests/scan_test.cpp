@@ -25,7 +25,9 @@ TEST(ScanDir, ListsDotDotFirstAndFlattensSubfoldersWhereTheyAreListed)
 
     VectorFileList list;
     int processed = 0;
-    ScanDir(dir.path() + "\\", list, [&] { ++processed; });
+    Feedback feedback;
+    feedback.processMessages = [&] { ++processed; };
+    ScanDir(dir.path() + "\\", list, feedback);
 
     // ".git" starts with a dot: a row of its own, never descended into.
     // "zz" adds its "..", then its empty subfolder its own "..".

@@ -1,9 +1,11 @@
-// The folder chooser over the main window: preselecting the folder edit's
-// text, what "OK" writes back, the ways out that write nothing, and the "..."
-// button that opens it modally. Fixture: root/a/b and root/a/file.txt.
+// The folder chooser: preselecting the folder it is given, what "OK" hands
+// back, the ways out that hand back nothing, and the "..." button that opens
+// it modally and writes the folder into the main window. Fixture: root/a/b
+// and root/a/file.txt.
 
 #include "gui/chFolder.h"
 #include "gui/folder_tree.h"
+#include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,12 +56,12 @@ private slots:
     void cleanup()
     {
         form_.reset();
-        gt::resetHooks();
+        dromlet::gui::resetTestHooks();
     }
 
     void controls()
     {
-        TForm2 chooser;
+        TForm2 chooser{QString()};
         QCOMPARE(chooser.windowTitle(), QStringLiteral("Choose Folder"));
         QCOMPARE(chooser.findChild<QFrame*>("Panel1"), chooser.Panel1);
         QCOMPARE(chooser.STV1->parent(), chooser.Panel1);
@@ -104,14 +107,15 @@ private slots:
         messages.replaceInStrings("%R", root_);
         written.replace("%R", root_);
 
-        form_->Edit2->setText(edit2);
         shown_.arm();
-        QPointer<TForm2> chooser = new TForm2();
+        QPointer<TForm2> chooser = new TForm2(edit2);
+        QSignalSpy chosen(chooser.data(), &TForm2::folderChosen);
         QCOMPARE(shown_.messages, messages);
         QCOMPARE(chooser->STV1->path(), selected);
         chooser->show();
         QTest::mouseClick(chooser->Button1, Qt::LeftButton);
-        QCOMPARE(form_->Edit2->text(), written);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), written);
         QTRY_VERIFY(chooser.isNull());
     }
 
@@ -126,15 +130,15 @@ private slots:
     void waysOutWriteNothing()
     {
         QFETCH(int, way);
-        form_->Edit2->setText(root_ + "/a");
-        QPointer<TForm2> chooser = new TForm2();
+        QPointer<TForm2> chooser = new TForm2(root_ + "/a");
+        QSignalSpy chosen(chooser.data(), &TForm2::folderChosen);
         chooser->show();
         chooser->STV1->setPath(root_ + "/a/b");
         if (way == 0) QTest::mouseClick(chooser->Button2, Qt::LeftButton);
         if (way == 1) QTest::keyClick(chooser->STV1, Qt::Key_Escape);
         if (way == 2) chooser->close();
         QTRY_VERIFY(chooser.isNull());
-        QCOMPARE(form_->Edit2->text(), root_ + "/a");
+        QCOMPARE(chosen.size(), 0);
     }
 
     // "..." opens the chooser modally and refers to it while it is shown;

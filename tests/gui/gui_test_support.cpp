@@ -1,8 +1,6 @@
 #include "gui_test_support.h"
 
-#include "container/engine.h"
 #include "gui/fd_tool.h"
-#include "gui/file_dialogs.h"
 #include "gui/message_box.h"
 
 #include <QFile>
@@ -20,14 +18,6 @@ void Shown::arm()
     });
 }
 
-void resetHooks()
-{
-    setNextMessageHook(nullptr);
-    setNextErrorHook(nullptr);
-    setNextLaunchHook(nullptr);
-    resetDialogHooks();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -42,14 +32,29 @@ QByteArray readBytes(const QString& path)
     return file.readAll();
 }
 
-QByteArray packedByEngine(const QString& folder, const QString& container)
+QByteArray expectedContainer(const std::vector<Member>& members)
 {
-    VectorFileList list;
-    ScanDir(folder.toStdString(), list, {});
-    Feedback feedback;
-    feedback.message = [](const std::string&) {};
-    PackFiles(folder.toStdString(), container.toStdString(), list, feedback);
-    return readBytes(container);
+    // One record buffer reused from record to record, as the packer does: a
+    // shorter text leaves the tail of a longer earlier one behind its NUL.
+    QByteArray record(152, '\0');
+    const auto put = [&record](int offset, const QByteArray& text) {
+        record.replace(offset, static_cast<int>(text.size()) + 1, text + '\0');
+    };
+    const auto setSize = [&record](qsizetype size) {
+        for (int i = 0; i < 4; ++i) record[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    put(8, "Header");
+    put(40, "FirFileSignature");
+    put(72, "--");
+    QByteArray container = record;
+    for (const Member& member : members) {
+        const qsizetype dot = member.name.lastIndexOf('.');
+        setSize(member.data.size());
+        put(40, member.name.left(dot) + member.name.mid(dot + 1));
+        put(72, member.name);
+        container += record + member.data;
+    }
+    return container;
 }
 
 } // namespace dromlet::gui::test

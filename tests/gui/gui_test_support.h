@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 namespace dromlet::gui::test {
 
@@ -20,14 +21,18 @@ struct Shown {
     void arm();
 };
 
-// Drops every hook a test left unused.
-void resetHooks();
-
 void writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);
 
-// The container the engine writes for `folder` (which ends in "\"), for
-// comparing with what the window wrote.
-QByteArray packedByEngine(const QString& folder, const QString& container);
+// One member of a container: its name, which must hold a dot, and its bytes.
+struct Member {
+    QByteArray name;
+    QByteArray data;
+};
+
+// The container the packer writes for `members`, in that order, written out
+// by hand for comparing with what the window wrote. The extensions must be
+// ones that set no kind of their own, so every record carries "Header".
+QByteArray expectedContainer(const std::vector<Member>& members);
 
 } // namespace dromlet::gui::test

@@ -5,6 +5,7 @@
 #include "container/messages.h"
 #include "gui/hotkey.h"
 #include "gui/message_box.h"
+#include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
@@ -86,8 +87,7 @@ private slots:
 
     void cleanup()
     {
-        gt::resetHooks();
-        dromlet::gui::setNextGlobalHotkey(nullptr);
+        dromlet::gui::resetTestHooks();
     }
 
     void checkBox_data()
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(shown_.messages, QStringList{QString::fromUtf8(dromlet::messages::kPacked)});
         QCOMPARE(form->Edit2->text(), src + "\\");
         QCOMPARE(form->lb1->count(), 2);
-        QCOMPARE(gt::readBytes(container), gt::packedByEngine(src + "\\", dir_->filePath("expected.fir")));
+        QCOMPARE(gt::readBytes(container), gt::expectedContainer({{"a.txt", "alpha"}}));
 
         const QString out = dir_->filePath("out");
         QVERIFY(QDir().mkdir(out));

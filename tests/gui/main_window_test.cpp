@@ -3,6 +3,7 @@
 
 #include "gui/handler_guard.h"
 #include "gui/file_dialogs.h"
+#include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
@@ -51,7 +52,7 @@ private slots:
     {
         // Closing would write a settings file: the form is dropped instead.
         form_.reset();
-        gt::resetHooks();
+        dromlet::gui::resetTestHooks();
     }
 
     void controls_data()

@@ -2,6 +2,7 @@
 // reports, what a close writes, and a close whose save failed.
 
 #include "gui/settings_file.h"
+#include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
@@ -53,7 +54,7 @@ private slots:
     void cleanup()
     {
         dir_.reset();
-        gt::resetHooks();
+        dromlet::gui::resetTestHooks();
     }
 
     void splitLines_data()

@@ -5,6 +5,7 @@
 #include "container/messages.h"
 #include "gui/fd_tool.h"
 #include "gui/message_box.h"
+#include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
@@ -43,6 +44,7 @@ private:
     QString container_;  // where the window writes
 
     QString path(const QString& name) const { return dir_->filePath(name); }
+    static std::vector<gt::Member> fixture() { return {{"a.txt", "alpha"}, {"b.bin", QByteArray(3000, '\x5a')}}; }
     QLineEdit* edit1() const { return form_->Edit1; }
     QLineEdit* edit2() const { return form_->Edit2; }
 
@@ -60,8 +62,7 @@ private slots:
         shown_ = {};
         src_ = path("src");
         QVERIFY(QDir().mkpath(src_));
-        gt::writeBytes(src_ + "/a.txt", "alpha");
-        gt::writeBytes(src_ + "/b.bin", QByteArray(3000, '\x5a'));
+        for (const gt::Member& member : fixture()) gt::writeBytes(src_ + '/' + member.name, member.data);
         container_ = path("out.fir");
         form_ = std::make_unique<TForm1>(path("config"));
         // "\" is the separator the window's paths are built with on every
@@ -74,7 +75,7 @@ private slots:
     {
         form_.reset();
         dir_.reset();
-        gt::resetHooks();
+        dromlet::gui::resetTestHooks();
     }
 
     void packWritesTheContainerAndLaunchesTheTool()
@@ -84,7 +85,7 @@ private slots:
         QCOMPARE(shown_.messages, QStringList{kPacked});
         QVERIFY(shown_.errors.isEmpty());
         QCOMPARE(edit2()->text(), src_ + "\\");
-        QCOMPARE(gt::readBytes(container_), gt::packedByEngine(src_ + "\\", path("engine.fir")));
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(fixture()));
         QCOMPARE(form_->lb1->count(), 3);
         QCOMPARE(form_->lb1->item(0)->text(), QStringLiteral(".."));
         QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
@@ -98,7 +99,9 @@ private slots:
         std::ofstream(src_.toLocal8Bit().toStdString() + "/\xff\xfe.bin") << "odd";
         start();
         QCOMPARE(shown_.messages, QStringList{kPacked});
-        QCOMPARE(gt::readBytes(container_), gt::packedByEngine(src_ + "\\", path("engine.fir")));
+        std::vector<gt::Member> members = fixture();
+        members.push_back({"\xff\xfe.bin", "odd"});
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(members));
     }
 
     void fdToolParameters_data()
@@ -214,7 +217,7 @@ private slots:
 
     void unpackRecreatesTheFiles()
     {
-        gt::packedByEngine(src_ + "\\", container_);
+        gt::writeBytes(container_, gt::expectedContainer(fixture()));
         const QString target = path("target");
         QVERIFY(QDir().mkpath(target));
         form_->rb2->click();
@@ -281,7 +284,7 @@ private slots:
         QCOMPARE(shown_.messages, QStringList{kPacked});
         QVERIFY(nestedMessages.isEmpty());
         QCOMPARE(shown_.launches, QStringList{" out.fir out.fir"});
-        QCOMPARE(gt::readBytes(container_), gt::packedByEngine(src_ + "\\", path("engine.fir")));
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(fixture()));
         QVERIFY(!form_->busy());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }

@@ -1,0 +1,32 @@
+#include "container/start_action.h"
+
+#include <algorithm>
+
+namespace dromlet {
+
+bool isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
+                                  const Feedback& feedback)
+{
+    if (isBlank(container) || isBlank(folder)) return std::nullopt;
+    list.clear();
+    // Only the last byte is looked at: a folder text ending in a blank gets
+    // the "\" behind the blank.
+    const std::string scanned = folder.back() == '\\' ? folder : folder + '\\';
+    if (feedback.scanning) feedback.scanning(scanned);
+    ScanDir(scanned, list, feedback);
+    return PackFiles(scanned, container, list, feedback);
+}
+
+std::optional<Outcome> unpackFolder(const std::string& container, const std::string& folder,
+                                    const Feedback& feedback)
+{
+    if (isBlank(container) || isBlank(folder)) return std::nullopt;
+    return UnpackFile(container, folder, feedback);
+}
+
+} // namespace dromlet

@@ -1,0 +1,33 @@
+#pragma once
+
+// The start action of each mode, as the window's start button and `fir` run
+// it: the blank test, the folder text made to end in "\" for packing, the
+// scan, then the packer or the unpacker. Both front ends call these, so they
+// write the same bytes for the same folder.
+
+#include "container/engine.h"
+#include "container/file_list.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dromlet {
+
+// True when nothing is left once every byte of value 0 to 32 (blanks and
+// control characters) is trimmed from both ends.
+bool isBlank(std::string_view text);
+
+// Clears `list`, scans `folder` (with "\" appended when it does not end in
+// one; feedback.scanning is told the text first) into it and packs the
+// rows into `container`. Does nothing, and returns nothing, when either text
+// is blank.
+std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
+                                  const Feedback& feedback);
+
+// Unpacks `container` into `folder`, taken as it stands. Does nothing, and
+// returns nothing, when either text is blank.
+std::optional<Outcome> unpackFolder(const std::string& container, const std::string& folder,
+                                    const Feedback& feedback);
+
+} // namespace dromlet

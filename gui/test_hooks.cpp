@@ -1,0 +1,19 @@
+#include "gui/test_hooks.h"
+
+#include "gui/fd_tool.h"
+#include "gui/file_dialogs.h"
+#include "gui/hotkey.h"
+#include "gui/message_box.h"
+
+namespace dromlet::gui {
+
+void resetTestHooks()
+{
+    setNextMessageHook(nullptr);
+    setNextErrorHook(nullptr);
+    setNextLaunchHook(nullptr);
+    resetDialogHooks();
+    setNextGlobalHotkey(nullptr);
+}
+
+} // namespace dromlet::gui
