@@ -1,6 +1,6 @@
 #include "gui/test_hooks.h"
 
-#include "gui/fd_tool.h"
+#include "form/fd_tool.h"
 #include "gui/file_dialogs.h"
 #include "gui/hotkey.h"
 #include "gui/message_box.h"
@@ -11,7 +11,7 @@ void resetTestHooks()
 {
     setNextMessageHook(nullptr);
     setNextErrorHook(nullptr);
-    setNextLaunchHook(nullptr);
+    form::setNextLaunchHook(nullptr);
     resetDialogHooks();
     setNextGlobalHotkey(nullptr);
 }

@@ -1,15 +1,13 @@
 #include "gui/unpack.h"
 
-#include "container/start_action.h"
+#include "form/settings_file.h"
 #include "gui/anchors.h"
 #include "gui/chFolder.h"
-#include "gui/fd_tool.h"
 #include "gui/file_dialogs.h"
-#include "gui/handler_guard.h"
 #include "gui/hotkey.h"
 #include "gui/message_box.h"
-#include "gui/settings_file.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,12 +30,14 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kStartPack = QStringLiteral("Start Pack");
-const QString kStartUnpack = QStringLiteral("Start UnPack");
-
 std::string bytes(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
+}
+
+QString fromBytes(const std::string& text)
+{
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <class Control>
@@ -49,25 +49,14 @@ Control* make(QWidget* parent, const char* name, const QString& caption, QRect g
     return control;
 }
 
-// Clears the flag on every way out, the error path included.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 } // namespace
 
 TForm1::TForm1(const QString& configFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      configPath_(QDir(configFolder).absoluteFilePath(QLatin1String(kSettingsFileName))),
-      files_(nullptr)
+      files_(nullptr),
+      form_(*this, bytes(QDir::toNativeSeparators(
+                        QDir(configFolder).absoluteFilePath(QLatin1String(form::kSettingsFileName)))))
 {
     createControls();
     files_ = ListBoxFileList(lb1);
@@ -108,7 +97,7 @@ void TForm1::createControls()
     rb1 = make<QRadioButton>(GroupBox1, "rb1", QStringLiteral("Pack"), {8, 16, 113, 17});
     rb1->setChecked(true);
     rb2 = make<QRadioButton>(GroupBox1, "rb2", QStringLiteral("UnPack"), {8, 32, 113, 17});
-    Button3 = make<QPushButton>(GroupBox1, "Button3", kStartPack, {310, 16, 75, 25});
+    Button3 = make<QPushButton>(GroupBox1, "Button3", QLatin1String(form::kStartPack), {310, 16, 75, 25});
     cb1 = make<QCheckBox>(GroupBox1, "cb1", QStringLiteral("Use Win+F9"), {80, 32, 97, 17});
     cb2 = make<QCheckBox>(GroupBox1, "cb2", QStringLiteral("Use FD.exe"), {80, 16, 97, 17});
     cb2->setChecked(true);
@@ -175,81 +164,50 @@ void TForm1::createControls()
 
 void TForm1::rb1Click()
 {
-    runHandler([this] {
-        if (rb1->isChecked()) {
-            gb3->setTitle(QStringLiteral("Folder For Pack"));
-            Button3->setText(kStartPack);
-        } else if (rb2->isChecked()) {
-            gb3->setTitle(QStringLiteral("Folder For UnPack"));
-            Button3->setText(kStartUnpack);
-        }
-    });
+    form_.rb1Click();
 }
 
 void TForm1::Button1Click()
 {
-    runHandler([this] {
-        if (const auto chosen = askOpenFile(this, lastOpenedFile_)) {
-            lastOpenedFile_ = *chosen;
-            Edit1->setText(*chosen);
-        }
-    });
+    form_.Button1Click();
 }
 
 void TForm1::Button3Click()
 {
-    runHandler([this] { startAction(); });
+    form_.Button3Click();
 }
 
 void TForm1::Button4Click()
 {
-    runHandler([this] { files_.clear(); });
+    form_.Button4Click();
 }
 
 void TForm1::Button5Click()
 {
-    runHandler([this] {
-        // The chooser frees itself when closed; exec() returns after that.
-        Form2 = new TForm2(Edit2->text());
-        connect(Form2, &TForm2::folderChosen, Edit2, &QLineEdit::setText);
-        Form2->exec();
-    });
+    form_.Button5Click();
 }
 
 void TForm1::cb1Click()
 {
-    runHandler([this] {
-        // A refused claim leaves the box checked: it shows the wish, and the
-        // next change of it tries again.
-        if (cb1->isChecked() && !hotkey_->claim(this))
-            showMessage(QStringLiteral("Unable to Register WIN+F9 hotkey!"));
-        if (!cb1->isChecked()) hotkey_->release();
-    });
+    form_.cb1Click();
 }
 
 void TForm1::FormCreate()
 {
-    runHandler([this] { loadSettings(); });
+    form_.FormCreate();
 }
 
 bool TForm1::FormClose()
 {
-    // The hotkey is released before the save, so a failed save leaves it
-    // released too.
-    hotkey_->release();
-    return runHandler([this] { saveSettings(); });
+    return form_.FormClose();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // A failed save keeps the window open once, so the user can still see
-    // and keep the settings; a second close ends the program all the same.
-    if (FormClose() || closeRefusedOnce_) {
+    if (form_.closeRequested())
         event->accept();
-        return;
-    }
-    closeRefusedOnce_ = true;
-    event->ignore();
+    else
+        event->ignore();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -270,119 +228,136 @@ void TForm1::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
-// ---- the start action
+// ---- what the form logic asks of the window
 
-void TForm1::startAction()
+QWidget* TForm1::control(form::Control control) const
 {
-    // The scan and every message box let events through, the hotkey's
-    // included; a nested pack would write over files this one holds open.
-    if (busy_) return;
-    const BusyFlag busy(busy_);
-
-    // Two separate checks: the mode may change while packing.
-    if (Button3->text() == kStartPack) pack();
-    if (Button3->text() == kStartUnpack) unpack();
-}
-
-void TForm1::pack()
-{
-    const std::string container = bytes(Edit1->text());
-    std::optional<Outcome> outcome;
-    {
-        const BusyCursor cursor(*this);
-        outcome = packFolder(container, bytes(Edit2->text()), files_, feedback());
-        files_.flush();
+    using form::Control;
+    switch (control) {
+    case Control::rb1: return rb1;
+    case Control::rb2: return rb2;
+    case Control::Button3: return Button3;
+    case Control::cb1: return cb1;
+    case Control::cb2: return cb2;
+    case Control::Edit1: return Edit1;
+    case Control::Button1: return Button1;
+    case Control::gb3: return gb3;
+    case Control::Edit2: return Edit2;
+    case Control::Button5: return Button5;
+    case Control::Button4: return Button4;
     }
-    if (outcome && cb2->isChecked()) launchFdTool(fdToolParameters(container));
+    return nullptr;
 }
 
-void TForm1::unpack()
+std::string TForm1::text(form::Control which) const
 {
-    const BusyCursor cursor(*this);
-    unpackFolder(bytes(Edit1->text()), bytes(Edit2->text()), feedback());
+    QWidget* widget = control(which);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return bytes(edit->text());
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return bytes(group->title());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return bytes(button->text());
+    return {};
 }
 
-TForm1::BusyCursor::BusyCursor(TForm1& form) : form_(form)
+void TForm1::setText(form::Control which, const std::string& text)
 {
-    form_.setBusyCursor(true);
+    const QString shown = fromBytes(text);
+    QWidget* widget = control(which);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(shown);
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(shown);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(shown);
 }
 
-TForm1::BusyCursor::~BusyCursor()
+bool TForm1::checked(form::Control which) const
 {
-    form_.setBusyCursor(false);
+    const auto* button = qobject_cast<QAbstractButton*>(control(which));
+    return button && button->isChecked();
+}
+
+void TForm1::setChecked(form::Control which, bool checked)
+{
+    // The buttons' signals fire the handlers, as a click would.
+    if (auto* button = qobject_cast<QAbstractButton*>(control(which))) button->setChecked(checked);
+}
+
+FileList& TForm1::fileList()
+{
+    return files_;
+}
+
+void TForm1::showMessage(const std::string& text)
+{
+    gui::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TForm1::showError(const std::string& text)
+{
+    gui::showError(fromBytes(text));
+}
+
+std::optional<std::string> TForm1::askOpenFile(const std::string& initial)
+{
+    if (const auto chosen = gui::askOpenFile(this, fromBytes(initial))) return bytes(*chosen);
+    return std::nullopt;
+}
+
+std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
+{
+    std::optional<std::string> chosen;
+    // The chooser frees itself when closed; exec() returns after that.
+    Form2 = new TForm2(fromBytes(folder));
+    connect(Form2, &TForm2::folderChosen, this, [&chosen](const QString& text) { chosen = bytes(text); });
+    Form2->exec();
+    return chosen;
+}
+
+void TForm1::processEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 void TForm1::setBusyCursor(bool busy)
 {
-    if (busy == busyCursor_) return;
-    busyCursor_ = busy;
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
 }
 
-Feedback TForm1::feedback()
+bool TForm1::claimHotkey()
 {
-    Feedback feedback;
-    feedback.message = [this](const std::string& text) {
-        // Every message ends the operation: the box gets the normal cursor.
-        setBusyCursor(false);
-        showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
-    feedback.processMessages = [] { QCoreApplication::processEvents(); };
-    feedback.scanning = [this](const std::string& folder) { Edit2->setText(QString::fromLocal8Bit(folder)); };
-    return feedback;
+    return hotkey_->claim(this);
 }
 
-// ---- settings
-
-void TForm1::loadSettings()
+void TForm1::releaseHotkey()
 {
-    const auto lines = readSettingsLines(configPath_);
-    if (!lines) return;
-    const auto line = [&lines](int index) -> const QByteArray& {
-        if (index >= lines->size()) throw missingLine(index);
-        return (*lines)[index];
-    };
-    Edit1->setText(QString::fromLocal8Bit(line(0)));
-    Edit2->setText(QString::fromLocal8Bit(line(1)));
-    if (line(2) == "1")
-        rb2->setChecked(true);
-    else
-        rb1->setChecked(true);
-    cb2->setChecked(line(3) == "1");
-    cb1->setChecked(line(4) == "1");
-}
-
-void TForm1::saveSettings()
-{
-    QByteArray content;
-    const auto addLine = [&content](const QByteArray& line) { content += line + "\r\n"; };
-    addLine(Edit1->text().toLocal8Bit());
-    addLine(Edit2->text().toLocal8Bit());
-    addLine(rb2->isChecked() ? "1" : "0");
-    addLine(cb2->isChecked() ? "1" : "0");
-    addLine(cb1->isChecked() ? "1" : "0");
-    writeSettingsFile(configPath_, content);
+    hotkey_->release();
 }
 
 // ---- work routines
 
 void TForm1::ScanDir(const QString& folder)
 {
-    dromlet::ScanDir(bytes(folder), files_, feedback());
+    Feedback feedback;
+    feedback.processMessages = [this] { processEvents(); };
+    dromlet::ScanDir(bytes(folder), files_, feedback);
     files_.flush();
 }
 
 Outcome TForm1::PackFiles(const QString& folder, const QString& container)
 {
-    return dromlet::PackFiles(bytes(folder), bytes(container), files_, feedback());
+    return dromlet::PackFiles(bytes(folder), bytes(container), files_, boxFeedback());
 }
 
 Outcome TForm1::UnpackFile(const QString& container, const QString& folder)
 {
-    return dromlet::UnpackFile(bytes(container), bytes(folder), feedback());
+    return dromlet::UnpackFile(bytes(container), bytes(folder), boxFeedback());
+}
+
+Feedback TForm1::boxFeedback()
+{
+    Feedback feedback;
+    feedback.message = [this](const std::string& text) { showMessage(text); };
+    return feedback;
 }
 
 } // namespace dromlet::gui

@@ -1,10 +1,12 @@
 #pragma once
 
-// The main window. Every action of the program starts here: the handlers keep
-// the names of the controls and events they belong to, and the work routines
-// hand the engine this window's file list, message box and message pump.
+// The main window in Qt: its controls, bound to the form logic (MainForm),
+// which decides what every handler does. The handlers keep the names of the
+// controls and events they belong to.
 
 #include "container/engine.h"
+#include "form/main_form.h"
+#include "form/main_window.h"
 #include "gui/list_box_file_list.h"
 
 #include <QString>
@@ -23,7 +25,7 @@ namespace dromlet::gui {
 
 class GlobalHotkey;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public form::MainWindow {
     Q_OBJECT
 
 public:
@@ -57,10 +59,25 @@ public:
     Outcome UnpackFile(const QString& container, const QString& folder);
 
     // The full path of the settings file this window reads and writes.
-    QString configPath() const { return configPath_; }
+    QString configPath() const { return QString::fromLocal8Bit(form_.configPath()); }
 
     // True while a start action runs; a second one is refused meanwhile.
-    bool busy() const { return busy_; }
+    bool busy() const { return form_.busy(); }
+
+    // What the form logic asks of the window.
+    std::string text(form::Control control) const override;
+    void setText(form::Control control, const std::string& text) override;
+    bool checked(form::Control control) const override;
+    void setChecked(form::Control control, bool checked) override;
+    FileList& fileList() override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    std::optional<std::string> askOpenFile(const std::string& initial) override;
+    std::optional<std::string> chooseFolder(const std::string& folder) override;
+    void processEvents() override;
+    void setBusyCursor(bool busy) override;
+    bool claimHotkey() override;
+    void releaseHotkey() override;
 
 public slots:
     // Each handler shows an error that leaves it in the error box and
@@ -83,34 +100,13 @@ protected:
 
 private:
     void createControls();
-    void startAction();
-    void pack();
-    void unpack();
-    void loadSettings();
-    void saveSettings();
-    Feedback feedback();
-    void setBusyCursor(bool busy);
+    QWidget* control(form::Control control) const;
+    // The engine's feedback for the described routines: the message box.
+    Feedback boxFeedback();
 
-    // The busy cursor for the length of a pack or unpack, the error path
-    // included.
-    class BusyCursor {
-    public:
-        explicit BusyCursor(TForm1& form);
-        ~BusyCursor();
-        BusyCursor(const BusyCursor&) = delete;
-        BusyCursor& operator=(const BusyCursor&) = delete;
-
-    private:
-        TForm1& form_;
-    };
-
-    QString configPath_;
     ListBoxFileList files_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
-    QString lastOpenedFile_;  // what the file dialog opens with next
-    bool busy_ = false;
-    bool busyCursor_ = false;
-    bool closeRefusedOnce_ = false;
+    form::MainForm form_;
 };
 
 // The main window while it exists: the folder chooser and the hotkey reach it

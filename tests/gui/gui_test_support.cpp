@@ -1,6 +1,6 @@
 #include "gui_test_support.h"
 
-#include "gui/fd_tool.h"
+#include "form/fd_tool.h"
 #include "gui/message_box.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@ void Shown::arm()
 {
     setNextMessageHook([this](const QString& text) { messages.append(text); });
     setNextErrorHook([this](const QString& text) { errors.append(text); });
-    setNextLaunchHook([this](const std::string& program, const std::string& parameters) {
+    form::setNextLaunchHook([this](const std::string& program, const std::string& parameters) {
         launches.append(QString::fromStdString(program) + QLatin1Char('|') + QString::fromStdString(parameters));
     });
 }

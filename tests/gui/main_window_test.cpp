@@ -1,7 +1,6 @@
 // The main window's controls, the handlers that only change the window, the
 // error wrapper every handler runs in, and dropping paths on the window.
 
-#include "gui/handler_guard.h"
 #include "gui/file_dialogs.h"
 #include "gui/test_hooks.h"
 #include "gui/unpack.h"
@@ -209,16 +208,15 @@ private slots:
         QTest::newRow("non-ASCII gets a full stop") << QString::fromUtf8("Файл") << QString::fromUtf8("Файл.");
     }
 
-    // An error leaving a handler is shown and the program goes on.
+    // The error box's full-stop rule, as the window shows an error that left
+    // a handler.
     void errorBox()
     {
         QFETCH(QString, thrown);
         QFETCH(QString, shown);
         shown_.arm();
-        const bool ran = dromlet::gui::runHandler([&] { throw std::runtime_error(thrown.toLocal8Bit().toStdString()); });
-        QVERIFY(!ran);
+        form_->showError(thrown.toLocal8Bit().toStdString());
         QCOMPARE(shown_.errors, QStringList{shown});
-        QVERIFY(dromlet::gui::runHandler([] {}));
     }
 };
 

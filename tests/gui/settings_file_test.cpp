@@ -1,7 +1,7 @@
 // "config.txt": how its lines are split, what a load sets and what it
 // reports, what a close writes, and a close whose save failed.
 
-#include "gui/settings_file.h"
+#include "form/settings_file.h"
 #include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
@@ -76,7 +76,10 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(Lines, lines);
-        QCOMPARE(dromlet::gui::splitSettingsLines(content), lines);
+        Lines split;
+        for (const std::string& line : dromlet::form::splitSettingsLines(content.toStdString()))
+            split.append(QByteArray::fromStdString(line));
+        QCOMPARE(split, lines);
     }
 
     void load_data()

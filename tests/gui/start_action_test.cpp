@@ -3,7 +3,7 @@
 // runs.
 
 #include "container/messages.h"
-#include "gui/fd_tool.h"
+#include "form/fd_tool.h"
 #include "gui/message_box.h"
 #include "gui/test_hooks.h"
 #include "gui/unpack.h"
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, container);
         QFETCH(QString, parameters);
         QFETCH(QStringList, arguments);
-        const std::string text = dromlet::gui::fdToolParameters(container.toStdString());
+        const std::string text = dromlet::form::fdToolParameters(container.toStdString());
         QCOMPARE(QString::fromStdString(text), parameters);
         QStringList split;
         for (const std::string& argument : dromlet::host::splitCommandLine(text)) split.append(QString::fromStdString(argument));
@@ -273,7 +273,7 @@ private slots:
             form_->Button3Click();
             dromlet::gui::setNextMessageHook(nullptr);
         });
-        dromlet::gui::setNextLaunchHook([&](const std::string&, const std::string& parameters) {
+        dromlet::form::setNextLaunchHook([&](const std::string&, const std::string& parameters) {
             shown_.launches.append(QString::fromStdString(parameters));
         });
         QTest::mouseClick(form_->Button3, Qt::LeftButton);

@@ -1,11 +1,11 @@
-#include "gui/fd_tool.h"
+#include "form/fd_tool.h"
 
 #include "container/name_split.h"
 #include "host/launcher.h"
 
 #include <utility>
 
-namespace dromlet::gui {
+namespace dromlet::form {
 namespace {
 
 LaunchHook nextLaunchHook;
@@ -37,4 +37,4 @@ void setNextLaunchHook(LaunchHook hook)
     nextLaunchHook = std::move(hook);
 }
 
-} // namespace dromlet::gui
+} // namespace dromlet::form

@@ -3,14 +3,13 @@
 // "config.txt": the two paths and the three choices of the main window, five
 // lines of 8-bit text ended by CR LF.
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
-
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
-namespace dromlet::gui {
+namespace dromlet::form {
 
 inline constexpr const char* kSettingsFileName = "config.txt";
 
@@ -24,20 +23,20 @@ public:
 // Splits at CR LF, a lone CR and a lone LF (so LF CR is two line ends with
 // an empty line between). The text ends at its first NUL; a line end at the
 // very end opens no further line. Lines are not trimmed.
-QList<QByteArray> splitSettingsLines(const QByteArray& content);
+std::vector<std::string> splitSettingsLines(std::string_view content);
 
 // The lines of the settings file at `path`, or nothing when no such file
 // exists (a folder of that name does not count). A file that exists but
 // cannot be read throws "Cannot open file \"%s\". %s".
-std::optional<QList<QByteArray>> readSettingsLines(const QString& path);
+std::optional<std::vector<std::string>> readSettingsLines(const std::string& path);
 
 // Creates or truncates the file at `path` and writes `content` in one write.
 // Throws "Cannot create file \"%s\". %s" when it cannot be created and
 // "Stream write error" when not all of it was written.
-void writeSettingsFile(const QString& path, const QByteArray& content);
+void writeSettingsFile(const std::string& path, const std::string& content);
 
 // "List index out of bounds (%d)": the error for a line the file lacks,
 // counted from 0.
 SettingsError missingLine(int index);
 
-} // namespace dromlet::gui
+} // namespace dromlet::form

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace dromlet::gui {
+namespace dromlet::form {
 
 inline constexpr const char* kFdToolProgram = "fd.exe";
 
@@ -23,4 +23,4 @@ void launchFdTool(const std::string& parameters);
 using LaunchHook = std::function<void(const std::string& program, const std::string& parameters)>;
 void setNextLaunchHook(LaunchHook hook);
 
-} // namespace dromlet::gui
+} // namespace dromlet::form

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the main window decides, whatever toolkit draws it: the mode switch,
+// the start action with the FD tool launch, the settings load and save, the
+// hotkey and the busy rule. A front end binds its controls' events to these
+// handlers and implements MainWindow for them.
+
+#include "form/main_window.h"
+
+#include <functional>
+#include <string>
+
+namespace dromlet::form {
+
+inline constexpr const char* kStartPack = "Start Pack";
+inline constexpr const char* kStartUnpack = "Start UnPack";
+inline constexpr const char* kFolderForPack = "Folder For Pack";
+inline constexpr const char* kFolderForUnpack = "Folder For UnPack";
+inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!";
+
+class MainForm {
+public:
+    // `configPath` is the full path of the settings file: "config.txt" in the
+    // folder that was current when the program started.
+    MainForm(MainWindow& window, std::string configPath);
+
+    // The handlers, by the events they belong to. Each shows an error that
+    // leaves it in the error box and returns: none of them throws.
+    void rb1Click();      // rb1 or rb2 became checked
+    void Button1Click();  // "..." beside the container path
+    void Button3Click();  // the start button, and the hotkey
+    void Button4Click();  // "Clear"
+    void Button5Click();  // "..." beside the folder
+    void cb1Click();      // "Use Win+F9" changed
+    void FormCreate();    // loads the settings
+    // Releases the hotkey and saves the settings; false when the save failed
+    // (the error has been shown).
+    bool FormClose();
+
+    // The window is asked to close: true when it may. A failed save keeps it
+    // open once, so the user can still see and keep the settings; the next
+    // close ends the program all the same.
+    bool closeRequested();
+
+    // True while a start action runs; a second one is refused meanwhile.
+    bool busy() const { return busy_; }
+
+    const std::string& configPath() const { return configPath_; }
+
+private:
+    bool run(const std::function<void()>& handler) noexcept;
+    void startAction();
+    void pack();
+    void unpack();
+    void loadSettings();
+    void saveSettings();
+
+    MainWindow& window_;
+    std::string configPath_;
+    std::string lastOpenedFile_;  // what the file dialog opens with next
+    bool busy_ = false;
+    bool closeRefusedOnce_ = false;
+};
+
+} // namespace dromlet::form
