@@ -28,6 +28,20 @@ void FakeWindow::setChecked(Control control, bool checked)
     if (control == Control::cb1) form_->cb1Click();
 }
 
+void FakeWindow::setEnabled(Control control, bool enabled)
+{
+    if (enabled)
+        disabled.erase(control);
+    else
+        disabled.insert(control);
+}
+
+bool FakeWindow::askYesNo(const std::string& text)
+{
+    questions.push_back(text);
+    return answerYes;
+}
+
 std::optional<std::string> FakeWindow::askOpenFile(const std::string& initial)
 {
     dialogCalls.push_back("open " + initial);

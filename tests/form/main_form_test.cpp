@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace dromlet::form {
 namespace {
@@ -116,6 +117,77 @@ TEST_F(MainFormTest, StartWhileOneRunsIsRefused)
     form.Button3Click();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
     EXPECT_FALSE(form.busy());
+}
+
+TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
+{
+    MainForm& form = open();
+    makeSource();
+    window_.setEnabled(Control::Button4, false);
+    std::set<Control> during;
+    window_.duringEvents = [&] { during = window_.disabled; };
+    form.Button3Click();
+    EXPECT_EQ(during, (std::set<Control>{Control::Edit1, Control::Button1, Control::Edit2, Control::Button5,
+                                         Control::rb1, Control::rb2, Control::Button4, Control::Button3}));
+    EXPECT_EQ(window_.disabled, std::set<Control>{Control::Button4});
+    EXPECT_EQ(window_.selected, std::vector<int>{1});
+    EXPECT_EQ(window_.progress.front(), 0);
+    EXPECT_EQ(window_.progress.back(), 1000);
+    EXPECT_TRUE(form.acceptsDrops());
+
+    // Unpacking lists what it wrote, in place of the rows before.
+    std::filesystem::create_directory(dir_.at("dest"));
+    window_.setChecked(Control::rb2, true);
+    window_.setText(Control::Edit2, dir_.at("dest"));
+    form.Button3Click();
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(window_.progress.back(), 1000);
+    form.Button4Click();
+    EXPECT_EQ(window_.progress.back(), 0);
+}
+
+TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        MainForm& form = open();
+        makeSource();
+        window_.messages.clear();
+        window_.answerYes = yes;
+        window_.duringEvents = [&] {
+            EXPECT_FALSE(form.acceptsDrops());
+            form.escapePressed();
+        };
+        form.Button3Click();
+        EXPECT_EQ(window_.questions.back(), kStopQuestion);
+        EXPECT_EQ(window_.messages, std::vector<std::string>{yes ? kStopped : messages::kPacked});
+        EXPECT_EQ(launches_.size(), yes ? 0u : 1u);
+        EXPECT_FALSE(form.busy());
+        // Esc with no work running asks nothing.
+        const std::size_t asked = window_.questions.size();
+        form.escapePressed();
+        EXPECT_EQ(window_.questions.size(), asked);
+        launches_.clear();
+        setNextLaunchHook([this](const std::string& program, const std::string& parameters) {
+            launches_.push_back(program + "|" + parameters);
+        });
+    }
+}
+
+TEST_F(MainFormTest, CloseDuringWorkStopsItThenCloses)
+{
+    MainForm& form = open();
+    makeSource();
+    window_.answerYes = true;
+    bool closedAtOnce = true;
+    window_.duringEvents = [&] { closedAtOnce = form.closeRequested(); };
+    form.Button3Click();
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{kStopped});
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("config.txt")));
+    EXPECT_TRUE(form.closeRequested());
+    EXPECT_TRUE(std::filesystem::exists(dir_.at("config.txt")));
 }
 
 TEST_F(MainFormTest, ErrorLeavingAHandlerIsShownAndTheFormGoesOn)

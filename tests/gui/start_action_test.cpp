@@ -129,9 +129,9 @@ private slots:
         QCOMPARE(split, arguments);
     }
 
-    // The tool follows every outcome the packer reports in its box, its
-    // failures included.
-    void launchFollowsAStoppedPack()
+    // Only a whole container goes to the tool: a pack that stopped with one
+    // of its failure messages starts nothing.
+    void noLaunchAfterAStoppedPack()
     {
         QFile big(src_ + "/big.bin");
         QVERIFY(big.open(QIODevice::WriteOnly));
@@ -139,7 +139,7 @@ private slots:
         big.close();
         start();
         QCOMPARE(shown_.messages, QStringList{QStringLiteral("File is too large to pack: big.bin")});
-        QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
+        QVERIFY(shown_.launches.isEmpty());
     }
 
     void noLaunchWhenUnchecked()
