@@ -18,7 +18,8 @@ public:
     Utf8Console& operator=(const Utf8Console&) = delete;
 
 private:
-    unsigned previousCodePage_ = 0;  // 0: nothing to give back
+    // Used by the Windows backend only; 0: nothing to give back.
+    [[maybe_unused]] unsigned previousCodePage_ = 0;
 };
 
 // Whether standard error goes to a terminal rather than a file or a pipe.
