@@ -1,11 +1,11 @@
 #include "container/data_copy.h"
 #include "container/engine.h"
 #include "container/fir_entry_header.h"
-#include "container/member_name.h"
 #include "container/messages.h"
 #include "container/record_reader.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
 
 #include <vector>
 
@@ -47,7 +47,7 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         if (size == 0) continue;
 
         const std::string name = header.fileNameText();
-        if (memberNameRefusal(name)) throw host::IoError(host::kErrPathNotFound);
+        if (host::relativeNameRefusal(name, host::NameRules::Portable)) throw host::IoError(host::kErrPathNotFound);
         if (feedback.member) feedback.member(name, size);
 
         // The member goes to a temporary file first: a failure below leaves

@@ -1,7 +1,9 @@
 #pragma once
 
 // The file operations the engine needs, behind one interface. The build picks
-// the backend: file_system_posix.cpp or file_system_win32.cpp.
+// the backend: on POSIX file_posix.cpp, replacement_posix.cpp,
+// dir_search_posix.cpp and copy_posix.cpp; on Windows file_system_win32.cpp
+// and copy_win32.cpp.
 //
 // Paths are the system's 8-bit texts with "\" as the separator; a backend
 // turns them into what its OS expects right before the call.
