@@ -6,6 +6,7 @@
 #include "container/messages.h"
 #include "gui/hotkey.h"
 #include "gui/hotkey_backends.h"
+#include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_support.h"
 #include "hotkey_private_bus.h"
@@ -75,7 +76,7 @@ private slots:
     void cleanup()
     {
         portal_.reset();
-        gt::resetHooks();
+        dromlet::gui::resetTestHooks();
         dromlet::gui::setNextGlobalHotkey(nullptr);
     }
 
@@ -168,7 +169,7 @@ private slots:
 
         portal_->activate(portal_->session, boundId(*portal_));
         QTRY_COMPARE(shown_.messages, QStringList{QString::fromUtf8(dromlet::messages::kPacked)});
-        QCOMPARE(gt::readBytes(container), gt::packedByEngine(src + "\\", dir_->filePath("expected.fir")));
+        QCOMPARE(gt::readBytes(container), gt::expectedContainer({{"a.txt", "alpha"}}));
 
         const QString session = portal_->session;
         QVERIFY(form.FormClose());
