@@ -151,6 +151,7 @@ KernelCopyStop spliceCopy(PosixFile& from, PosixFile& to, std::size_t count, std
 
 PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer)
 {
+    detail::runCopyPieceHook();
     std::size_t copied = 0;
     auto* kernelFrom = dynamic_cast<PosixFile*>(&from);
     auto* kernelTo = dynamic_cast<PosixFile*>(&to);
