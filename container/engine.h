@@ -65,12 +65,17 @@ struct Feedback {
 void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Writes the container `container` from rows 1 to count - 1 of `list`, each
-// taken as a file in `folder` (which ends in "\").
+// taken as a file in `folder` (which ends in "\") and opened for reading
+// only. The container takes its name only when complete: a pack that ends
+// any other way leaves no container and the earlier one as it was. A row
+// that is the earlier container itself is passed over; two members that
+// would be stored under the same `FileName` stop the pack with a message.
 Outcome PackFiles(const std::string& folder, const std::string& container, const FileList& list,
                   const Feedback& feedback);
 
-// Recreates each member of `container` with a non-zero size as
-// folder + "\" + its name.
+// Recreates each member of `container` (opened for reading only) with a
+// non-zero size as folder + "\" + its name. No step of the name is taken
+// through a link inside the folder.
 Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback);
 
 } // namespace dromlet

@@ -18,4 +18,11 @@ inline std::string tooLarge(const std::string& name)
     return "File is too large to pack: " + name;
 }
 
+// Two members whose `FileName` fields would hold the same text: the second
+// would overwrite the first on unpacking.
+inline std::string sameStoredName(const std::string& fileName)
+{
+    return "Two files would be stored as: " + fileName;
+}
+
 } // namespace dromlet::messages

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +28,10 @@ void fillSignature(FirEntryHeader& header)
 }
 
 // Fills the member's record. `Kind` is set for three extensions only; for any
-// other the field keeps the previous record's text.
-void fillMember(FirEntryHeader& header, const std::string& path, std::int32_t size)
+// other the field keeps the previous record's text. A member whose own name
+// holds no dot is stored under that name: split, its path would lend it the
+// folder's extension, or the whole folder path.
+void fillMember(FirEntryHeader& header, const std::string& row, const std::string& path, std::int32_t size)
 {
     header.setSize(size);
     header.setReserved(0);
@@ -35,6 +39,11 @@ void fillMember(FirEntryHeader& header, const std::string& path, std::int32_t si
     if (ext == "img") CopyToArray("Bank\0"sv, header.kind());
     if (ext == "exe") CopyToArray("Exe\0"sv, header.kind());
     if (ext == "ini") CopyToArray("Resource\0"sv, header.kind());
+    if (row.find('.') == std::string::npos) {
+        CopyToArray(row + '\0', header.ident());
+        CopyToArray(row + '\0', header.fileName());
+        return;
+    }
     const std::string base = GetFileName(path);
     CopyToArray(base + ext + '\0', header.ident());
     CopyToArray(base + '.' + ext + '\0', header.fileName());
@@ -64,20 +73,26 @@ std::uint64_t totalSize(const std::string& folder, const FileList& list)
 Outcome PackFiles(const std::string& folder, const std::string& containerPath, const FileList& list,
                   const Feedback& feedback)
 {
-    const auto container = host::createAlways(containerPath);
-    const host::FileId containerId = container->id();
+    // The container is written beside its target and takes its name only
+    // once complete: every other way out leaves the earlier one as it was.
+    const auto output = host::createReplacement(containerPath);
+    host::File& container = output->file();
+    // An earlier container of the same path, listed by the scan, is not
+    // packed into its successor.
+    const std::optional<host::FileId> earlier = output->replaced();
 
     // One record buffer for the whole container: text fields keep the bytes
     // of earlier records behind their NUL, as readers of the format expect.
     FirEntryHeader header;
     fillSignature(header);
-    if (!writeRecord(*container, header)) {
+    if (!writeRecord(container, header)) {
         feedback.message(messages::kWriteError);
         return Outcome::Stopped;
     }
 
     if (feedback.total) feedback.total(totalSize(folder, list));
     std::vector<char> buffer;
+    std::unordered_set<std::string> storedNames;
     std::uint64_t copied = 0;
     const auto progress = [&](std::uint64_t bytes) {
         if (feedback.progress) feedback.progress(copied + bytes);
@@ -92,20 +107,23 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
         // The folder ends in "\" already: the doubled backslash is accepted by
         // the file system and gives the name pieces their expected shape.
         const std::string path = folder + "\\" + row;
-        const auto member = host::openExisting(path);
-        // An earlier container of the same path was listed by the scan; it is
-        // being rewritten now and must not be packed into itself.
-        if (member->id() == containerId) continue;
+        const auto member = host::openForReading(path);
+        if (earlier && member->id() == *earlier) continue;
 
         const std::uint64_t size = member->size();
         if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
             feedback.message(messages::tooLarge(row));
             return Outcome::Stopped;
         }
-        fillMember(header, path, static_cast<std::int32_t>(size));
+        fillMember(header, row, path, static_cast<std::int32_t>(size));
+        // Unpacking would give both the same file, the later one winning.
+        if (!storedNames.insert(header.fileNameText()).second) {
+            feedback.message(messages::sameStoredName(header.fileNameText()));
+            return Outcome::Stopped;
+        }
         if (feedback.member) feedback.member(row, size);
         if (buffer.empty() && size > 0) buffer.resize(kCopyBufferSize);
-        switch (copyRecordAndData(header.data(), fir_layout::kRecordSize, *member, *container, size, buffer,
+        switch (copyRecordAndData(header.data(), fir_layout::kRecordSize, *member, container, size, buffer,
                                   progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
@@ -115,7 +133,7 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
         copied += size;
         member->close();
     }
-    container->close();
+    output->commit();
     feedback.message(messages::kPacked);
     return Outcome::Done;
 }

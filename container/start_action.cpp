@@ -1,4 +1,5 @@
 #include "container/start_action.h"
+#include "host/file_system.h"
 
 #include <algorithm>
 
@@ -18,6 +19,9 @@ std::optional<Outcome> packFolder(const std::string& container, const std::strin
     // the "\" behind the blank.
     const std::string scanned = folder.back() == '\\' ? folder : folder + '\\';
     if (feedback.scanning) feedback.scanning(scanned);
+    // A folder that cannot be listed would scan to no rows and pack into an
+    // empty container, as if it were an empty folder.
+    host::checkListable(scanned);
     ScanDir(scanned, list, feedback);
     if (feedback.stopRequested && feedback.stopRequested()) return Outcome::Interrupted;
     return PackFiles(scanned, container, list, feedback);

@@ -13,7 +13,11 @@ namespace dromlet {
 
 Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback)
 {
-    const auto container = host::openExisting(containerPath);
+    const auto container = host::openForReading(containerPath);
+    // Opened at the first member that makes a file, so that a container
+    // without one unpacks anywhere; every member's path is then taken inside
+    // it, never through a link.
+    std::unique_ptr<host::Folder> destination;
     // One buffer for the reading ahead and for copying: a member's data are
     // copied from the file only once what was read ahead of them is used up.
     std::vector<char> buffer(kCopyBufferSize);
@@ -52,7 +56,8 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
 
         // The member goes to a temporary file first: a failure below leaves
         // the earlier file of that name as it was.
-        const auto output = host::createReplacement(folder + "\\" + name);
+        if (!destination) destination = host::openFolder(folder);
+        const auto output = destination->createReplacement(name);
         const std::span<const char> readAhead = reader.takeData(size);
         if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size()) {
             feedback.message(messages::kWriteError);

@@ -4,6 +4,7 @@
 #include "host/posix_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -52,6 +53,14 @@ private:
 };
 
 } // namespace
+
+void checkListable(const std::string& folder)
+{
+    const std::string native = posix::nativePath(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (dir == nullptr) posix::fail(errno, native);
+    ::closedir(dir);
+}
 
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
 {

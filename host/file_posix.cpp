@@ -19,7 +19,8 @@ bool isDirectory(const std::string& nativePath)
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Turns errno into the Windows code of the same failure.
+// Turns errno into the Windows code of the same failure; 0 for an errno
+// that has none.
 int windowsCode(int err, const std::string& nativeFile)
 {
     switch (err) {
@@ -35,7 +36,7 @@ int windowsCode(int err, const std::string& nativeFile)
     case EROFS:
     case ETXTBSY:
     case EBUSY: return kErrAccessDenied;
-    default: return err;
+    default: return 0;
     }
 }
 
@@ -57,7 +58,18 @@ std::string parentOf(const std::string& nativeFile)
 
 void fail(int err, const std::string& nativeFile)
 {
-    throw IoError(windowsCode(err, nativeFile));
+    const int code = windowsCode(err, nativeFile);
+    // Without a counterpart the number is the host's own, and shows as such
+    // even where it equals a code of the table (EIO is 5).
+    if (code == 0) throw unlistedError(err);
+    throw IoError(code);
+}
+
+void failInFolder(int err)
+{
+    // Within a folder held open, a missing name is a missing step.
+    if (err == ENOENT) throw IoError(kErrPathNotFound);
+    fail(err, "");
 }
 
 bool readOnly(const struct stat& st)
@@ -72,9 +84,14 @@ bool diskFull(int err)
 
 int openRetrying(const std::string& nativePath, int flags, mode_t mode)
 {
+    return openAtRetrying(AT_FDCWD, nativePath.c_str(), flags, mode);
+}
+
+int openAtRetrying(int folder, const char* name, int flags, mode_t mode)
+{
     int fd;
     do {
-        fd = ::open(nativePath.c_str(), flags | O_CLOEXEC, mode);
+        fd = ::openat(folder, name, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -207,29 +224,19 @@ struct stat statOpen(int fd, const std::string& native)
     throw IoError(kErrAccessDenied);
 }
 
-std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
+} // namespace
+
+std::unique_ptr<File> openForReading(const std::string& path)
 {
     const std::string native = posix::nativePath(path);
     // Non-blocking, so that a FIFO in the folder cannot hang the open; only
     // regular files get past the check below.
-    const int fd = openOrFail(native, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
+    const int fd = openOrFail(native, O_RDONLY | O_NONBLOCK);
     const struct stat st = statOpen(fd, native);
-    if (!S_ISREG(st.st_mode) || (forWriting && posix::readOnly(st))) refuse(fd);
+    if (!S_ISREG(st.st_mode)) refuse(fd);
     // The flag stays: Linux ignores it for regular files, reads of data not
     // yet cached included, and clearing it would cost a call per member.
     return std::make_unique<PosixFile>(fd, st, native);
-}
-
-} // namespace
-
-std::unique_ptr<File> openExisting(const std::string& path)
-{
-    return openRegular(path, true);
-}
-
-std::unique_ptr<File> openForReading(const std::string& path)
-{
-    return openRegular(path, false);
 }
 
 std::unique_ptr<File> createAlways(const std::string& path)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -84,23 +85,25 @@ namespace detail {
 void runCopyPieceHook();
 } // namespace detail
 
-// Opens an existing regular file for reading and writing, shared with others
-// for both. A read-only file, a folder or a device is refused with
-// "File access denied".
-std::unique_ptr<File> openExisting(const std::string& path);
-
-// Opens an existing regular file for reading only, for a look that changes
-// nothing (a read-only file is fine here).
+// Opens an existing regular file for reading only, shared with others for
+// reading and writing; a read-only file is fine. A folder or a device is
+// refused with "File access denied".
 std::unique_ptr<File> openForReading(const std::string& path);
 
 // Creates a file, or truncates an existing one, for reading and writing. An
 // existing read-only file or a folder is refused with "File access denied".
 std::unique_ptr<File> createAlways(const std::string& path);
 
-// A file that takes the place of `target` only once it is complete: until
+// A file that takes the place of its target only once it is complete: until
 // commit() the data goes to a file without the target's name (a temporary
 // file beside it, or on POSIX an unnamed one), so a failure, or the process
 // being stopped, never leaves a torn file and never destroys the earlier one.
+// The new file keeps the earlier one's permission bits, and its owner and
+// group where the process may set them.
+//
+// Two cases write the target itself: the null device ("/dev/null", "NUL"),
+// and a writable file in a folder where no temporary file can be made, which
+// is truncated and written in place as a create-or-truncate would.
 class Replacement {
 public:
     // Drops the temporary file unless commit() succeeded.
@@ -110,12 +113,67 @@ public:
 
     // Closes the file and gives it the target's name, in one step.
     virtual void commit() = 0;
+
+    // The file being replaced, as it was found when the replacement began;
+    // nothing when the name was free.
+    virtual std::optional<FileId> replaced() const = 0;
 };
 
-// Starts a replacement of `target`. An existing read-only file or a folder of
-// that name is refused with "File access denied"; a missing folder on the
-// way gives "Invalid filename". Nothing is created when it throws.
+// Starts a replacement of `target`, a path of the user's choosing: a link
+// there is followed, and the file it leads to is replaced. Refused with
+// "File access denied": an existing folder, a read-only file, a file this
+// user may not write, and anything else that is not a regular file (a FIFO,
+// a device) but the null device. A missing folder on the way gives "Invalid
+// filename". Nothing is created when it throws.
 std::unique_ptr<Replacement> createReplacement(const std::string& target);
+
+// A folder that files are written into by names from outside (the members of
+// a container). Every step of such a name is taken inside the folder without
+// following a link (on Windows any reparse point): a name that steps through
+// one is refused with "File access denied", so nothing lands outside the
+// folder whatever links were planted in it. A link that is itself the last
+// step is replaced, never followed.
+class Folder {
+public:
+    virtual ~Folder() = default;
+
+    // As host::createReplacement, for `name` taken relative to the folder
+    // ("\" and "/" separate its steps; empty and "." steps stay where they
+    // are). A folder missing on the way gives "Invalid filename".
+    virtual std::unique_ptr<Replacement> createReplacement(const std::string& name) = 0;
+};
+
+// Opens the folder `path` (which may itself be a link). One that does not
+// exist, or is not a folder, gives "Invalid filename".
+std::unique_ptr<Folder> openFolder(const std::string& path);
+
+// Throws the error that keeps the folder `folder` (ending in "\") from being
+// listed: "Invalid filename" for a missing one, "File access denied" for one
+// that may not be read, and so on. Returns when it can be listed.
+void checkListable(const std::string& folder);
+
+// Named temporary files (Windows, and file systems without unnamed files) are
+// removed when the process is interrupted. Installs, for each of Ctrl-C,
+// SIGTERM, SIGHUP and SIGQUIT whose handling is still the default, a handler
+// that removes them and then ends the process as the default would; on
+// Windows a console control handler does the same for Ctrl-C, Ctrl-Break and
+// the console's close, logoff and shutdown events. Called once at start-up.
+//
+// A front end that handles one of these itself (a stop flag the engine
+// unwinds on, which drops the temporary files on its way out) installs its
+// own handler after this call: it replaces this one for that signal (on
+// Windows, it runs first, and returning TRUE keeps this one from running).
+// Where that handler ends the process at once, it calls
+// removeTemporaryFiles() first.
+void installInterruptCleanup();
+
+// Removes every named temporary file that a live replacement holds. Safe in a
+// signal handler. The replacements themselves fail on commit afterwards.
+void removeTemporaryFiles() noexcept;
+
+// Tests: true makes replacements use named temporary files even where the
+// file system offers unnamed ones, as on a file system without them.
+void setNamedTemporariesOnly(bool named);
 
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;

@@ -2,8 +2,10 @@
 #include "host/io_error.h"
 #include "host/path_safety.h"
 #include "host/temporary_name.h"
+#include "host/temporary_registry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <windows.h>
 
@@ -14,9 +16,12 @@ namespace dromlet::host {
 namespace {
 
 // Every failure keeps the number Windows gives it, so its text comes from the
-// same table on every host.
+// same table on every host. The table's texts past 5 are not the system's
+// (its 100, 101 and 106 mean other things), so those numbers read as plain
+// numbers.
 [[noreturn]] void fail(DWORD code)
 {
+    if (code > static_cast<DWORD>(kErrAccessDenied)) throw unlistedError(static_cast<int>(code));
     throw IoError(static_cast<int>(code));
 }
 
@@ -132,23 +137,6 @@ bool readOnly(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// A folder cannot be opened this way (CreateFileA refuses it with "access
-// denied" by itself); a device such as "CON" or a pipe can, and is refused
-// here.
-std::unique_ptr<File> openRegular(const std::string& path, DWORD access)
-{
-    const HANDLE handle = openHandle(path, access, OPEN_EXISTING);
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool refused = ::GetFileType(handle) != FILE_TYPE_DISK ||
-                         ((access & GENERIC_WRITE) != 0 && ::GetFileInformationByHandle(handle, &info) &&
-                          readOnly(info.dwFileAttributes));
-    if (refused) {
-        ::CloseHandle(handle);
-        fail(ERROR_ACCESS_DENIED);
-    }
-    return std::make_unique<Win32File>(handle);
-}
-
 std::string folderOf(const std::string& path)
 {
     const auto separator = path.find_last_of("\\/");
@@ -156,35 +144,146 @@ std::string folderOf(const std::string& path)
     return path.substr(0, separator + 1);
 }
 
+// Writes to a temporary file beside the target, renamed over it on commit;
+// or, with no temporary name, to the target itself (the null device, or a
+// file written in place).
 class Win32Replacement final : public Replacement {
 public:
-    Win32Replacement(std::unique_ptr<File> file, std::string tempPath, std::string target)
-        : file_(std::move(file)), temp_(std::move(tempPath)), target_(std::move(target))
+    Win32Replacement(std::unique_ptr<File> file, std::string tempPath, std::string target,
+                     std::optional<FileId> replaced)
+        : file_(std::move(file)), temp_(std::move(tempPath)), target_(std::move(target)), replaced_(replaced)
     {
+        if (!temp_.empty()) registration_.emplace(0, temp_);
     }
     ~Win32Replacement() override
     {
-        if (!committed_) {
+        if (!committed_ && !temp_.empty()) {
             file_.reset();
             ::DeleteFileA(temp_.c_str());
         }
     }
 
     File& file() override { return *file_; }
+    std::optional<FileId> replaced() const override { return replaced_; }
 
     void commit() override
     {
         file_->close();
-        if (!::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) failLast();
+        if (!temp_.empty() && !::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+            failLast();
         committed_ = true;
+        registration_.reset();
     }
 
 private:
     std::unique_ptr<File> file_;
     std::string temp_;
     std::string target_;
+    std::optional<FileId> replaced_;
+    std::optional<detail::TemporaryRegistration> registration_;
     bool committed_ = false;
 };
+
+std::optional<FileId> idOf(const std::string& path)
+{
+    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    Win32File file(handle);
+    return file.id();
+}
+
+// Whether this user may write the existing file `path`: opened for writing
+// without changing it.
+bool writable(const std::string& path)
+{
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_ACCESS_DENIED;
+    ::CloseHandle(handle);
+    return true;
+}
+
+// The replacement of the file `target`, once its name has passed the checks
+// of the caller.
+std::unique_ptr<Replacement> replaceFile(const std::string& target)
+{
+    // The refusals CreateFileA with CREATE_ALWAYS would give for the target
+    // itself, made before anything is written: MoveFileExA would replace a
+    // hidden or system file, which a direct create does not.
+    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) fail(code);
+    } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE) ||
+               !writable(target)) {
+        fail(ERROR_ACCESS_DENIED);
+    }
+    const std::optional<FileId> replaced = exists ? idOf(target) : std::nullopt;
+
+    const std::string folder = folderOf(target);
+    for (;;) {
+        const std::string temp = folder + detail::temporaryFileName();
+        // Shared for deletion, so that the console control handler can remove
+        // it while it is open.
+        const HANDLE handle = ::CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle), temp, target, replaced);
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+        if (!exists || code != ERROR_ACCESS_DENIED) fail(code);
+        // No temporary file beside it: the writable target is written in
+        // place, as a create-or-truncate would.
+        return std::make_unique<Win32Replacement>(
+            std::make_unique<Win32File>(openHandle(target, GENERIC_READ | GENERIC_WRITE, TRUNCATE_EXISTING)), "",
+            target, replaced);
+    }
+}
+
+class Win32Folder final : public Folder {
+public:
+    explicit Win32Folder(std::string path) : path_(std::move(path)) {}
+
+    std::unique_ptr<Replacement> createReplacement(const std::string& name) override
+    {
+        const std::string target = path_ + "\\" + name;
+        // A file written by unpacking must be a file on disk: a name that
+        // Windows would send to a device, or a ":" that would open a data
+        // stream of another file, is refused.
+        if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND);
+        // No step inside the folder goes through a junction, a link or any
+        // other reparse point; the folder itself may be one.
+        for (std::size_t end = name.find_first_of("\\/"); end != std::string::npos;
+             end = name.find_first_of("\\/", end + 1)) {
+            const std::string steps = name.substr(0, end);
+            const std::size_t start = steps.find_last_of("\\/") == std::string::npos ? 0 : steps.find_last_of("\\/") + 1;
+            const std::string step = steps.substr(start);
+            if (step.empty() || step == ".") continue;
+            const DWORD attributes = ::GetFileAttributesA((path_ + "\\" + steps).c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) fail(ERROR_PATH_NOT_FOUND);
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) fail(ERROR_ACCESS_DENIED);
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND);
+        }
+        return replaceFile(target);
+    }
+
+private:
+    std::string path_;
+};
+
+// Windows sends "NUL", in any folder and with any extension, to the null
+// device.
+bool namesNullDevice(const std::string& path)
+{
+    std::string step = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
+    step = step.substr(0, step.find('.'));
+    while (!step.empty() && step.back() == ' ') step.pop_back();
+    return step.size() == 3 && (step[0] | 0x20) == 'n' && (step[1] | 0x20) == 'u' && (step[2] | 0x20) == 'l';
+}
 
 class Win32DirSearch final : public DirSearch {
 public:
@@ -205,14 +304,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<File> openExisting(const std::string& path)
-{
-    return openRegular(path, GENERIC_READ | GENERIC_WRITE);
-}
-
+// A folder cannot be opened this way (CreateFileA refuses it with "access
+// denied" by itself); a device such as "CON" or a pipe can, and is refused
+// here.
 std::unique_ptr<File> openForReading(const std::string& path)
 {
-    return openRegular(path, GENERIC_READ);
+    const HANDLE handle = openHandle(path, GENERIC_READ, OPEN_EXISTING);
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        fail(ERROR_ACCESS_DENIED);
+    }
+    return std::make_unique<Win32File>(handle);
 }
 
 std::unique_ptr<File> createAlways(const std::string& path)
@@ -224,36 +326,40 @@ std::unique_ptr<File> createAlways(const std::string& path)
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
-    // A file written by unpacking must be a file on disk: a name that
-    // Windows would send to a device, or a ":" that would open a data stream
-    // of another file, is refused.
-    if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND);
-
-    // The refusals CreateFileA with CREATE_ALWAYS would give for the target
-    // itself, made before anything is written: MoveFileExA would replace a
-    // hidden or system file, which a direct create does not.
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) fail(code);
-    } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                             FILE_ATTRIBUTE_SYSTEM)) {
-        fail(ERROR_ACCESS_DENIED);
+    if (const auto refusal = windowsPathRefusal(target)) {
+        if (*refusal != NameRefusal::DeviceName) fail(ERROR_PATH_NOT_FOUND);
+        // The null device takes the container's bytes directly; any other
+        // device is no place for a file.
+        if (!namesNullDevice(target)) fail(ERROR_ACCESS_DENIED);
+        return std::make_unique<Win32Replacement>(
+            std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING)), "", target, std::nullopt);
     }
+    return replaceFile(target);
+}
 
-    const std::string folder = folderOf(target);
-    for (;;) {
-        const std::string temp = folder + detail::temporaryFileName();
-        const HANDLE handle = ::CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            const DWORD code = ::GetLastError();
-            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-            fail(code);
-        }
-        return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle), temp, target);
+std::unique_ptr<Folder> openFolder(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND);
+    return std::make_unique<Win32Folder>(path);
+}
+
+void checkListable(const std::string& folder)
+{
+    WIN32_FIND_DATAA data{};
+    const HANDLE handle = ::FindFirstFileA((folder + "*.*").c_str(), &data);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::FindClose(handle);
+        return;
     }
+    // The root of an empty drive lists nothing, and can be listed.
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) fail(code);
+}
+
+void setNamedTemporariesOnly(bool)
+{
+    // Every temporary file is a named one here.
 }
 
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)

@@ -20,6 +20,11 @@ IoError::IoError(int code) : IoError(code, ioErrorText(code)) {}
 
 IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
 
+IoError unlistedError(int code)
+{
+    return IoError(code, "I/O error " + std::to_string(code));
+}
+
 std::string withFullStop(std::string text)
 {
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))

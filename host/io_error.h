@@ -29,6 +29,11 @@ private:
     int code_;
 };
 
+// An error of the system whose number has no counterpart among the Windows
+// codes above: it reads "I/O error %d" whatever the number, also where the
+// number equals a code of the table.
+IoError unlistedError(int code);
+
 // The error box's full-stop rule: a "." is appended when the last byte comes
 // after "." in byte order (a letter or digit does; ")", "!" and "." do not).
 std::string withFullStop(std::string text);

@@ -24,6 +24,10 @@ std::string parentOf(const std::string& nativeFile);
 // was about, tells a missing file (2) from a missing folder on the way (3).
 [[noreturn]] void fail(int err, const std::string& nativeFile);
 
+// Throws the IoError of errno `err` from a call on a name inside a folder
+// held open, where a missing name means a missing step: "Invalid filename".
+[[noreturn]] void failInFolder(int err);
+
 // Without any write permission bit a file counts as read-only, also for root.
 bool readOnly(const struct stat& st);
 
@@ -33,6 +37,9 @@ bool diskFull(int err);
 // open() with O_CLOEXEC, tried again when a signal interrupts it. Returns -1
 // with errno set on failure, for callers that act on some errors themselves.
 int openRetrying(const std::string& nativePath, int flags, mode_t mode = 0);
+
+// openat() likewise, `name` taken relative to the folder `folder`.
+int openAtRetrying(int folder, const char* name, int flags, mode_t mode = 0);
 
 class PosixFile final : public File {
 public:

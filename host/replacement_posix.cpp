@@ -1,83 +1,120 @@
 // Replacement files on POSIX: the data go to a file that has no name of its
-// own until it is complete, then take the target's name in one step.
+// own until it is complete, then take the target's name in one step. Every
+// call is made relative to a descriptor of the target's folder, so the
+// folder a replacement began in is the one its file lands in.
 
 #include "host/io_error.h"
 #include "host/posix_file.h"
 #include "host/temporary_name.h"
+#include "host/temporary_registry.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dromlet::host {
 namespace {
 
 using posix::fail;
+using posix::failInFolder;
 using posix::PosixFile;
 
-std::string temporaryPath(const std::string& folder)
-{
-    return folder + "/" + detail::temporaryFileName();
-}
+std::atomic<bool> namedOnly{false};
 
-// Gives the unnamed file `fd` the name `path`; false when that name is taken.
-bool nameUnnamed(int fd, const std::string& path)
+// A folder held open for the *at() calls of the replacements made in it; it
+// stays open as long as one of them needs it.
+class OpenFolder {
+public:
+    explicit OpenFolder(int fd) : fd_(fd) {}
+    ~OpenFolder() { ::close(fd_); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+using FolderRef = std::shared_ptr<const OpenFolder>;
+
+// O_PATH: a folder that may be searched but not read still takes files.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY;
+
+// How the data reach the target.
+enum class Kind {
+    Unnamed,  // an O_TMPFILE file, linked in on commit
+    Named,    // a temporary file beside the target, renamed on commit
+    Direct,   // the target itself: the null device, or written in place
+};
+
+// Gives the unnamed file `fd` the name `name` in `folder`; false when that
+// name is taken.
+bool nameUnnamed(int fd, int folder, const std::string& name)
 {
     char link[40];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, link, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (::linkat(AT_FDCWD, link, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) return false;
-    fail(errno, path);
+    failInFolder(errno);
 }
 
-// The data goes to a file that has no name of its own until it is complete:
-// an unnamed file (O_TMPFILE) where the file system offers one, otherwise a
-// named temporary file beside the target. Whatever stops the process before
-// commit() (an error, Ctrl-C, a kill) leaves the target as it was and no
-// torn file under its name.
 class PosixReplacement final : public Replacement {
 public:
-    // `temp` names the temporary file; it is empty for an unnamed one.
-    PosixReplacement(std::unique_ptr<PosixFile> file, std::string temp, std::string target, std::string folder)
-        : file_(std::move(file)), temp_(std::move(temp)), target_(std::move(target)), folder_(std::move(folder))
+    PosixReplacement(FolderRef folder, std::string name, std::unique_ptr<PosixFile> file, Kind kind,
+                     std::string temp, std::optional<FileId> replaced)
+        : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)), kind_(kind),
+          temp_(std::move(temp)), replaced_(replaced)
     {
+        if (kind_ == Kind::Named) registration_.emplace(folder_->fd(), temp_);
     }
     ~PosixReplacement() override
     {
         if (committed_) return;
         file_.reset();
-        if (!temp_.empty()) ::unlink(temp_.c_str());
+        if (kind_ == Kind::Named) ::unlinkat(folder_->fd(), temp_.c_str(), 0);
     }
 
     File& file() override { return *file_; }
+    std::optional<FileId> replaced() const override { return replaced_; }
 
     void commit() override
     {
-        if (temp_.empty()) {
+        if (kind_ == Kind::Unnamed) {
             // The link refuses to replace a file that took the name since the
             // start; that one is replaced by a rename below, in one step.
-            if (nameUnnamed(file_->descriptor(), target_)) {
+            if (nameUnnamed(file_->descriptor(), folder_->fd(), name_)) {
                 committed_ = true;
                 file_->close();
                 return;
             }
             std::string temp;
             do {
-                temp = temporaryPath(folder_);
-            } while (!nameUnnamed(file_->descriptor(), temp));
+                temp = detail::temporaryFileName();
+            } while (!nameUnnamed(file_->descriptor(), folder_->fd(), temp));
             temp_ = temp;
+            kind_ = Kind::Named;
+            registration_.emplace(folder_->fd(), temp_);
         }
         file_->close();
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+        if (kind_ == Kind::Named && ::renameat(folder_->fd(), temp_.c_str(), folder_->fd(), name_.c_str()) != 0)
+            failInFolder(errno);
         committed_ = true;
+        registration_.reset();
     }
 
 private:
+    FolderRef folder_;  // null for the null device
+    std::string name_;
     std::unique_ptr<PosixFile> file_;
+    Kind kind_;
     std::string temp_;
-    std::string target_;
-    std::string folder_;
+    std::optional<FileId> replaced_;
+    std::optional<detail::TemporaryRegistration> registration_;
     bool committed_ = false;
 };
 
@@ -85,7 +122,7 @@ private:
 bool unnamedFilesUsable()
 {
     static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-    return usable;
+    return usable && !namedOnly;
 }
 
 // Errors by which a kernel or file system without unnamed files refuses one.
@@ -94,29 +131,193 @@ bool unnamedFileRefused(int err)
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
 }
 
+// Errors by which a folder refuses a new file of any name.
+bool folderRefusesFiles(int err)
+{
+    return err == EACCES || err == EPERM;
+}
+
+// The permission bits and, where the process may set them, the owner and
+// group of the file being replaced go to its replacement. The set-user and
+// set-group bits are not carried over to data the file never held.
+void keepOwnerAndMode(int fd, const struct stat& earlier)
+{
+    if (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid()) {
+        // Refused to all but root, and to an owner outside the group: the
+        // replacement is then the process's own, as a new file would be.
+        if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+        }
+    }
+    if (::fchmod(fd, earlier.st_mode & 0777) != 0) failInFolder(errno);
+}
+
+// The file that will hold the data until commit, or -1 with errno set.
+int createTemporary(int folder, Kind& kind, std::string& temp)
+{
+    if (unnamedFilesUsable()) {
+        const int fd = posix::openAtRetrying(folder, ".", O_TMPFILE | O_RDWR, 0666);
+        if (fd >= 0 || !unnamedFileRefused(errno)) {
+            kind = Kind::Unnamed;
+            return fd;
+        }
+    }
+    kind = Kind::Named;
+    for (;;) {
+        temp = detail::temporaryFileName();
+        const int fd = posix::openAtRetrying(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+}
+
+std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name)
+{
+    const int dir = folder->fd();
+    // The name itself is looked at, not what a link of that name leads to:
+    // such a link is replaced.
+    struct stat st {};
+    std::optional<struct stat> earlier;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode) || posix::readOnly(st)) throw IoError(kErrAccessDenied);
+            // A file this user may not write is not replaced either, though
+            // its folder would let a new file take its name.
+            if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+                (folderRefusesFiles(errno) || errno == EROFS))
+                throw IoError(kErrAccessDenied);
+            earlier = st;
+        }
+    } else if (errno != ENOENT) {
+        failInFolder(errno);
+    }
+
+    Kind kind = Kind::Unnamed;
+    std::string temp;
+    int fd = createTemporary(dir, kind, temp);
+    if (fd < 0) {
+        const int err = errno;
+        if (!earlier || !folderRefusesFiles(err)) failInFolder(err);
+        // No temporary file beside it: the writable target is written in
+        // place, as a create-or-truncate would.
+        fd = posix::openAtRetrying(dir, name.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) failInFolder(errno);
+        kind = Kind::Direct;
+    }
+    auto file = std::make_unique<PosixFile>(fd, name);
+    std::optional<FileId> replaced;
+    if (earlier) {
+        replaced = FileId{static_cast<std::uint64_t>(earlier->st_dev), static_cast<std::uint64_t>(earlier->st_ino)};
+        if (kind != Kind::Direct) {
+            try {
+                keepOwnerAndMode(fd, *earlier);
+            } catch (...) {
+                file.reset();
+                if (kind == Kind::Named) ::unlinkat(dir, temp.c_str(), 0);
+                throw;
+            }
+        }
+    }
+    return std::make_unique<PosixReplacement>(std::move(folder), name, std::move(file), kind, std::move(temp),
+                                              replaced);
+}
+
+FolderRef openFolderAt(int at, const char* path, int extraFlags)
+{
+    const int fd = posix::openAtRetrying(at, path, kFolderFlags | extraFlags);
+    if (fd < 0) return nullptr;
+    return std::make_shared<const OpenFolder>(fd);
+}
+
+// A folder missing, or a file where a folder should be, is a missing step.
+[[noreturn]] void failOpeningFolder(int err)
+{
+    if (err == ENOTDIR) throw IoError(kErrPathNotFound);
+    failInFolder(err);
+}
+
+bool isNullDevice(const struct stat& st)
+{
+    static const dev_t nullDevice = [] {
+        struct stat null {};
+        return ::stat("/dev/null", &null) == 0 ? null.st_rdev : dev_t(-1);
+    }();
+    return S_ISCHR(st.st_mode) && st.st_rdev == nullDevice;
+}
+
+class PosixFolder final : public Folder {
+public:
+    explicit PosixFolder(FolderRef top) : top_(std::move(top)) {}
+
+    std::unique_ptr<Replacement> createReplacement(const std::string& name) override
+    {
+        std::vector<std::string> steps(1);
+        for (const char c : name) {
+            if (c == '\\' || c == '/')
+                steps.emplace_back();
+            else
+                steps.back() += c;
+        }
+        FolderRef at = top_;
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+            const std::string& step = steps[i];
+            if (step.empty() || step == ".") continue;
+            if (step == "..") throw IoError(kErrPathNotFound);
+            FolderRef next = openFolderAt(at->fd(), step.c_str(), O_NOFOLLOW);
+            if (!next) {
+                const int err = errno;
+                struct stat st {};
+                if (::fstatat(at->fd(), step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                    throw IoError(kErrAccessDenied);
+                failOpeningFolder(err);
+            }
+            at = std::move(next);
+        }
+        const std::string& last = steps.back();
+        if (last.empty() || last == "..") throw IoError(kErrPathNotFound);
+        return replaceIn(std::move(at), last);
+    }
+
+private:
+    FolderRef top_;
+};
+
 } // namespace
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
-    const std::string native = posix::nativePath(target);
+    std::string native = posix::nativePath(target);
     struct stat st {};
-    if (::lstat(native.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || posix::readOnly(st)))
-        throw IoError(kErrAccessDenied);
-
-    const std::string folder = posix::parentOf(native);
-    if (unnamedFilesUsable()) {
-        const int fd = posix::openRetrying(folder, O_TMPFILE | O_RDWR, 0666);
-        if (fd >= 0)
-            return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, native), "", native, folder);
-        if (!unnamedFileRefused(errno)) fail(errno, native);
-    }
-    for (;;) {
-        const std::string temp = temporaryPath(folder);
-        const int fd = posix::openRetrying(temp, O_RDWR | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
+    if (::stat(native.c_str(), &st) == 0 && isNullDevice(st)) {
+        const int fd = posix::openRetrying(native, O_WRONLY);
         if (fd < 0) fail(errno, native);
-        return std::make_unique<PosixReplacement>(std::make_unique<PosixFile>(fd, temp), temp, native, folder);
+        return std::make_unique<PosixReplacement>(nullptr, native, std::make_unique<PosixFile>(fd, native),
+                                                  Kind::Direct, "", std::nullopt);
     }
+    // A link at the target is followed: the file it leads to is replaced in
+    // its own folder, and the link stays.
+    if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(native.c_str(), nullptr)) {
+            native = real;
+            std::free(real);
+        }
+    }
+    const auto slash = native.find_last_of('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (name.empty()) throw IoError(kErrPathNotFound);
+    const FolderRef folder = openFolderAt(AT_FDCWD, posix::parentOf(native).c_str(), 0);
+    if (!folder) failOpeningFolder(errno);
+    return replaceIn(folder, name);
+}
+
+std::unique_ptr<Folder> openFolder(const std::string& path)
+{
+    FolderRef folder = openFolderAt(AT_FDCWD, posix::nativePath(path).c_str(), 0);
+    if (!folder) failOpeningFolder(errno);
+    return std::make_unique<PosixFolder>(std::move(folder));
+}
+
+void setNamedTemporariesOnly(bool named)
+{
+    namedOnly = named;
 }
 
 } // namespace dromlet::host

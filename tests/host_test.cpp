@@ -43,9 +43,9 @@ TEST(HostFiles, OpenFailuresCarryWindowsCodes)
     writeFile(dir.at("file"), "x");
     std::filesystem::create_directory(dir.at("folder"));
 
-    EXPECT_EQ(errorCodeOf([&] { host::openExisting(dir.at("missing")); }), host::kErrFileNotFound);
-    EXPECT_EQ(errorCodeOf([&] { host::openExisting(dir.at("nofolder/file")); }), host::kErrPathNotFound);
-    EXPECT_EQ(errorCodeOf([&] { host::openExisting(dir.at("folder")); }), host::kErrAccessDenied);
+    EXPECT_EQ(errorCodeOf([&] { host::openForReading(dir.at("missing")); }), host::kErrFileNotFound);
+    EXPECT_EQ(errorCodeOf([&] { host::openForReading(dir.at("nofolder/file")); }), host::kErrPathNotFound);
+    EXPECT_EQ(errorCodeOf([&] { host::openForReading(dir.at("folder")); }), host::kErrAccessDenied);
     EXPECT_EQ(errorCodeOf([&] { host::createAlways(dir.at("nofolder/new")); }), host::kErrPathNotFound);
     EXPECT_EQ(errorCodeOf([&] { host::createAlways(dir.at("folder")); }), host::kErrAccessDenied);
 }
@@ -55,7 +55,7 @@ TEST(HostFiles, BackslashSeparatesOnEveryHost)
     TempDir dir;
     std::filesystem::create_directory(dir.at("sub"));
     writeFile(dir.at("sub/f.txt"), "data");
-    const auto file = host::openExisting(dir.path() + "\\sub\\\\f.txt");
+    const auto file = host::openForReading(dir.path() + "\\sub\\\\f.txt");
     EXPECT_EQ(file->size(), 4u);
 }
 
@@ -66,7 +66,6 @@ TEST(HostFiles, ReadOnlyFileIsNeverOpenedForWritingNorTruncated)
     writeFile(path, "keep");
     test::makeReadOnly(path);
 
-    EXPECT_EQ(errorCodeOf([&] { host::openExisting(path); }), host::kErrAccessDenied);
     EXPECT_EQ(errorCodeOf([&] { host::createAlways(path); }), host::kErrAccessDenied);
     EXPECT_EQ(errorCodeOf([&] { host::createReplacement(path); }), host::kErrAccessDenied);
     EXPECT_EQ(readFile(path), "keep");
@@ -102,9 +101,9 @@ TEST(HostFiles, SamePathsGiveTheSameIdOtherFilesAnother)
     TempDir dir;
     writeFile(dir.at("a"), "1");
     writeFile(dir.at("b"), "1");
-    const auto a = host::openExisting(dir.at("a"));
-    EXPECT_EQ(a->id(), host::openExisting(dir.path() + "\\\\a")->id());
-    EXPECT_NE(a->id(), host::openExisting(dir.at("b"))->id());
+    const auto a = host::openForReading(dir.at("a"));
+    EXPECT_EQ(a->id(), host::openForReading(dir.path() + "\\\\a")->id());
+    EXPECT_NE(a->id(), host::openForReading(dir.at("b"))->id());
 }
 
 TEST(HostReplacement, TargetChangesOnlyOnCommit)
@@ -237,7 +236,7 @@ TEST(HostFiles, DevicesAreNotOpenedAsMembers)
 #else
     const char* device = "/dev/null";
 #endif
-    EXPECT_EQ(errorCodeOf([&] { host::openExisting(device); }), host::kErrAccessDenied);
+    EXPECT_EQ(errorCodeOf([&] { host::openForReading(device); }), host::kErrAccessDenied);
 }
 
 } // namespace
