@@ -109,18 +109,42 @@ TEST(PackFiles, LongNamesFillTheirFieldsWithoutNul)
     EXPECT_EQ(field(out, 304, 72, 80), name85.substr(0, 80));
 }
 
-TEST(PackFiles, DotlessMemberTakesItsExtensionFromTheFoldersDot)
+TEST(PackFiles, DotlessMemberIsStoredUnderItsOwnName)
 {
+    // Split, its path would lend it the folder's extension ("rel1.2") or,
+    // with no dot anywhere, the whole folder path.
     TempDir dir;
     std::filesystem::create_directory(dir.at("rel1.2"));
+    const std::string long90(90, 'd');
     writeFile(dir.at("rel1.2/readme"), "r");
+    writeFile(dir.at("rel1.2/" + long90), "l");
+    writeFile(dir.at("rel1.2/x.dat"), "x");
     Recorder recorder;
-    pack(dir.at("rel1.2"), dir.at("out.fir"), {"..", "readme"}, recorder);
+    EXPECT_EQ(pack(dir.at("rel1.2"), dir.at("out.fir"), {"..", "x.dat", "readme", long90}, recorder), Outcome::Done);
     const std::string out = readFile(dir.at("out.fir"));
     using namespace std::string_literals;
-    EXPECT_EQ(field(out, 152, 40, 10), "2\\\\readme\0"s);
-    EXPECT_EQ(field(out, 152, 72, 11), ".2\\\\readme\0"s);
-    EXPECT_EQ(field(out, 152, 8, 7), "Header\0"s);
+    const std::size_t readme = 152 + 153;
+    EXPECT_EQ(field(out, readme, 40, 12), "readme\0ignat"s);
+    EXPECT_EQ(field(out, readme, 72, 7), "readme\0"s);
+    // Kind stays as it was: the signature's.
+    EXPECT_EQ(field(out, readme, 8, 7), "Header\0"s);
+    const std::size_t longOne = readme + 153;
+    EXPECT_EQ(field(out, longOne, 40, 32), long90.substr(0, 32));
+    EXPECT_EQ(field(out, longOne, 72, 80), long90.substr(0, 80));
+}
+
+TEST(PackFiles, TwoMembersStoredUnderTheSameNameStopThePackWithNoContainer)
+{
+    TempDir dir;
+    const std::string stem(80, 's');
+    for (const std::string& name : {stem + "-one.txt", stem + "-two.txt", std::string("a.txt")}) writeFile(dir.at(name), "x");
+    writeFile(dir.at("out.fir"), "earlier");
+    Recorder recorder;
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", stem + "-one.txt", stem + "-two.txt"}, recorder),
+              Outcome::Stopped);
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::sameStoredName(stem)});
+    EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+    EXPECT_EQ(dir.names().size(), 4u);
 }
 
 TEST(PackFiles, EmptyMemberGetsARecordWithoutData)
@@ -134,28 +158,40 @@ TEST(PackFiles, EmptyMemberGetsARecordWithoutData)
     EXPECT_EQ(field(out, 152, 0, 4), std::string(4, '\0'));
 }
 
-TEST(PackFiles, ErrorsStopThePackAndKeepWhatWasWritten)
+TEST(PackFiles, ErrorsStopThePackAndLeaveTheEarlierContainer)
 {
     struct Case {
         const char* row;
         int code;
     };
-    for (const Case c : {Case{"..", host::kErrAccessDenied}, Case{"missing.bin", host::kErrFileNotFound},
-                         Case{"readonly.bin", host::kErrAccessDenied}}) {
-        TempDir dir;
-        writeFile(dir.at("first.bin"), "12345");
-        writeFile(dir.at("readonly.bin"), "x");
-        test::makeReadOnly(dir.at("readonly.bin"));
-        Recorder recorder;
-        try {
-            pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", c.row, "first.bin"}, recorder);
-            ADD_FAILURE() << c.row << " did not stop the pack";
-        } catch (const host::IoError& error) {
-            EXPECT_EQ(error.code(), c.code) << c.row;
+    for (const Case c : {Case{"..", host::kErrAccessDenied}, Case{"missing.bin", host::kErrFileNotFound}}) {
+        for (const bool earlier : {false, true}) {
+            TempDir dir;
+            writeFile(dir.at("first.bin"), "12345");
+            if (earlier) writeFile(dir.at("out.fir"), "earlier");
+            Recorder recorder;
+            EXPECT_EQ(test::errorCodeOf([&] {
+                          pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", c.row, "first.bin"}, recorder);
+                      }),
+                      c.code)
+                << c.row;
+            EXPECT_TRUE(recorder.messages.empty());
+            const std::vector<std::string> left =
+                earlier ? std::vector<std::string>{"first.bin", "out.fir"} : std::vector<std::string>{"first.bin"};
+            EXPECT_EQ(dir.names(), left) << c.row;
+            if (earlier) EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
         }
-        EXPECT_TRUE(recorder.messages.empty());
-        EXPECT_EQ(readFile(dir.at("out.fir")).size(), 152u + 152u + 5u) << c.row;
     }
+}
+
+TEST(PackFiles, ReadOnlyMemberPacks)
+{
+    TempDir dir;
+    writeFile(dir.at("ro.bin"), "kept");
+    test::makeReadOnly(dir.at("ro.bin"));
+    Recorder recorder;
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "ro.bin"}, recorder), Outcome::Done);
+    EXPECT_EQ(readFile(dir.at("out.fir")).substr(304), "kept");
 }
 
 TEST(PackFiles, ExistingContainerInThePackFolderIsNotPackedIntoItself)
@@ -186,16 +222,23 @@ TEST(PackFiles, MemberTooLargeForTheSizeFieldStopsBeforeItsRecord)
     EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "small.bin", "huge.bin", "small.bin"}, recorder),
               Outcome::Stopped);
     EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::tooLarge("huge.bin")});
-    EXPECT_EQ(readFile(dir.at("out.fir")).size(), 152u * 2 + 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.at("out.fir")));
 }
 
 #ifndef _WIN32
-TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessage)
+TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessageAndLeavesTheEarlierContainer)
 {
     TempDir dir;
+    writeFile(dir.at("big.bin"), std::string(100000, 'b'));
+    writeFile(dir.at("out.fir"), "earlier");
     Recorder recorder;
-    EXPECT_EQ(pack(dir.path(), "/dev/full", {".."}, recorder), Outcome::Stopped);
+    {
+        const test::FileSizeLimit limit(50000);
+        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "big.bin"}, recorder), Outcome::Stopped);
+    }
     EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"big.bin", "out.fir"}));
 }
 #endif
 

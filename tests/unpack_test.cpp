@@ -103,15 +103,12 @@ TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
     TempDir dir;
     const std::string container = ContainerBuilder().signature().member("m.bin", "new").bytes();
     writeFile(dir.at("c.fir"), container);
-    writeFile(dir.at("ro.fir"), container);
-    test::makeReadOnly(dir.at("ro.fir"));
     Recorder recorder;
     const auto unpack = [&](const std::string& from, const std::string& to) {
         return errorCodeOf([&] { UnpackFile(from, to, recorder.feedback()); });
     };
 
     EXPECT_EQ(unpack(dir.at("missing.fir"), dir.path()), host::kErrFileNotFound);
-    EXPECT_EQ(unpack(dir.at("ro.fir"), dir.path()), host::kErrAccessDenied);
     EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("missing")), host::kErrPathNotFound);
     EXPECT_FALSE(std::filesystem::exists(dir.at("m.bin")));
 
@@ -124,6 +121,16 @@ TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
     std::filesystem::create_directories(dir.at("dirs/m.bin"));
     EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("dirs")), host::kErrAccessDenied);
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST(UnpackFile, ReadOnlyContainerUnpacks)
+{
+    TempDir dir;
+    writeFile(dir.at("ro.fir"), ContainerBuilder().signature().member("m.bin", "new").bytes());
+    test::makeReadOnly(dir.at("ro.fir"));
+    Recorder recorder;
+    EXPECT_EQ(UnpackFile(dir.at("ro.fir"), dir.path(), recorder.feedback()), Outcome::Done);
+    EXPECT_EQ(readFile(dir.at("m.bin")), "new");
 }
 
 TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
