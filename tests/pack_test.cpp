@@ -124,7 +124,7 @@ TEST(PackFiles, DotlessMemberIsStoredUnderItsOwnName)
     const std::string out = readFile(dir.at("out.fir"));
     using namespace std::string_literals;
     const std::size_t readme = 152 + 153;
-    EXPECT_EQ(field(out, readme, 40, 12), "readme\0ignat"s);
+    EXPECT_EQ(field(out, readme, 40, 12), "readme\0Signa"s);
     EXPECT_EQ(field(out, readme, 72, 7), "readme\0"s);
     // Kind stays as it was: the signature's.
     EXPECT_EQ(field(out, readme, 8, 7), "Header\0"s);
