@@ -17,6 +17,7 @@
 #include <optional>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,24 +31,8 @@ using test::Recorder;
 using test::TempDir;
 using test::writeFile;
 
-// Every entry under a folder, by relative path: a file with its bytes, a link
-// with its target, a folder as such. Links are never followed.
-using Tree = std::map<std::string, std::string>;
-
-Tree treeOf(const std::string& top)
-{
-    Tree tree;
-    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string path = it->path().lexically_relative(top).generic_string();
-        if (it->is_symlink())
-            tree[path] = "link to " + fs::read_symlink(it->path()).string();
-        else if (it->is_directory())
-            tree[path] = "folder";
-        else
-            tree[path] = "file: " + readFile(it->path().string());
-    }
-    return tree;
-}
+using test::Tree;
+using test::treeOf;
 
 // The place a container is unpacked into, with neighbours that must come
 // through untouched:
@@ -190,6 +175,46 @@ std::vector<Row> rows()
              fs::create_directory_symlink("..", l.dest + "/a.txt");
              return {};
          }},
+        // No step of a name goes through a link planted in the folder, at
+        // whatever depth, nor one that stays inside it.
+        {"LinkAtTheFirstStepLeadingOut", one("cfg\\app.conf", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directory_symlink("../..", l.dest + "/cfg");
+             return {};
+         }},
+        {"LinkAtADeeperStepLeadingOut", one("a/b\\cfg\\keep.txt", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directories(l.dest + "/a/b");
+             fs::create_directory_symlink(l.top.path(), l.dest + "/a/b/cfg");
+             return {};
+         }},
+        {"LinkToAFolderInsideTheFolder", one("alias\\x", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directory(l.dest + "/real");
+             fs::create_directory_symlink("real", l.dest + "/alias");
+             return {};
+         }},
+        {"LinkAfterADotStep", one(".\\cfg\\keep.txt", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directory_symlink("..", l.dest + "/cfg");
+             return {};
+         }},
+        {"RealSubfolderTakesTheFile", one("a\\b\\x", kAbc), messages::kUnpacked, 0, {{"outer/dest/a/b/x", "file: abc"}},
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directories(l.dest + "/a/b");
+             return {};
+         }},
+        // The folder itself may be a link.
+        {"FolderIsALink", one("a.txt", kAbc), messages::kUnpacked, 0, kAbcWritten,
+         [](Layout& l) -> std::optional<std::string> {
+             fs::create_directory_symlink("outer/dest", l.top.at("via"));
+             return l.top.at("via");
+         }},
+        {"ExistingFifoOfTheMembersName", one("a.txt", kAbc), "", host::kErrAccessDenied, {},
+         [](Layout& l) -> std::optional<std::string> {
+             ::mkfifo((l.dest + "/a.txt").c_str(), 0644);
+             return {};
+         }},
         // The earlier file of that name stays whole and no temporary file
         // is left behind.
         {"DiskFullWhileWriting", one("earlier.txt", std::string(100000, 'n')), messages::kWriteError, 0, {}, {},
@@ -235,6 +260,82 @@ TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
 
 INSTANTIATE_TEST_SUITE_P(BadInputs, HostileContainer, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// What a replaced file keeps, and what a user without privileges may not
+// replace. Each row unpacks one member "f.txt" over an earlier file of that
+// name in dest, set up as the row says, and checks the mode and owner after.
+struct OwnerRow {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    uid_t fileOwner;  // and group; 0 for root
+    bool unprivileged;
+    int error;
+    mode_t modeAfter;
+    uid_t ownerAfter;
+};
+
+std::ostream& operator<<(std::ostream& out, const OwnerRow& row)
+{
+    return out << row.name;
+}
+
+class ReplacedFile : public testing::TestWithParam<OwnerRow> {};
+
+TEST_P(ReplacedFile, KeepsWhatTheUserSetOnIt)
+{
+    const OwnerRow& row = GetParam();
+    const bool root = ::geteuid() == 0;
+    if ((row.fileOwner != 0 || row.unprivileged) && !root) GTEST_SKIP() << "needs root to set the owner or the user";
+    Layout layout;
+    writeFile(layout.top.at("c.fir"), one("f.txt", "new"));
+    const std::string target = layout.dest + "/f.txt";
+    writeFile(target, "earlier");
+    ASSERT_EQ(::chown(target.c_str(), row.fileOwner, row.fileOwner), 0);
+    ASSERT_EQ(::chmod(target.c_str(), row.fileMode), 0);
+    ASSERT_EQ(::chmod(layout.dest.c_str(), row.folderMode), 0);
+    fs::permissions(layout.top.path(), fs::perms::all);
+    fs::permissions(layout.top.at("outer"), fs::perms::all);
+    const Tree before = treeOf(layout.top.path());
+
+    const auto unpack = [&] {
+        Recorder recorder;
+        return test::errorCodeOf([&] { UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback()); });
+    };
+    const int error = row.unprivileged ? test::asUnprivilegedUser(unpack) : unpack();
+    EXPECT_EQ(error, row.error);
+
+    Tree expected = before;
+    if (row.error == 0) expected["outer/dest/f.txt"] = "file: new";
+    EXPECT_EQ(treeOf(layout.top.path()), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.modeAfter);
+    EXPECT_EQ(st.st_uid, row.ownerAfter);
+    EXPECT_EQ(st.st_gid, row.ownerAfter);
+}
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kOther = 65534;
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnersAndModes, ReplacedFile,
+    testing::Values(
+        // A private file does not come back readable to all.
+        OwnerRow{"PrivateFileStaysPrivate", 0755, 0600, kRoot, false, 0, 0600, kRoot},
+        OwnerRow{"ExecutableStaysExecutable", 0755, 0750, kRoot, false, 0, 0750, kRoot},
+        OwnerRow{"SetUserBitIsDropped", 0755, 04755, kRoot, false, 0, 0755, kRoot},
+        // Root gives the new file the earlier one's owner and group.
+        OwnerRow{"OwnerAndGroupKept", 0755, 0640, kOther, false, 0, 0640, kOther},
+        // A user may not replace a file it may not write, though the folder
+        // would let it.
+        OwnerRow{"OthersFileInAnOpenFolderIsRefused", 0777, 0644, kRoot, true, host::kErrAccessDenied, 0644, kRoot},
+        // A file it may write, in a folder that takes no new file, is
+        // written in place: owner and mode stay by themselves.
+        OwnerRow{"WritableFileInAClosedFolderIsWrittenInPlace", 0755, 0666, kRoot, true, 0, 0666, kRoot}),
+    [](const testing::TestParamInfo<OwnerRow>& info) { return std::string(info.param.name); });
+#endif
 
 } // namespace
 } // namespace dromlet

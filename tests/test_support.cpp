@@ -12,7 +12,10 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -110,6 +113,44 @@ FileSizeLimit::~FileSizeLimit()
     current.rlim_cur = static_cast<rlim_t>(savedSoft_);
     ::setrlimit(RLIMIT_FSIZE, &current);
     std::signal(SIGXFSZ, previousHandler_);
+}
+#endif
+
+Tree treeOf(const std::string& top)
+{
+    Tree tree;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().lexically_relative(top).generic_string();
+        if (it->is_symlink())
+            tree[path] = "link to " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[path] = "folder";
+        else if (it->is_regular_file())
+            tree[path] = "file: " + readFile(it->path().string());
+        else
+            tree[path] = "special";
+    }
+    return tree;
+}
+
+#ifndef _WIN32
+int asUnprivilegedUser(const std::function<int()>& action)
+{
+    if (::geteuid() != 0) return action();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+        int result = 255;
+        try {
+            result = action();
+        } catch (...) {
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 #endif
 

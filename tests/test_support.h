@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,18 @@ private:
     std::uint64_t savedSoft_ = 0;
     void (*previousHandler_)(int) = nullptr;
 };
+#endif
+
+// Every entry under a folder, by relative path: a file with its bytes, a link
+// with its target, a folder as such. Links are never followed.
+using Tree = std::map<std::string, std::string>;
+Tree treeOf(const std::string& top);
+
+#ifndef _WIN32
+// Runs `action` as a user without privileges: in a child process under the
+// user "nobody" when this process is root, here otherwise. Returns what
+// `action` returns; a child that dies otherwise gives -1.
+int asUnprivilegedUser(const std::function<int()>& action);
 #endif
 
 // Catches what the engine says, in order.
