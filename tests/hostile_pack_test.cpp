@@ -1,0 +1,284 @@
+// Packing where things are not as they should be: each row says how the
+// pack must end, and every row checks the whole tree around the folder, so
+// that an earlier container is either replaced whole or left as it was and
+// nothing else changes.
+
+#include "container/messages.h"
+#include "container/start_action.h"
+#include "host/file_system.h"
+#include "host/io_error.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace dromlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::Recorder;
+using test::TempDir;
+using test::Tree;
+using test::treeOf;
+using test::writeFile;
+
+//   top/src/a.txt  top/src/b.bin  top/c.fir (an earlier container)
+struct Layout {
+    TempDir top;
+    std::string folder = top.at("src");
+    std::string container = top.at("c.fir");
+
+    Layout()
+    {
+        fs::create_directory(folder);
+        writeFile(folder + "/a.txt", "alpha");
+        writeFile(folder + "/b.bin", "beta");
+        writeFile(container, "earlier container");
+    }
+};
+
+struct Row {
+    const char* name;
+    // How the run ends: an outcome with the engine's message, or an
+    // input/output error code (and then no message at all).
+    std::optional<Outcome> outcome;
+    std::string message;
+    int error = 0;
+    // The size of the new container when the run replaces the earlier one.
+    std::optional<std::uint64_t> containerSize = {};
+    // Changes the layout before the run (the folder or the container to
+    // use included).
+    std::function<void(Layout&)> prepare = {};
+    // The file the new container takes the place of, relative to top, when
+    // it is not the container path itself.
+    const char* replaces = nullptr;
+    // Run as a user without privileges.
+    bool unprivileged = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row)
+{
+    return out << row.name;
+}
+
+constexpr std::uint64_t kBoth = 3 * 152 + 5 + 4;
+
+std::vector<Row> rows()
+{
+    std::vector<Row> rows = {
+        {"PlainFolder", Outcome::Done, messages::kPacked, 0, kBoth},
+        {"EmptyFolderGivesTheSignatureAlone", Outcome::Done, messages::kPacked, 0, 152,
+         [](Layout& l) {
+             fs::remove_all(l.folder);
+             fs::create_directory(l.folder);
+         }},
+        {"MissingFolder", {}, "", host::kErrPathNotFound, {}, [](Layout& l) { l.folder = l.top.at("missing"); }},
+        {"FolderIsAFile", {}, "", host::kErrPathNotFound, {}, [](Layout& l) { l.folder = l.container; }},
+        {"ContainerIsAFolder", {}, "", host::kErrAccessDenied, {}, [](Layout& l) { l.container = l.top.path(); }},
+        {"ContainerInAMissingFolder", {}, "", host::kErrPathNotFound, {},
+         [](Layout& l) { l.container = l.top.at("missing/c.fir"); }},
+        // A subfolder's ".." row stops the pack half way: no half container.
+        {"SubfolderStopsHalfWay", {}, "", host::kErrAccessDenied, {},
+         [](Layout& l) {
+             fs::create_directory(l.folder + "/sub");
+             writeFile(l.folder + "/sub/c.txt", "c");
+         }},
+        {"TwoFilesStoredUnderOneName", Outcome::Stopped, messages::sameStoredName(std::string(80, 'n')), 0, {},
+         [](Layout& l) {
+             writeFile(l.folder + "/" + std::string(80, 'n') + ".one", "1");
+             writeFile(l.folder + "/" + std::string(80, 'n') + ".two", "2");
+         }},
+        {"MemberTooLarge", Outcome::Stopped, messages::tooLarge("huge.bin"), 0, {},
+         [](Layout& l) {
+             writeFile(l.folder + "/huge.bin", "");
+             fs::resize_file(l.folder + "/huge.bin", std::uint64_t{1} << 31);
+         }},
+        // The earlier container inside the folder is not packed into the new.
+        {"EarlierContainerInTheFolder", Outcome::Done, messages::kPacked, 0, kBoth,
+         [](Layout& l) {
+             l.container = l.folder + "/c.fir";
+             writeFile(l.container, "earlier container");
+         }},
+        {"ReadOnlyMember", Outcome::Done, messages::kPacked, 0, kBoth,
+         [](Layout& l) { test::makeReadOnly(l.folder + "/a.txt"); }},
+    };
+#ifndef _WIN32
+    const std::vector<Row> posixRows = {
+        // No reader ever comes: the pack must neither wait nor write.
+        {"ContainerIsAFifo", {}, "", host::kErrAccessDenied, {},
+         [](Layout& l) {
+             fs::remove(l.container);
+             ::mkfifo(l.container.c_str(), 0644);
+         }},
+        {"ContainerIsADevice", {}, "", host::kErrAccessDenied, {}, [](Layout& l) { l.container = "/dev/full"; }},
+        {"ContainerIsTheNullDevice", Outcome::Done, messages::kPacked, 0, {},
+         [](Layout& l) { l.container = "/dev/null"; }},
+        // A link of the user's own is followed: what it leads to is replaced.
+        {"ContainerIsALink", Outcome::Done, messages::kPacked, 0, kBoth,
+         [](Layout& l) {
+             fs::create_symlink("c.fir", l.top.at("link.fir"));
+             l.container = l.top.at("link.fir");
+         },
+         "c.fir"},
+        // Not even root lists a folder without the right to: run unprivileged.
+        {"UnreadableFolder", {}, "", host::kErrAccessDenied, {},
+         [](Layout& l) {
+             fs::permissions(l.top.path(), fs::perms::all);
+             fs::permissions(l.container, fs::perms::all);
+             fs::permissions(l.folder, fs::perms::owner_all | fs::perms::others_exec);
+         },
+         nullptr, true},
+    };
+    rows.insert(rows.end(), posixRows.begin(), posixRows.end());
+#endif
+    return rows;
+}
+
+class HostilePack : public testing::TestWithParam<Row> {};
+
+TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
+{
+    const Row& row = GetParam();
+    Layout layout;
+    if (row.prepare) row.prepare(layout);
+    const Tree before = treeOf(layout.top.path());
+
+    Recorder recorder;
+    std::optional<Outcome> outcome;
+    const auto run = [&] {
+        VectorFileList list;
+        outcome = *packFolder(layout.container, layout.folder, list, recorder.feedback());
+    };
+    int error = 0;
+#ifndef _WIN32
+    if (row.unprivileged)
+        error = test::asUnprivilegedUser([&] { return test::errorCodeOf(run); });
+    else
+#endif
+        error = test::errorCodeOf(run);
+
+    EXPECT_EQ(error, row.error);
+    if (row.error == 0) {
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{row.message});
+    }
+    Tree expected = before;
+    const Tree after = treeOf(layout.top.path());
+    if (row.containerSize) {
+        const std::string name = row.replaces ? row.replaces
+                                              : fs::path(layout.container).lexically_relative(layout.top.path()).generic_string();
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(fs::file_size(layout.top.at(name)), *row.containerSize);
+        expected[name] = after.at(name);
+    }
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadPlaces, HostilePack, testing::ValuesIn(rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// Blocks the calling process for good once `pieces` pieces were copied,
+// after telling `ready` so.
+void stopAfterPieces(int pieces, int ready)
+{
+    host::setCopyPieceHook([pieces, ready, count = 0]() mutable {
+        if (++count <= pieces) return;
+        const char byte = 1;
+        if (::write(ready, &byte, 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    });
+}
+
+// Waits for the child to say it is ready, or to end.
+bool waitForReady(int ready)
+{
+    char byte = 0;
+    return ::read(ready, &byte, 1) == 1;
+}
+
+// Where it fits, the sparse member and the pack go to memory.
+std::string scratchFolder()
+{
+    return fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+}
+
+TEST(KilledPack, LeavesTheEarlierContainerWhole)
+{
+    const std::string work = scratchFolder() + "/dromlet-killed-pack-" + std::to_string(::getpid());
+    fs::create_directories(work + "/src");
+    writeFile(work + "/src/big.bin", "");
+    fs::resize_file(work + "/src/big.bin", std::uint64_t{256} << 20);
+    writeFile(work + "/c.fir", "earlier container");
+    const Tree before = treeOf(work);
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        stopAfterPieces(3, pipeEnds[1]);
+        VectorFileList list;
+        packFolder(work + "/c.fir", work + "/src", list, {[](const std::string&) {}});
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    const bool ready = waitForReady(pipeEnds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeEnds[0]);
+
+    EXPECT_TRUE(ready) << "the child ended before its third piece";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(treeOf(work), before);
+    fs::remove_all(work);
+}
+
+// A named temporary file (as on a file system without unnamed ones) is gone
+// once a signal has ended the process that held it.
+TEST(InterruptedProcess, LeavesNoNamedTemporaryFile)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir dir;
+        writeFile(dir.at("t.bin"), "earlier");
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            host::installInterruptCleanup();
+            host::setNamedTemporariesOnly(true);
+            const auto replacement = host::createReplacement(dir.at("t.bin"));
+            replacement->file().write("torn", 4);
+            const char byte = 1;
+            if (::write(pipeEnds[1], &byte, 1) != 1) ::_exit(3);
+            for (;;) ::pause();
+        }
+        ::close(pipeEnds[1]);
+        ASSERT_TRUE(waitForReady(pipeEnds[0]));
+        ::close(pipeEnds[0]);
+        EXPECT_EQ(dir.names().size(), 2u) << "the temporary file is there while the child lives";
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"t.bin"}) << signal;
+        EXPECT_EQ(readFile(dir.at("t.bin")), "earlier");
+    }
+}
+#endif
+
+} // namespace
+} // namespace dromlet
