@@ -1,6 +1,7 @@
 // dromlet: the window program.
 
 #include "gui/unpack.h"
+#include "host/file_system.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // A logout's SIGTERM leaves no named temporary file behind.
+    dromlet::host::installInterruptCleanup();
     QApplication::setApplicationName(QStringLiteral("Dromlet"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dromlet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dromlet.svg")));

@@ -8,6 +8,7 @@
 #include "container/listing.h"
 #include "container/start_action.h"
 #include "host/console.h"
+#include "host/file_system.h"
 #include "host/io_error.h"
 
 #include <cstdio>
@@ -211,6 +212,7 @@ int main(int argc, char** argv)
 {
     using namespace dromlet;
     [[maybe_unused]] const host::Utf8Console console{};
+    host::installInterruptCleanup();
     try {
         return cli::run(argc, argv);
     } catch (const cli::UsageError& error) {

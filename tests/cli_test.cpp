@@ -153,6 +153,10 @@ TEST_F(Fir, ListsEveryRecordAsTextAndAsJson)
 TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
 {
     writeFile(dir_.at("damaged.fir"), test::ContainerBuilder().signature().raw("cut").bytes());
+    const std::string same = std::string(80, 's');
+    std::filesystem::create_directory(dir_.at("same"));
+    writeFile(dir_.at("same/" + same + ".one"), "1");
+    writeFile(dir_.at("same/" + same + ".two"), "2");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -162,12 +166,15 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: File not found.\n"},
         {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: Файл поврежден!\n"},
         {{"list", dir_.at("damaged.fir")}, 1, "fir: Файл поврежден!\n"},
+        {{"pack", dir_.at("missing"), dir_.at("new.fir")}, 2, "fir: Invalid filename.\n"},
+        {{"pack", dir_.at("same"), dir_.at("new.fir")}, 1, "fir: Two files would be stored as: " + same + ".\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
     }
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("new.fir")));
 }
 
 TEST_F(Fir, UsageErrorsExitWithTwo)

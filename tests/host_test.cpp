@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#ifndef _WIN32
+#include "host/posix_file.h"
+
+#include <cerrno>
+#endif
 #include <vector>
 
 namespace dromlet {
@@ -26,6 +32,33 @@ TEST(IoErrorText, ChosenByTheWindowsCode)
     };
     for (const auto& [code, text] : table) EXPECT_EQ(host::IoError(code).what(), text) << code;
 }
+
+TEST(IoErrorText, SystemNumbersWithoutACounterpartNeverReadAsTheTable)
+{
+    for (const int code : {2, 3, 4, 5, 100, 101, 106, 28})
+        EXPECT_EQ(host::unlistedError(code).what(), "I/O error " + std::to_string(code)) << code;
+}
+
+#ifndef _WIN32
+TEST(IoErrorTextPosix, ErrnoWithoutAWindowsCounterpartShowsItsNumber)
+{
+    struct Case {
+        int err;
+        const char* text;
+    };
+    // EIO is 5, ENETDOWN 100, ENETUNREACH 101, EISCONN 106 on Linux: the
+    // same numbers as table entries that mean something else.
+    for (const Case c : {Case{EIO, "I/O error 5"}, Case{ENETDOWN, "I/O error 100"}, Case{ENETUNREACH, "I/O error 101"},
+                         Case{EISCONN, "I/O error 106"}, Case{EACCES, "File access denied"},
+                         Case{EMFILE, "Too many open files"}}) {
+        try {
+            host::posix::fail(c.err, "/");
+        } catch (const host::IoError& error) {
+            EXPECT_STREQ(error.what(), c.text) << c.err;
+        }
+    }
+}
+#endif
 
 TEST(IoErrorText, FullStopAppendedAfterLettersAndDigitsOnly)
 {

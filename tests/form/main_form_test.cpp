@@ -162,6 +162,8 @@ TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
         EXPECT_EQ(window_.questions.back(), kStopQuestion);
         EXPECT_EQ(window_.messages, std::vector<std::string>{yes ? kStopped : messages::kPacked});
         EXPECT_EQ(launches_.size(), yes ? 0u : 1u);
+        // A stopped pack leaves no container.
+        EXPECT_EQ(std::filesystem::exists(dir_.at("out.fir")), !yes);
         EXPECT_FALSE(form.busy());
         // Esc with no work running asks nothing.
         const std::size_t asked = window_.questions.size();
