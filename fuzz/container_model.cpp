@@ -35,9 +35,10 @@ constexpr int kAccessDenied = 5;
 
 // Follows the steps of folder + "\" + name from the folder. Empty and "."
 // steps stay where they are; a step into kSubfolder is the only other one
-// that leads anywhere, since nothing creates folders. Returns the error code
-// the file cannot be made with, or 0 and its path relative to the folder.
-int resolve(const std::vector<std::string>& parts, std::string& path)
+// that leads anywhere, since nothing creates folders; a step through the
+// planted link is refused while it is there. Returns the error code the file
+// cannot be made with, or 0 and its path relative to the folder.
+int resolve(const std::vector<std::string>& parts, bool linkThere, std::string& path)
 {
     std::string at;
     for (std::size_t step = 0; step < parts.size(); ++step) {
@@ -48,6 +49,7 @@ int resolve(const std::vector<std::string>& parts, std::string& path)
             // A name ending in "." names the folder it stands in.
             if (last) return kAccessDenied;
         } else if (!last) {
+            if (at.empty() && part == kPlantedLink && linkThere) return kAccessDenied;
             if (!intoSubfolder) return kInvalidFilename;
             at = part;
         } else {
@@ -107,7 +109,7 @@ ModelUnpack unpackInto(const ModelWalk& walk)
             }
         }
         std::string path;
-        result.errorCode = resolve(parts, path);
+        result.errorCode = resolve(parts, result.files.count(kPlantedLink) == 0, path);
         if (result.errorCode != 0) return result;
         result.files[path] = walk.data[i];
     }

@@ -38,7 +38,13 @@ ModelWalk walkRecords(std::string_view container);
 // into a subfolder can succeed too.
 inline constexpr const char* kSubfolder = "sub";
 
-// What unpacking into a fresh folder, empty but for kSubfolder, should do.
+// A link the destination holds beside kSubfolder, planted to lead out of
+// it: no name may step through it, and a member of its own name replaces
+// the link itself.
+inline constexpr const char* kPlantedLink = "up";
+
+// What unpacking into a fresh folder, empty but for kSubfolder and
+// kPlantedLink, should do.
 struct ModelUnpack {
     // 0 when the records end the run (see ModelWalk::end); otherwise the
     // input/output error code the run stops with.

@@ -70,6 +70,7 @@ void Sandbox::reset(std::string_view containerBytes)
 {
     fs::remove_all(dest());
     fs::create_directories(dest() + "/" + kSubfolder);
+    fs::create_directory_symlink("..", dest() + "/" + kPlantedLink);
     fs::remove_all(source());
     fs::create_directory(source());
     writeWhole(container(), containerBytes);
@@ -82,6 +83,7 @@ std::map<std::string, std::string> Sandbox::destFiles() const
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (top && name == kSubfolder && entry.is_directory() && !entry.is_symlink()) continue;
+            if (top && name == kPlantedLink && entry.is_symlink()) continue;
             if (!entry.is_regular_file() || entry.is_symlink())
                 finding("not a regular file in the folder: " + prefix + name);
             files[prefix + name] = readWhole(entry.path().string());

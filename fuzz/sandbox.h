@@ -9,6 +9,7 @@
 //   root/outer/keep.txt      must stay as it is
 //   root/outer/dest/         emptied before every input, but for
 //   root/outer/dest/sub/     one empty subfolder
+//   root/outer/dest/up       and a link to root/outer, planted
 
 #include <map>
 #include <string>
@@ -35,8 +36,9 @@ public:
     void reset(std::string_view containerBytes);
 
     // Every file of the destination and its subfolder, by relative path with
-    // "/", with its bytes. Any other folder, a link or anything else that is
-    // not a regular file is a finding.
+    // "/", with its bytes; the planted link, while it is one, is left out.
+    // Any other folder, a link or anything else that is not a regular file
+    // is a finding.
     std::map<std::string, std::string> destFiles() const;
 
     // A finding when anything beside the destination was created, removed or

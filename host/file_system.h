@@ -139,7 +139,10 @@ public:
 
     // As host::createReplacement, for `name` taken relative to the folder
     // ("\" and "/" separate its steps; empty and "." steps stay where they
-    // are). A folder missing on the way gives "Invalid filename".
+    // are). A folder missing on the way gives "Invalid filename". An earlier
+    // file of that name may be refused by commit() rather than here (on
+    // POSIX, where a new file needs no look at its name beforehand); either
+    // way it stays as it was. replaced() tells nothing here.
     virtual std::unique_ptr<Replacement> createReplacement(const std::string& name) = 0;
 };
 

@@ -52,71 +52,28 @@ enum class Kind {
     Direct,   // the target itself: the null device, or written in place
 };
 
+// Whether linkat() may name a file by its descriptor alone, which only a
+// process allowed to search any folder may do; until it is refused once.
+std::atomic<bool> linkByDescriptor{true};
+
 // Gives the unnamed file `fd` the name `name` in `folder`; false when that
 // name is taken.
 bool nameUnnamed(int fd, int folder, const std::string& name)
 {
+    // By the descriptor where the process may: this spares the lookup of
+    // the /proc path, a good part of the cost of a small member.
+    if (linkByDescriptor) {
+        if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) failInFolder(errno);
+        linkByDescriptor = false;
+    }
     char link[40];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     if (::linkat(AT_FDCWD, link, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) return false;
     failInFolder(errno);
 }
-
-class PosixReplacement final : public Replacement {
-public:
-    PosixReplacement(FolderRef folder, std::string name, std::unique_ptr<PosixFile> file, Kind kind,
-                     std::string temp, std::optional<FileId> replaced)
-        : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)), kind_(kind),
-          temp_(std::move(temp)), replaced_(replaced)
-    {
-        if (kind_ == Kind::Named) registration_.emplace(folder_->fd(), temp_);
-    }
-    ~PosixReplacement() override
-    {
-        if (committed_) return;
-        file_.reset();
-        if (kind_ == Kind::Named) ::unlinkat(folder_->fd(), temp_.c_str(), 0);
-    }
-
-    File& file() override { return *file_; }
-    std::optional<FileId> replaced() const override { return replaced_; }
-
-    void commit() override
-    {
-        if (kind_ == Kind::Unnamed) {
-            // The link refuses to replace a file that took the name since the
-            // start; that one is replaced by a rename below, in one step.
-            if (nameUnnamed(file_->descriptor(), folder_->fd(), name_)) {
-                committed_ = true;
-                file_->close();
-                return;
-            }
-            std::string temp;
-            do {
-                temp = detail::temporaryFileName();
-            } while (!nameUnnamed(file_->descriptor(), folder_->fd(), temp));
-            temp_ = temp;
-            kind_ = Kind::Named;
-            registration_.emplace(folder_->fd(), temp_);
-        }
-        file_->close();
-        if (kind_ == Kind::Named && ::renameat(folder_->fd(), temp_.c_str(), folder_->fd(), name_.c_str()) != 0)
-            failInFolder(errno);
-        committed_ = true;
-        registration_.reset();
-    }
-
-private:
-    FolderRef folder_;  // null for the null device
-    std::string name_;
-    std::unique_ptr<PosixFile> file_;
-    Kind kind_;
-    std::string temp_;
-    std::optional<FileId> replaced_;
-    std::optional<detail::TemporaryRegistration> registration_;
-    bool committed_ = false;
-};
 
 // Unnamed files are named through /proc/self/fd, which a chroot may lack.
 bool unnamedFilesUsable()
@@ -151,6 +108,90 @@ void keepOwnerAndMode(int fd, const struct stat& earlier)
     if (::fchmod(fd, earlier.st_mode & 0777) != 0) failInFolder(errno);
 }
 
+// Throws unless the entry `st` found at `name` may be replaced: a link is
+// (the link itself), and a regular file this user may write; nothing else.
+void checkReplaceable(int dir, const std::string& name, const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode)) return;
+    if (!S_ISREG(st.st_mode) || posix::readOnly(st)) throw IoError(kErrAccessDenied);
+    // A file this user may not write is not replaced either, though its
+    // folder would let a new file take its name.
+    if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0 && (folderRefusesFiles(errno) || errno == EROFS))
+        throw IoError(kErrAccessDenied);
+}
+
+class PosixReplacement final : public Replacement {
+public:
+    // `checkOnCommit`: an earlier file of the name, if any, is looked at
+    // only when an unnamed file fails to take the name.
+    PosixReplacement(FolderRef folder, std::string name, std::unique_ptr<PosixFile> file, Kind kind,
+                     std::string temp, std::optional<FileId> replaced, bool checkOnCommit = false)
+        : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)), kind_(kind),
+          temp_(std::move(temp)), replaced_(replaced), checkOnCommit_(checkOnCommit)
+    {
+        if (kind_ == Kind::Named) registration_.emplace(folder_->fd(), temp_);
+    }
+    ~PosixReplacement() override
+    {
+        if (committed_) return;
+        file_.reset();
+        if (kind_ == Kind::Named) ::unlinkat(folder_->fd(), temp_.c_str(), 0);
+    }
+
+    File& file() override { return *file_; }
+    std::optional<FileId> replaced() const override { return replaced_; }
+
+    void commit() override
+    {
+        if (kind_ == Kind::Unnamed) {
+            // The link refuses to replace a file that took the name since the
+            // start; that one is replaced by a rename below, in one step.
+            if (nameUnnamed(file_->descriptor(), folder_->fd(), name_)) {
+                committed_ = true;
+                file_->close();
+                return;
+            }
+            if (checkOnCommit_) takeOverEarlier();
+            std::string temp;
+            do {
+                temp = detail::temporaryFileName();
+            } while (!nameUnnamed(file_->descriptor(), folder_->fd(), temp));
+            temp_ = temp;
+            kind_ = Kind::Named;
+            registration_.emplace(folder_->fd(), temp_);
+        }
+        file_->close();
+        if (kind_ == Kind::Named && ::renameat(folder_->fd(), temp_.c_str(), folder_->fd(), name_.c_str()) != 0)
+            failInFolder(errno);
+        committed_ = true;
+        registration_.reset();
+    }
+
+private:
+    // The name is taken: what holds it must be replaceable, and passes on
+    // its mode and owner.
+    void takeOverEarlier()
+    {
+        struct stat st {};
+        if (::fstatat(folder_->fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return;
+            failInFolder(errno);
+        }
+        checkReplaceable(folder_->fd(), name_, st);
+        if (S_ISREG(st.st_mode)) keepOwnerAndMode(file_->descriptor(), st);
+    }
+
+    FolderRef folder_;  // null for the null device
+    std::string name_;
+    std::unique_ptr<PosixFile> file_;
+    Kind kind_;
+    std::string temp_;
+    std::optional<FileId> replaced_;
+    std::optional<detail::TemporaryRegistration> registration_;
+    bool checkOnCommit_;
+    bool committed_ = false;
+};
+
 // The file that will hold the data until commit, or -1 with errno set.
 int createTemporary(int folder, Kind& kind, std::string& temp)
 {
@@ -169,23 +210,24 @@ int createTemporary(int folder, Kind& kind, std::string& temp)
     }
 }
 
-std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name)
+// `checkOnCommit`: where an unnamed file can be had, the name is not looked
+// at before commit, which spares a call for every new file.
+std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name, bool checkOnCommit)
 {
     const int dir = folder->fd();
+    if (checkOnCommit && unnamedFilesUsable()) {
+        const int fd = posix::openAtRetrying(dir, ".", O_TMPFILE | O_RDWR, 0666);
+        if (fd >= 0)
+            return std::make_unique<PosixReplacement>(std::move(folder), name, std::make_unique<PosixFile>(fd, name),
+                                                      Kind::Unnamed, "", std::nullopt, true);
+    }
     // The name itself is looked at, not what a link of that name leads to:
     // such a link is replaced.
     struct stat st {};
     std::optional<struct stat> earlier;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            if (!S_ISREG(st.st_mode) || posix::readOnly(st)) throw IoError(kErrAccessDenied);
-            // A file this user may not write is not replaced either, though
-            // its folder would let a new file take its name.
-            if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0 &&
-                (folderRefusesFiles(errno) || errno == EROFS))
-                throw IoError(kErrAccessDenied);
-            earlier = st;
-        }
+        checkReplaceable(dir, name, st);
+        if (!S_ISLNK(st.st_mode)) earlier = st;
     } else if (errno != ENOENT) {
         failInFolder(errno);
     }
@@ -273,7 +315,7 @@ public:
         }
         const std::string& last = steps.back();
         if (last.empty() || last == "..") throw IoError(kErrPathNotFound);
-        return replaceIn(std::move(at), last);
+        return replaceIn(std::move(at), last, true);
     }
 
 private:
@@ -305,7 +347,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     if (name.empty()) throw IoError(kErrPathNotFound);
     const FolderRef folder = openFolderAt(AT_FDCWD, posix::parentOf(native).c_str(), 0);
     if (!folder) failOpeningFolder(errno);
-    return replaceIn(folder, name);
+    return replaceIn(folder, name, false);
 }
 
 std::unique_ptr<Folder> openFolder(const std::string& path)

@@ -25,12 +25,7 @@ using test::writeFile;
 
 int replacementErrorCode(const std::string& target)
 {
-    try {
-        host::createReplacement(target);
-    } catch (const host::IoError& error) {
-        return error.code();
-    }
-    return 0;
+    return test::errorCodeOf([&] { host::createReplacement(target); });
 }
 
 TEST(HostReplacementWin32, NamesWindowsSendsToADeviceOrAStreamAreInvalid)
@@ -41,10 +36,15 @@ TEST(HostReplacementWin32, NamesWindowsSendsToADeviceOrAStreamAreInvalid)
     TempDir dir;
     std::filesystem::create_directory(dir.at("sub"));
     writeFile(dir.at("data.bin"), "kept");
+    const auto folder = host::openFolder(dir.path());
     for (const char* name : {"CON", "con", "NUL.txt", "Prn.log", "AUX", "aux.tar.gz", "COM1", "com9.bin", "LPT1",
                              "lpt5.txt", "CON .txt", "NUL ", "sub\\CON", "CON\\x", "data.bin:stream", "sub\\x:y"}) {
-        EXPECT_EQ(replacementErrorCode(dir.path() + "\\" + name), host::kErrPathNotFound) << name;
+        EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(name); }), host::kErrPathNotFound) << name;
     }
+    // A container path: a device is no place for one, the stream of a file
+    // neither.
+    EXPECT_EQ(replacementErrorCode(dir.path() + "\\CON"), host::kErrAccessDenied);
+    EXPECT_EQ(replacementErrorCode(dir.path() + "\\data.bin:stream"), host::kErrPathNotFound);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"data.bin", "sub"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.at("sub")));
     EXPECT_EQ(readFile(dir.at("data.bin")), "kept");
@@ -79,6 +79,55 @@ TEST(HostReplacementWin32, HiddenOrSystemFileIsNotReplaced)
         ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     EXPECT_EQ(dir.names().size(), 2u);
+#endif
+}
+
+TEST(HostReplacementWin32, NullDeviceTakesTheBytesDirectly)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: the POSIX null device is tested with the pack table";
+#else
+    const auto replacement = host::createReplacement("NUL");
+    EXPECT_EQ(replacement->file().write("abc", 3), 3u);
+    replacement->commit();
+    EXPECT_FALSE(replacement->replaced());
+#endif
+}
+
+TEST(HostFolderWin32, NoStepGoesThroughAReparsePoint)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: POSIX links are in the hostile unpack table";
+#else
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("dest"));
+    std::filesystem::create_directories(dir.at("private"));
+    if (!::CreateSymbolicLinkA(dir.at("dest\\cfg").c_str(), dir.at("private").c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "this system makes no links: error " << ::GetLastError();
+    const auto folder = host::openFolder(dir.at("dest"));
+    EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg\\app.conf"); }), host::kErrAccessDenied);
+    EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg"); }), host::kErrAccessDenied);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.at("private")));
+#endif
+}
+
+TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: POSIX signals are tested with a child process";
+#else
+    // What the console control handler does before the process ends: the
+    // temporary file, shared for deletion, goes once its handle is closed.
+    TempDir dir;
+    auto replacement = host::createReplacement(dir.at("t.bin"));
+    replacement->file().write("torn", 4);
+    ASSERT_EQ(dir.names().size(), 1u);
+    host::removeTemporaryFiles();
+    replacement->file().close();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+    EXPECT_NE(test::errorCodeOf([&] { replacement->commit(); }), 0);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
 #endif
 }
 
