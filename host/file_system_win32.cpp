@@ -352,9 +352,12 @@ void checkListable(const std::string& folder)
         ::FindClose(handle);
         return;
     }
-    // The root of an empty drive lists nothing, and can be listed.
+    // The root of an empty drive lists nothing, and can be listed. A file
+    // where the folder should be is a missing folder, as on POSIX.
     const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) fail(code);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;
+    if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND);
+    fail(code);
 }
 
 void setNamedTemporariesOnly(bool)

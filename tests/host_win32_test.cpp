@@ -102,9 +102,12 @@ TEST(HostFolderWin32, NoStepGoesThroughAReparsePoint)
     TempDir dir;
     std::filesystem::create_directories(dir.at("dest"));
     std::filesystem::create_directories(dir.at("private"));
-    if (!::CreateSymbolicLinkA(dir.at("dest\\cfg").c_str(), dir.at("private").c_str(),
-                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        GTEST_SKIP() << "this system makes no links: error " << ::GetLastError();
+    // Wine 8 reports success and makes nothing.
+    const BOOL made = ::CreateSymbolicLinkA(dir.at("dest\\cfg").c_str(), dir.at("private").c_str(),
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = ::GetFileAttributesA(dir.at("dest\\cfg").c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "this system makes no links";
     const auto folder = host::openFolder(dir.at("dest"));
     EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg\\app.conf"); }), host::kErrAccessDenied);
     EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg"); }), host::kErrAccessDenied);
