@@ -4,6 +4,7 @@
 #include "gui/anchors.h"
 #include "gui/chFolder.h"
 #include "gui/file_dialogs.h"
+#include "gui/group_frame.h"
 #include "gui/hotkey.h"
 #include "gui/message_box.h"
 
@@ -88,6 +89,8 @@ void TForm1::createControls()
     small.setPixelSize(11);
     setFont(small);
     resize(406, 384);  // the client area of the 414 x 411 window
+    // Any smaller and the anchored controls run into each other.
+    setMinimumSize(406, 384);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(207, 205));
 
@@ -113,7 +116,8 @@ void TForm1::createControls()
     gb3 = make<QGroupBox>(this, "gb3", QStringLiteral("Folder For Pack"), {8, 64, 392, 49});
     Edit2 = new QLineEdit(gb3);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(13, 17, 340, 21);
+    // In line with Edit1 above it.
+    Edit2->setGeometry(11, 17, 342, 21);
     Button5 = make<QPushButton>(gb3, "Button5", QStringLiteral("..."), {357, 16, 27, 25});
 
     gb4 = make<QGroupBox>(this, "gb4", QStringLiteral("Files"), {8, 184, 393, 193});
@@ -133,6 +137,7 @@ void TForm1::createControls()
     progressBar->setFormat(QStringLiteral("%p%"));
 
     for (QPushButton* button : {Button3, Button1, Button5, Button4}) button->setAutoDefault(false);
+    for (QGroupBox* box : {GroupBox1, gb2, gb3, gb4}) putTitleOnFrameLine(box);
 
     windowAnchors->add(GroupBox1, leftTopRight);
     windowAnchors->add(gb2, leftTopRight);
