@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 
 namespace dromlet::form {
@@ -134,6 +135,7 @@ struct FdToolCase {
     // and its folder.
     std::string posixParameters, posixFolder;
     std::string windowsParameters, windowsFolder;
+    friend void PrintTo(const FdToolCase& c, std::ostream* out) { *out << c.container; }
 };
 
 class FdToolStart : public ::testing::TestWithParam<FdToolCase> {};
