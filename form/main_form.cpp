@@ -253,7 +253,8 @@ void MainForm::pack()
     }
     if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
     // Only a whole container goes to the flashing program.
-    if (outcome == Outcome::Done && window_.checked(Control::cb2)) launchFdTool(fdToolParameters(container), fdToolFolder(container));
+    if (outcome == Outcome::Done && window_.checked(Control::cb2))
+        launchFdTool(fdToolParameters(container), fdToolFolder(container));
 }
 
 void MainForm::unpack()
