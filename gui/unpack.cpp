@@ -1,5 +1,6 @@
 #include "gui/unpack.h"
 
+#include "form/event_pump.h"
 #include "form/settings_file.h"
 #include "gui/anchors.h"
 #include "gui/chFolder.h"
@@ -388,8 +389,9 @@ void TForm1::releaseHotkey()
 
 void TForm1::ScanDir(const QString& folder)
 {
+    form::EventPump pump(*this);
     Feedback feedback;
-    feedback.processMessages = [this] { processEvents(); };
+    feedback.processMessages = [&pump] { pump(); };
     dromlet::ScanDir(bytes(folder), files_, feedback);
     files_.flush();
 }
