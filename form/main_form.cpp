@@ -1,11 +1,11 @@
 #include "form/main_form.h"
 
 #include "container/start_action.h"
+#include "form/event_pump.h"
 #include "form/fd_tool.h"
 #include "form/settings_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -55,11 +55,11 @@ private:
 
 // One pack or unpack as the window shows it: the busy cursor for its length
 // (the error path included), the progress bar, and the window's events let
-// through every few milliseconds. Every message of the engine ends the
+// through. Every message of the engine ends the
 // operation, so its box gets the normal cursor.
 class Work {
 public:
-    Work(MainWindow& window, const bool& stopAsked) : window_(window), stopAsked_(stopAsked)
+    Work(MainWindow& window, const bool& stopAsked) : window_(window), pump_(window), stopAsked_(stopAsked)
     {
         window_.setProgress(0);
         setCursor(true);
@@ -75,7 +75,7 @@ public:
             setCursor(false);
             window_.showMessage(text);
         };
-        feedback.processMessages = [this] { letEventsThrough(); };
+        feedback.processMessages = [this] { pump_(); };
         feedback.stopRequested = [this] { return stopAsked_; };
         feedback.scanning = [this](const std::string& folder) { window_.setText(Control::Edit2, folder); };
         feedback.packing = [this](int row) { window_.selectRow(row); };
@@ -85,18 +85,6 @@ public:
     }
 
 private:
-    // Often enough that the window answers at once, rarely enough that a
-    // scan of many small files does not pay for it per file.
-    static constexpr auto kEventPeriod = std::chrono::milliseconds(10);
-
-    void letEventsThrough()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastEvents_ < kEventPeriod) return;
-        lastEvents_ = now;
-        window_.processEvents();
-    }
-
     void showProgress(std::uint64_t bytes)
     {
         const int permille =
@@ -114,8 +102,8 @@ private:
     }
 
     MainWindow& window_;
+    EventPump pump_;
     const bool& stopAsked_;
-    std::chrono::steady_clock::time_point lastEvents_{};
     std::uint64_t total_ = 0;
     int shown_ = 0;
     bool cursor_ = false;
@@ -265,7 +253,8 @@ void MainForm::pack()
     }
     if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
     // Only a whole container goes to the flashing program.
-    if (outcome == Outcome::Done && window_.checked(Control::cb2)) launchFdTool(fdToolParameters(container));
+    if (outcome == Outcome::Done && window_.checked(Control::cb2))
+        launchFdTool(fdToolParameters(container), fdToolFolder(container));
 }
 
 void MainForm::unpack()

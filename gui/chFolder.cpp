@@ -28,6 +28,7 @@ TForm2::TForm2(const QString& folder, QWidget* parent)
     small.setPixelSize(11);
     setFont(small);
     resize(307, 334);  // the client area of the 315 x 361 window
+    setMinimumSize(307, 334);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(157, 180));
 

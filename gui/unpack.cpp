@@ -1,9 +1,11 @@
 #include "gui/unpack.h"
 
+#include "form/event_pump.h"
 #include "form/settings_file.h"
 #include "gui/anchors.h"
 #include "gui/chFolder.h"
 #include "gui/file_dialogs.h"
+#include "gui/group_frame.h"
 #include "gui/hotkey.h"
 #include "gui/message_box.h"
 
@@ -88,6 +90,8 @@ void TForm1::createControls()
     small.setPixelSize(11);
     setFont(small);
     resize(406, 384);  // the client area of the 414 x 411 window
+    // Any smaller and the anchored controls run into each other.
+    setMinimumSize(406, 384);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(207, 205));
 
@@ -113,7 +117,8 @@ void TForm1::createControls()
     gb3 = make<QGroupBox>(this, "gb3", QStringLiteral("Folder For Pack"), {8, 64, 392, 49});
     Edit2 = new QLineEdit(gb3);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(13, 17, 340, 21);
+    // In line with Edit1 above it.
+    Edit2->setGeometry(11, 17, 342, 21);
     Button5 = make<QPushButton>(gb3, "Button5", QStringLiteral("..."), {357, 16, 27, 25});
 
     gb4 = make<QGroupBox>(this, "gb4", QStringLiteral("Files"), {8, 184, 393, 193});
@@ -133,6 +138,7 @@ void TForm1::createControls()
     progressBar->setFormat(QStringLiteral("%p%"));
 
     for (QPushButton* button : {Button3, Button1, Button5, Button4}) button->setAutoDefault(false);
+    for (QGroupBox* box : {GroupBox1, gb2, gb3, gb4}) putTitleOnFrameLine(box);
 
     windowAnchors->add(GroupBox1, leftTopRight);
     windowAnchors->add(gb2, leftTopRight);
@@ -271,7 +277,11 @@ QWidget* TForm1::control(form::Control control) const
 std::string TForm1::text(form::Control which) const
 {
     QWidget* widget = control(which);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return bytes(edit->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const auto set = setTexts_.find(edit);
+        if (set != setTexts_.end() && set->second.shown == edit->text()) return set->second.bytes;
+        return bytes(edit->text());
+    }
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return bytes(group->title());
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return bytes(button->text());
     return {};
@@ -281,7 +291,10 @@ void TForm1::setText(form::Control which, const std::string& text)
 {
     const QString shown = fromBytes(text);
     QWidget* widget = control(which);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(shown);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(shown);
+        setTexts_[edit] = {text, edit->text()};
+    }
     if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(shown);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(shown);
 }
@@ -388,8 +401,9 @@ void TForm1::releaseHotkey()
 
 void TForm1::ScanDir(const QString& folder)
 {
+    form::EventPump pump(*this);
     Feedback feedback;
-    feedback.processMessages = [this] { processEvents(); };
+    feedback.processMessages = [&pump] { pump(); };
     dromlet::ScanDir(bytes(folder), files_, feedback);
     files_.flush();
 }

@@ -1,6 +1,7 @@
 // Directory search on POSIX, listing a folder in the order Windows lists it,
 // so that a folder packs to the same bytes on every host.
 
+#include "host/io_error.h"
 #include "host/posix_file.h"
 
 #include <algorithm>
@@ -58,7 +59,14 @@ void checkListable(const std::string& folder)
 {
     const std::string native = posix::nativePath(folder);
     DIR* dir = ::opendir(native.c_str());
-    if (dir == nullptr) posix::fail(errno, native);
+    if (dir == nullptr) {
+        // Named as the user gave it, without the separator the start action
+        // appended.
+        std::string shown = native;
+        if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+        // A missing folder is a missing step, whether or not its parent is.
+        posix::failInFolder(errno, shown);
+    }
     ::closedir(dir);
 }
 

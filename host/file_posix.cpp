@@ -61,15 +61,15 @@ void fail(int err, const std::string& nativeFile)
     const int code = windowsCode(err, nativeFile);
     // Without a counterpart the number is the host's own, and shows as such
     // even where it equals a code of the table (EIO is 5).
-    if (code == 0) throw unlistedError(err);
-    throw IoError(code);
+    if (code == 0) throw unlistedError(err).concerning(nativeFile);
+    throw IoError(code).concerning(nativeFile);
 }
 
-void failInFolder(int err)
+void failInFolder(int err, const std::string& nativeFile)
 {
     // Within a folder held open, a missing name is a missing step.
-    if (err == ENOENT) throw IoError(kErrPathNotFound);
-    fail(err, "");
+    if (err == ENOENT) throw IoError(kErrPathNotFound).concerning(nativeFile);
+    fail(err, nativeFile);
 }
 
 bool readOnly(const struct stat& st)
@@ -218,10 +218,10 @@ struct stat statOpen(int fd, const std::string& native)
     return st;
 }
 
-[[noreturn]] void refuse(int fd)
+[[noreturn]] void refuse(int fd, const std::string& native)
 {
     ::close(fd);
-    throw IoError(kErrAccessDenied);
+    throw IoError(kErrAccessDenied).concerning(native);
 }
 
 } // namespace
@@ -233,7 +233,7 @@ std::unique_ptr<File> openForReading(const std::string& path)
     // regular files get past the check below.
     const int fd = openOrFail(native, O_RDONLY | O_NONBLOCK);
     const struct stat st = statOpen(fd, native);
-    if (!S_ISREG(st.st_mode)) refuse(fd);
+    if (!S_ISREG(st.st_mode)) refuse(fd, native);
     // The flag stays: Linux ignores it for regular files, reads of data not
     // yet cached included, and clearing it would cost a call per member.
     return std::make_unique<PosixFile>(fd, st, native);
@@ -245,7 +245,7 @@ std::unique_ptr<File> createAlways(const std::string& path)
     // Truncated only after the read-only check, which root would pass by.
     const int fd = openOrFail(native, O_RDWR | O_CREAT, 0666);
     struct stat st = statOpen(fd, native);
-    if (posix::readOnly(st)) refuse(fd);
+    if (posix::readOnly(st)) refuse(fd, native);
     if (S_ISREG(st.st_mode) && st.st_size != 0) {
         if (::ftruncate(fd, 0) != 0) failClosing(fd, native);
         st.st_size = 0;

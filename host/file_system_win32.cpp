@@ -19,15 +19,15 @@ namespace {
 // same table on every host. The table's texts past 5 are not the system's
 // (its 100, 101 and 106 mean other things), so those numbers read as plain
 // numbers.
-[[noreturn]] void fail(DWORD code)
+[[noreturn]] void fail(DWORD code, const std::string& path)
 {
-    if (code > static_cast<DWORD>(kErrAccessDenied)) throw unlistedError(static_cast<int>(code));
-    throw IoError(static_cast<int>(code));
+    if (code > static_cast<DWORD>(kErrAccessDenied)) throw unlistedError(static_cast<int>(code)).concerning(path);
+    throw IoError(static_cast<int>(code)).concerning(path);
 }
 
-[[noreturn]] void failLast()
+[[noreturn]] void failLast(const std::string& path)
 {
-    fail(::GetLastError());
+    fail(::GetLastError(), path);
 }
 
 bool diskFull(DWORD code)
@@ -40,7 +40,9 @@ constexpr std::size_t kMaxPiece = 1u << 30;
 
 class Win32File final : public File {
 public:
-    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    // `path` is what errors name: the file's own, or the target of a
+    // replacement.
+    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
     ~Win32File() override
     {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
@@ -56,7 +58,7 @@ public:
             if (!::ReadFile(handle_, out + done, piece, &got, nullptr)) {
                 const DWORD code = ::GetLastError();
                 if (code == ERROR_HANDLE_EOF) break;
-                fail(code);
+                fail(code, path_);
             }
             if (got == 0) break;
             done += got;
@@ -77,7 +79,7 @@ public:
                     done += put;
                     break;
                 }
-                fail(code);
+                fail(code, path_);
             }
             if (put == 0) break;
             done += put;
@@ -88,7 +90,7 @@ public:
     std::uint64_t size() override
     {
         LARGE_INTEGER size{};
-        if (!::GetFileSizeEx(handle_, &size)) failLast();
+        if (!::GetFileSizeEx(handle_, &size)) failLast(path_);
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
@@ -96,7 +98,7 @@ public:
     {
         LARGE_INTEGER distance{};
         distance.QuadPart = static_cast<LONGLONG>(offset);
-        if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) failLast();
+        if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) failLast(path_);
     }
 
     FileId id() override
@@ -114,18 +116,19 @@ public:
         if (handle_ == INVALID_HANDLE_VALUE) return;
         const HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
-        if (!::CloseHandle(handle)) failLast();
+        if (!::CloseHandle(handle)) failLast(path_);
     }
 
 private:
     HANDLE handle_;
+    std::string path_;
 };
 
 HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition)
 {
     const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) failLast();
+    if (handle == INVALID_HANDLE_VALUE) failLast(path);
     return handle;
 }
 
@@ -170,7 +173,7 @@ public:
     {
         file_->close();
         if (!temp_.empty() && !::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
-            failLast();
+            failLast(target_);
         committed_ = true;
         registration_.reset();
     }
@@ -189,7 +192,7 @@ std::optional<FileId> idOf(const std::string& path)
     const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    Win32File file(handle);
+    Win32File file(handle, path);
     return file.id();
 }
 
@@ -215,11 +218,11 @@ std::unique_ptr<Replacement> replaceFile(const std::string& target)
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists) {
         const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) fail(code);
+        if (code != ERROR_FILE_NOT_FOUND) fail(code, target);
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE) ||
                !writable(target)) {
-        fail(ERROR_ACCESS_DENIED);
+        fail(ERROR_ACCESS_DENIED, target);
     }
     const std::optional<FileId> replaced = exists ? idOf(target) : std::nullopt;
 
@@ -232,14 +235,14 @@ std::unique_ptr<Replacement> replaceFile(const std::string& target)
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
-            return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle), temp, target, replaced);
+            return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, temp), temp, target, replaced);
         const DWORD code = ::GetLastError();
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-        if (!exists || code != ERROR_ACCESS_DENIED) fail(code);
+        if (!exists || code != ERROR_ACCESS_DENIED) fail(code, target);
         // No temporary file beside it: the writable target is written in
         // place, as a create-or-truncate would.
         return std::make_unique<Win32Replacement>(
-            std::make_unique<Win32File>(openHandle(target, GENERIC_READ | GENERIC_WRITE, TRUNCATE_EXISTING)), "",
+            std::make_unique<Win32File>(openHandle(target, GENERIC_READ | GENERIC_WRITE, TRUNCATE_EXISTING), target), "",
             target, replaced);
     }
 }
@@ -254,7 +257,7 @@ public:
         // A file written by unpacking must be a file on disk: a name that
         // Windows would send to a device, or a ":" that would open a data
         // stream of another file, is refused.
-        if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND);
+        if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND, target);
         // No step inside the folder goes through a junction, a link or any
         // other reparse point; the folder itself may be one.
         for (std::size_t end = name.find_first_of("\\/"); end != std::string::npos;
@@ -264,9 +267,9 @@ public:
             const std::string step = steps.substr(start);
             if (step.empty() || step == ".") continue;
             const DWORD attributes = ::GetFileAttributesA((path_ + "\\" + steps).c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES) fail(ERROR_PATH_NOT_FOUND);
-            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) fail(ERROR_ACCESS_DENIED);
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND);
+            if (attributes == INVALID_FILE_ATTRIBUTES) fail(ERROR_PATH_NOT_FOUND, path_ + "\\" + steps);
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) fail(ERROR_ACCESS_DENIED, path_ + "\\" + steps);
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND, path_ + "\\" + steps);
         }
         return replaceFile(target);
     }
@@ -312,27 +315,28 @@ std::unique_ptr<File> openForReading(const std::string& path)
     const HANDLE handle = openHandle(path, GENERIC_READ, OPEN_EXISTING);
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         ::CloseHandle(handle);
-        fail(ERROR_ACCESS_DENIED);
+        fail(ERROR_ACCESS_DENIED, path);
     }
-    return std::make_unique<Win32File>(handle);
+    return std::make_unique<Win32File>(handle, path);
 }
 
 std::unique_ptr<File> createAlways(const std::string& path)
 {
     // Checked before the open, which would already have truncated the file.
-    if (readOnly(::GetFileAttributesA(path.c_str()))) fail(ERROR_ACCESS_DENIED);
-    return std::make_unique<Win32File>(openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+    if (readOnly(::GetFileAttributesA(path.c_str()))) fail(ERROR_ACCESS_DENIED, path);
+    return std::make_unique<Win32File>(openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS), path);
 }
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
     if (const auto refusal = windowsPathRefusal(target)) {
-        if (*refusal != NameRefusal::DeviceName) fail(ERROR_PATH_NOT_FOUND);
+        if (*refusal != NameRefusal::DeviceName) fail(ERROR_PATH_NOT_FOUND, target);
         // The null device takes the container's bytes directly; any other
         // device is no place for a file.
-        if (!namesNullDevice(target)) fail(ERROR_ACCESS_DENIED);
+        if (!namesNullDevice(target)) fail(ERROR_ACCESS_DENIED, target);
         return std::make_unique<Win32Replacement>(
-            std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING)), "", target, std::nullopt);
+            std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING), target), "", target,
+            std::nullopt);
     }
     return replaceFile(target);
 }
@@ -340,7 +344,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
 std::unique_ptr<Folder> openFolder(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND, path);
     return std::make_unique<Win32Folder>(path);
 }
 
@@ -353,11 +357,14 @@ void checkListable(const std::string& folder)
         return;
     }
     // The root of an empty drive lists nothing, and can be listed. A file
-    // where the folder should be is a missing folder, as on POSIX.
+    // where the folder should be is a missing folder, as on POSIX. Named
+    // as the user gave it, without the separator the start action appended.
     const DWORD code = ::GetLastError();
+    std::string shown = folder;
+    if (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;
-    if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND);
-    fail(code);
+    if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND, shown);
+    fail(code, shown);
 }
 
 void setNamedTemporariesOnly(bool)

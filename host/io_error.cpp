@@ -20,6 +20,13 @@ IoError::IoError(int code) : IoError(code, ioErrorText(code)) {}
 
 IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
 
+IoError IoError::concerning(std::string path) const
+{
+    IoError named = *this;
+    named.path_ = std::move(path);
+    return named;
+}
+
 IoError unlistedError(int code)
 {
     return IoError(code, "I/O error " + std::to_string(code));

@@ -26,7 +26,7 @@ std::string parentOf(const std::string& nativeFile);
 
 // Throws the IoError of errno `err` from a call on a name inside a folder
 // held open, where a missing name means a missing step: "Invalid filename".
-[[noreturn]] void failInFolder(int err);
+[[noreturn]] void failInFolder(int err, const std::string& nativeFile);
 
 // Without any write permission bit a file counts as read-only, also for root.
 bool readOnly(const struct stat& st);

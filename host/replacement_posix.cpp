@@ -30,14 +30,17 @@ std::atomic<bool> namedOnly{false};
 // stays open as long as one of them needs it.
 class OpenFolder {
 public:
-    explicit OpenFolder(int fd) : fd_(fd) {}
+    OpenFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~OpenFolder() { ::close(fd_); }
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
     int fd() const { return fd_; }
+    // The path of `name` in the folder, as errors name it.
+    std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     int fd_;
+    std::string path_;
 };
 
 using FolderRef = std::shared_ptr<const OpenFolder>;
@@ -58,21 +61,22 @@ std::atomic<bool> linkByDescriptor{true};
 
 // Gives the unnamed file `fd` the name `name` in `folder`; false when that
 // name is taken.
-bool nameUnnamed(int fd, int folder, const std::string& name)
+bool nameUnnamed(int fd, const OpenFolder& at, const std::string& name)
 {
+    const int folder = at.fd();
     // By the descriptor where the process may: this spares the lookup of
     // the /proc path, a good part of the cost of a small member.
     if (linkByDescriptor) {
         if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
         if (errno == EEXIST) return false;
-        if (errno != ENOENT && errno != EPERM && errno != EINVAL) failInFolder(errno);
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) failInFolder(errno, at.pathOf(name));
         linkByDescriptor = false;
     }
     char link[40];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     if (::linkat(AT_FDCWD, link, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) return false;
-    failInFolder(errno);
+    failInFolder(errno, at.pathOf(name));
 }
 
 // Unnamed files are named through /proc/self/fd, which a chroot may lack.
@@ -97,7 +101,7 @@ bool folderRefusesFiles(int err)
 // The permission bits and, where the process may set them, the owner and
 // group of the file being replaced go to its replacement. The set-user and
 // set-group bits are not carried over to data the file never held.
-void keepOwnerAndMode(int fd, const struct stat& earlier)
+void keepOwnerAndMode(int fd, const struct stat& earlier, const std::string& shown)
 {
     if (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid()) {
         // Refused to all but root, and to an owner outside the group: the
@@ -105,19 +109,19 @@ void keepOwnerAndMode(int fd, const struct stat& earlier)
         if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
         }
     }
-    if (::fchmod(fd, earlier.st_mode & 0777) != 0) failInFolder(errno);
+    if (::fchmod(fd, earlier.st_mode & 0777) != 0) failInFolder(errno, shown);
 }
 
 // Throws unless the entry `st` found at `name` may be replaced: a link is
 // (the link itself), and a regular file this user may write; nothing else.
-void checkReplaceable(int dir, const std::string& name, const struct stat& st)
+void checkReplaceable(const OpenFolder& folder, const std::string& name, const struct stat& st)
 {
     if (S_ISLNK(st.st_mode)) return;
-    if (!S_ISREG(st.st_mode) || posix::readOnly(st)) throw IoError(kErrAccessDenied);
+    if (!S_ISREG(st.st_mode) || posix::readOnly(st)) throw IoError(kErrAccessDenied).concerning(folder.pathOf(name));
     // A file this user may not write is not replaced either, though its
     // folder would let a new file take its name.
-    if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0 && (folderRefusesFiles(errno) || errno == EROFS))
-        throw IoError(kErrAccessDenied);
+    if (::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0 && (folderRefusesFiles(errno) || errno == EROFS))
+        throw IoError(kErrAccessDenied).concerning(folder.pathOf(name));
 }
 
 class PosixReplacement final : public Replacement {
@@ -146,7 +150,7 @@ public:
         if (kind_ == Kind::Unnamed) {
             // The link refuses to replace a file that took the name since the
             // start; that one is replaced by a rename below, in one step.
-            if (nameUnnamed(file_->descriptor(), folder_->fd(), name_)) {
+            if (nameUnnamed(file_->descriptor(), *folder_, name_)) {
                 committed_ = true;
                 file_->close();
                 return;
@@ -155,14 +159,14 @@ public:
             std::string temp;
             do {
                 temp = detail::temporaryFileName();
-            } while (!nameUnnamed(file_->descriptor(), folder_->fd(), temp));
+            } while (!nameUnnamed(file_->descriptor(), *folder_, temp));
             temp_ = temp;
             kind_ = Kind::Named;
             registration_.emplace(folder_->fd(), temp_);
         }
         file_->close();
         if (kind_ == Kind::Named && ::renameat(folder_->fd(), temp_.c_str(), folder_->fd(), name_.c_str()) != 0)
-            failInFolder(errno);
+            failInFolder(errno, folder_->pathOf(name_));
         committed_ = true;
         registration_.reset();
     }
@@ -175,10 +179,10 @@ private:
         struct stat st {};
         if (::fstatat(folder_->fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) return;
-            failInFolder(errno);
+            failInFolder(errno, folder_->pathOf(name_));
         }
-        checkReplaceable(folder_->fd(), name_, st);
-        if (S_ISREG(st.st_mode)) keepOwnerAndMode(file_->descriptor(), st);
+        checkReplaceable(*folder_, name_, st);
+        if (S_ISREG(st.st_mode)) keepOwnerAndMode(file_->descriptor(), st, folder_->pathOf(name_));
     }
 
     FolderRef folder_;  // null for the null device
@@ -226,10 +230,10 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
     struct stat st {};
     std::optional<struct stat> earlier;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        checkReplaceable(dir, name, st);
+        checkReplaceable(*folder, name, st);
         if (!S_ISLNK(st.st_mode)) earlier = st;
     } else if (errno != ENOENT) {
-        failInFolder(errno);
+        failInFolder(errno, folder->pathOf(name));
     }
 
     Kind kind = Kind::Unnamed;
@@ -237,11 +241,11 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
     int fd = createTemporary(dir, kind, temp);
     if (fd < 0) {
         const int err = errno;
-        if (!earlier || !folderRefusesFiles(err)) failInFolder(err);
+        if (!earlier || !folderRefusesFiles(err)) failInFolder(err, folder->pathOf(name));
         // No temporary file beside it: the writable target is written in
         // place, as a create-or-truncate would.
         fd = posix::openAtRetrying(dir, name.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) failInFolder(errno);
+        if (fd < 0) failInFolder(errno, folder->pathOf(name));
         kind = Kind::Direct;
     }
     auto file = std::make_unique<PosixFile>(fd, name);
@@ -250,7 +254,7 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
         replaced = FileId{static_cast<std::uint64_t>(earlier->st_dev), static_cast<std::uint64_t>(earlier->st_ino)};
         if (kind != Kind::Direct) {
             try {
-                keepOwnerAndMode(fd, *earlier);
+                keepOwnerAndMode(fd, *earlier, folder->pathOf(name));
             } catch (...) {
                 file.reset();
                 if (kind == Kind::Named) ::unlinkat(dir, temp.c_str(), 0);
@@ -262,18 +266,19 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
                                               replaced);
 }
 
-FolderRef openFolderAt(int at, const char* path, int extraFlags)
+// `path` is relative to `at`; `shown` is how errors name the folder.
+FolderRef openFolderAt(int at, const std::string& path, int extraFlags, std::string shown)
 {
-    const int fd = posix::openAtRetrying(at, path, kFolderFlags | extraFlags);
+    const int fd = posix::openAtRetrying(at, path.c_str(), kFolderFlags | extraFlags);
     if (fd < 0) return nullptr;
-    return std::make_shared<const OpenFolder>(fd);
+    return std::make_shared<const OpenFolder>(fd, std::move(shown));
 }
 
 // A folder missing, or a file where a folder should be, is a missing step.
-[[noreturn]] void failOpeningFolder(int err)
+[[noreturn]] void failOpeningFolder(int err, const std::string& shown)
 {
-    if (err == ENOTDIR) throw IoError(kErrPathNotFound);
-    failInFolder(err);
+    if (err == ENOTDIR) throw IoError(kErrPathNotFound).concerning(shown);
+    failInFolder(err, shown);
 }
 
 bool isNullDevice(const struct stat& st)
@@ -302,19 +307,20 @@ public:
         for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
             const std::string& step = steps[i];
             if (step.empty() || step == ".") continue;
-            if (step == "..") throw IoError(kErrPathNotFound);
-            FolderRef next = openFolderAt(at->fd(), step.c_str(), O_NOFOLLOW);
+            const std::string shown = at->pathOf(step);
+            if (step == "..") throw IoError(kErrPathNotFound).concerning(shown);
+            FolderRef next = openFolderAt(at->fd(), step, O_NOFOLLOW, shown);
             if (!next) {
                 const int err = errno;
                 struct stat st {};
                 if (::fstatat(at->fd(), step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-                    throw IoError(kErrAccessDenied);
-                failOpeningFolder(err);
+                    throw IoError(kErrAccessDenied).concerning(shown);
+                failOpeningFolder(err, shown);
             }
             at = std::move(next);
         }
         const std::string& last = steps.back();
-        if (last.empty() || last == "..") throw IoError(kErrPathNotFound);
+        if (last.empty() || last == "..") throw IoError(kErrPathNotFound).concerning(at->pathOf(last));
         return replaceIn(std::move(at), last, true);
     }
 
@@ -344,16 +350,18 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     }
     const auto slash = native.find_last_of('/');
     const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-    if (name.empty()) throw IoError(kErrPathNotFound);
-    const FolderRef folder = openFolderAt(AT_FDCWD, posix::parentOf(native).c_str(), 0);
-    if (!folder) failOpeningFolder(errno);
+    if (name.empty()) throw IoError(kErrPathNotFound).concerning(native);
+    const std::string parent = posix::parentOf(native);
+    const FolderRef folder = openFolderAt(AT_FDCWD, parent, 0, parent);
+    if (!folder) failOpeningFolder(errno, native);
     return replaceIn(folder, name, false);
 }
 
 std::unique_ptr<Folder> openFolder(const std::string& path)
 {
-    FolderRef folder = openFolderAt(AT_FDCWD, posix::nativePath(path).c_str(), 0);
-    if (!folder) failOpeningFolder(errno);
+    const std::string native = posix::nativePath(path);
+    FolderRef folder = openFolderAt(AT_FDCWD, native, 0, native);
+    if (!folder) failOpeningFolder(errno, native);
     return std::make_unique<PosixFolder>(std::move(folder));
 }
 
