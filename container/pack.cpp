@@ -4,7 +4,6 @@
 #include "container/messages.h"
 #include "container/name_split.h"
 #include "host/file_system.h"
-#include "host/io_error.h"
 
 #include <cstdint>
 #include <limits>
@@ -55,16 +54,12 @@ bool writeRecord(host::File& file, const FirEntryHeader& header)
 }
 
 // What the progress counts up to. A row that cannot be looked at counts
-// nothing here; packing it reports why.
+// nothing here; packing it reports why. One look per row, without opening
+// it: for many small members the opens would cost as much as the pack.
 std::uint64_t totalSize(const std::string& folder, const FileList& list)
 {
     std::uint64_t total = 0;
-    for (int i = 1; i < list.count(); ++i) {
-        try {
-            total += host::openForReading(folder + "\\" + list.row(i))->size();
-        } catch (const host::IoError&) {
-        }
-    }
+    for (int i = 1; i < list.count(); ++i) total += host::regularFileSize(folder + "\\" + list.row(i)).value_or(0);
     return total;
 }
 
@@ -93,6 +88,7 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
     if (feedback.total) feedback.total(totalSize(folder, list));
     std::vector<char> buffer;
     std::unordered_set<std::string> storedNames;
+    storedNames.reserve(static_cast<std::size_t>(list.count()));
     std::uint64_t copied = 0;
     const auto progress = [&](std::uint64_t bytes) {
         if (feedback.progress) feedback.progress(copied + bytes);

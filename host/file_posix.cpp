@@ -239,6 +239,13 @@ std::unique_ptr<File> openForReading(const std::string& path)
     return std::make_unique<PosixFile>(fd, st, native);
 }
 
+std::optional<std::uint64_t> regularFileSize(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(posix::nativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::unique_ptr<File> createAlways(const std::string& path)
 {
     const std::string native = posix::nativePath(path);

@@ -90,6 +90,11 @@ void runCopyPieceHook();
 // refused with "File access denied".
 std::unique_ptr<File> openForReading(const std::string& path);
 
+// The length of the regular file at `path` (a link followed), by one look
+// at it without opening it; nothing when there is none or it cannot be
+// looked at. Never throws.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
+
 // Creates a file, or truncates an existing one, for reading and writing. An
 // existing read-only file or a folder is refused with "File access denied".
 std::unique_ptr<File> createAlways(const std::string& path);

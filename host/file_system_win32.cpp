@@ -320,6 +320,15 @@ std::unique_ptr<File> openForReading(const std::string& path)
     return std::make_unique<Win32File>(handle, path);
 }
 
+std::optional<std::uint64_t> regularFileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::unique_ptr<File> createAlways(const std::string& path)
 {
     // Checked before the open, which would already have truncated the file.
