@@ -19,24 +19,30 @@ CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::
     return CopyResult::Complete;
 }
 
-CopyResult copyRecordAndData(const char* record, std::size_t recordSize, host::File& from, host::File& to,
-                             std::uint64_t count, std::span<char> buffer,
-                             const CopyProgress& progress)
+CopyResult GatheringWriter::add(const char* record, std::size_t recordSize, host::File& from, std::uint64_t count,
+                                const CopyProgress& progress)
 {
-    const bool together = count > 0 && buffer.size() >= recordSize && count <= buffer.size() - recordSize;
-    if (!together) {
-        if (to.write(record, recordSize) < recordSize) return CopyResult::ShortWrite;
-        return copyData(from, to, count, buffer, progress);
+    const bool fits = buffer_.size() >= recordSize && count <= buffer_.size() - recordSize;
+    if (!fits) {
+        if (flush() != CopyResult::Complete || to_.write(record, recordSize) < recordSize) return CopyResult::ShortWrite;
+        return copyData(from, to_, count, buffer_, progress);
     }
     const auto size = static_cast<std::size_t>(count);
-    if (from.read(buffer.data() + recordSize, size) < size) {
-        // The record goes in all the same, as when it is written first.
-        return to.write(record, recordSize) < recordSize ? CopyResult::ShortWrite : CopyResult::ShortRead;
-    }
-    std::copy(record, record + recordSize, buffer.data());
-    if (to.write(buffer.data(), recordSize + size) < recordSize + size) return CopyResult::ShortWrite;
-    if (progress && !progress(count)) return CopyResult::Interrupted;
+    if (buffer_.size() - gathered_ < recordSize + size && flush() != CopyResult::Complete)
+        return CopyResult::ShortWrite;
+    char* at = buffer_.data() + gathered_;
+    if (from.read(at + recordSize, size) < size) return CopyResult::ShortRead;
+    std::copy(record, record + recordSize, at);
+    gathered_ += recordSize + size;
+    if (size > 0 && progress && !progress(count)) return CopyResult::Interrupted;
     return CopyResult::Complete;
+}
+
+CopyResult GatheringWriter::flush()
+{
+    const std::size_t gathered = gathered_;
+    gathered_ = 0;
+    return to_.write(buffer_.data(), gathered) < gathered ? CopyResult::ShortWrite : CopyResult::Complete;
 }
 
 } // namespace dromlet

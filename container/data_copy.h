@@ -23,12 +23,29 @@ using CopyProgress = std::function<bool(std::uint64_t done)>;
 CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
                     const CopyProgress& progress);
 
-// Writes the `recordSize` bytes at `record`, then copies `count` bytes as
-// copyData does: the same bytes and the same results, the record included
-// (it is written also when the data come up short). A member that fits in
-// `buffer` behind its record is read first and written with it at once,
-// which spares a call per small member.
-CopyResult copyRecordAndData(const char* record, std::size_t recordSize, host::File& from, host::File& to,
-                             std::uint64_t count, std::span<char> buffer, const CopyProgress& progress);
+// Writes records, each followed by its member's data, to one file. A member
+// that fits in the buffer behind its record is read there and written with
+// the records and small members around it, many at once, which spares a
+// write per small member; a larger one is copied as copyData does, after
+// its record and everything gathered before it.
+class GatheringWriter {
+public:
+    GatheringWriter(host::File& to, std::span<char> buffer) : to_(to), buffer_(buffer) {}
+
+    // Adds the `recordSize` bytes at `record` and the next `count` bytes of
+    // `from`. A short read gives ShortRead, and that record and data are not
+    // written; what came before may be. `progress` is told the member's
+    // bytes once they are read (in pieces for a larger member).
+    CopyResult add(const char* record, std::size_t recordSize, host::File& from, std::uint64_t count,
+                   const CopyProgress& progress);
+
+    // Writes what is gathered: Complete, or ShortWrite.
+    CopyResult flush();
+
+private:
+    host::File& to_;
+    std::span<char> buffer_;
+    std::size_t gathered_ = 0;
+};
 
 } // namespace dromlet

@@ -86,7 +86,8 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
     }
 
     if (feedback.total) feedback.total(totalSize(folder, list));
-    std::vector<char> buffer;
+    std::vector<char> buffer(kCopyBufferSize);
+    GatheringWriter writer(container, buffer);
     std::unordered_set<std::string> storedNames;
     storedNames.reserve(static_cast<std::size_t>(list.count()));
     std::uint64_t copied = 0;
@@ -118,9 +119,7 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
             return Outcome::Stopped;
         }
         if (feedback.member) feedback.member(row, size);
-        if (buffer.empty() && size > 0) buffer.resize(kCopyBufferSize);
-        switch (copyRecordAndData(header.data(), fir_layout::kRecordSize, *member, container, size, buffer,
-                                  progress)) {
+        switch (writer.add(header.data(), fir_layout::kRecordSize, *member, size, progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
         case CopyResult::Interrupted: return Outcome::Interrupted;
@@ -128,6 +127,10 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
         }
         copied += size;
         member->close();
+    }
+    if (writer.flush() != CopyResult::Complete) {
+        feedback.message(messages::kWriteError);
+        return Outcome::Stopped;
     }
     output->commit();
     feedback.message(messages::kPacked);

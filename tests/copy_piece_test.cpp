@@ -82,42 +82,56 @@ TEST(CopyPiece, CopiesPieceByPieceAndWritesNothingOfAPieceCutShort)
     }
 }
 
-TEST(CopyRecordAndData, WritesTheRecordAlsoWhenTheDataComeUpShort)
+TEST(GatheringWriter, WritesRecordsAndDataInOrderAndStopsAtAShortRead)
 {
+    // Each case adds a record with 100 bytes, then the case's member, then
+    // another record with 100 bytes, through a buffer of 1000 bytes.
     const std::string record = "RECORD";
     struct Case {
         const char* name;
         std::size_t sourceSize;
         std::uint64_t count;
-        std::size_t bufferSize;
         CopyResult result;
-        std::size_t dataWritten;
+        std::size_t dataWritten;  // of the case's member, when it was whole
     };
     const Case cases[] = {
-        {"small, whole", 100, 100, 1000, CopyResult::Complete, 100},
-        {"small, short", 60, 100, 1000, CopyResult::ShortRead, 0},
-        {"larger than the buffer, whole", 2500, 2500, 1000, CopyResult::Complete, 2500},
-        {"larger than the buffer, short", 2400, 2500, 1000, CopyResult::ShortRead, 2000},
-        {"empty", 0, 0, 0, CopyResult::Complete, 0},
+        {"small, whole", 300, 300, CopyResult::Complete, 300},
+        {"small, short", 60, 300, CopyResult::ShortRead, 0},
+        {"filling what is left of the buffer", 994 - 106 - 6, 994 - 106 - 6, CopyResult::Complete, 994 - 106 - 6},
+        {"larger than the buffer, whole", 2500, 2500, CopyResult::Complete, 2500},
+        {"larger than the buffer, short", 2400, 2500, CopyResult::ShortRead, 0},
+        {"empty", 0, 0, CopyResult::Complete, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
+        const std::string before = pattern(100);
         const std::string source = pattern(c.sourceSize);
+        writeFile(dir.at("before"), before);
         writeFile(dir.at("source"), source);
-        const auto from = host::openForReading(dir.at("source"));
+        writeFile(dir.at("after"), before);
         const auto to = host::createAlways(dir.at("target"));
-        std::vector<char> buffer(c.bufferSize);
-        std::uint64_t reported = 0;
-        EXPECT_EQ(copyRecordAndData(record.data(), record.size(), *from, *to, c.count, buffer,
-                                    [&](std::uint64_t bytes) {
-                                        reported = bytes;
-                                        return true;
-                                    }),
-                  c.result);
-        to->close();
-        EXPECT_EQ(readFile(dir.at("target")), record + source.substr(0, c.dataWritten));
-        EXPECT_EQ(reported, c.dataWritten);
+        std::vector<char> buffer(1000);
+        GatheringWriter writer(*to, buffer);
+        std::vector<std::uint64_t> reported;
+        const CopyProgress progress = [&](std::uint64_t bytes) {
+            reported.push_back(bytes);
+            return true;
+        };
+        EXPECT_EQ(writer.add(record.data(), record.size(), *host::openForReading(dir.at("before")), 100, progress),
+                  CopyResult::Complete);
+        const CopyResult result =
+            writer.add(record.data(), record.size(), *host::openForReading(dir.at("source")), c.count, progress);
+        EXPECT_EQ(result, c.result);
+        if (result == CopyResult::Complete) {
+            EXPECT_EQ(writer.add(record.data(), record.size(), *host::openForReading(dir.at("after")), 100, progress),
+                      CopyResult::Complete);
+            EXPECT_EQ(writer.flush(), CopyResult::Complete);
+            to->close();
+            EXPECT_EQ(readFile(dir.at("target")), record + before + record + source + record + before);
+            EXPECT_EQ(reported.front(), 100u);
+            EXPECT_EQ(reported.back(), 100u);
+        }
     }
 }
 
