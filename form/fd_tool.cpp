@@ -23,13 +23,20 @@ std::string fdToolParameters(const std::string& container)
     return " " + asArgument(GetFileNameAndExt(container)) + " " + asArgument(GetFileName(container) + ".fir");
 }
 
-void launchFdTool(const std::string& parameters)
+std::string fdToolFolder(const std::string& container)
+{
+    // "/" separates on Windows too, so both count on every host.
+    const std::size_t end = container.find_last_of("\\/");
+    return end == std::string::npos ? std::string() : container.substr(0, end + 1);
+}
+
+void launchFdTool(const std::string& parameters, const std::string& folder)
 {
     if (nextLaunchHook) {
-        std::exchange(nextLaunchHook, nullptr)(kFdToolProgram, parameters);
+        std::exchange(nextLaunchHook, nullptr)(kFdToolProgram, parameters, folder);
         return;
     }
-    host::openProgram(kFdToolProgram, parameters);
+    host::openProgram(kFdToolProgram, parameters, folder);
 }
 
 void setNextLaunchHook(LaunchHook hook)

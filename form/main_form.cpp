@@ -173,7 +173,7 @@ void MainForm::pack()
         outcome = packFolder(container, window_.text(Control::Edit2), window_.fileList(),
                              feedbackOf(window_, cursor));
     }
-    if (outcome && window_.checked(Control::cb2)) launchFdTool(fdToolParameters(container));
+    if (outcome && window_.checked(Control::cb2)) launchFdTool(fdToolParameters(container), fdToolFolder(container));
 }
 
 void MainForm::unpack()

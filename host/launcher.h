@@ -9,14 +9,15 @@
 namespace dromlet::host {
 
 // Starts `program`, a bare name found by the system's usual search for
-// programs, with `parameters` as its command-line text, in the current
-// folder, and returns at once without waiting for it. The outcome is not
-// reported: a program that is missing or fails to start is passed over.
+// programs, with `parameters` as its command-line text, in `folder` (the
+// current folder when it is empty), and returns at once without waiting for
+// it. The outcome is not reported: a program that is missing or fails to
+// start is passed over.
 //
 // Windows: the shell's "open" of the program, shown normally. POSIX: the
 // program is looked up on PATH and started detached, with `parameters`
 // split into arguments the way a Windows program splits its command line.
-void openProgram(const std::string& program, const std::string& parameters);
+void openProgram(const std::string& program, const std::string& parameters, const std::string& folder = {});
 
 // Splits a command-line text into arguments by the rules of the Microsoft C
 // runtime: blanks and tabs separate; double quotes group and are removed;

@@ -44,7 +44,7 @@ std::string findOnPath(const std::string& program)
 
 } // namespace
 
-void openProgram(const std::string& program, const std::string& parameters)
+void openProgram(const std::string& program, const std::string& parameters, const std::string& folder)
 {
     const std::string executable = findOnPath(program);
     if (executable.empty()) return;
@@ -57,6 +57,10 @@ void openProgram(const std::string& program, const std::string& parameters)
     argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // "\" is the system's separator in every path handed to the host layer.
+    std::string startIn = folder;
+    for (char& c : startIn)
+        if (c == '\\') c = '/';
 
     // The middle child exits at once, so the program is re-parented and
     // nobody has to wait for it; its own session keeps it out of our
@@ -67,6 +71,8 @@ void openProgram(const std::string& program, const std::string& parameters)
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
+            // Not started at all rather than started in the wrong folder.
+            if (!startIn.empty() && ::chdir(startIn.c_str()) != 0) ::_exit(127);
             ::execve(executable.c_str(), argv.data(), environ);
             ::_exit(127);
         }

@@ -11,11 +11,12 @@
 
 namespace dromlet::host {
 
-void openProgram(const std::string& program, const std::string& parameters)
+void openProgram(const std::string& program, const std::string& parameters, const std::string& folder)
 {
     // The result is passed over on purpose: a missing program is not an error
     // for the caller.
-    ::ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+    ::ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), folder.empty() ? nullptr : folder.c_str(),
+                    SW_SHOW);
 }
 
 } // namespace dromlet::host

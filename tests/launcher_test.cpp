@@ -71,36 +71,56 @@ TEST(QuoteArgument, SplitsBackWhole)
 
 #ifndef _WIN32
 
-// A stand-in program on PATH that reports its folder and arguments through
-// a FIFO; reading the FIFO waits for it.
-TEST(OpenProgram, FindsTheProgramOnPathAndLeavesItRunningOnItsOwn)
+// Starts a stand-in program from PATH that reports its folder and
+// arguments through a FIFO, and gives back the report; reading the FIFO
+// waits for it.
+std::string reportOfProbe(test::TempDir& dir, const std::string& parameters, const std::string& folder)
 {
-    test::TempDir dir;
     const std::string bin = dir.at("bin");
-    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
     const std::string fifo = dir.at("report");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    if (::mkdir(bin.c_str(), 0755) != 0 || ::mkfifo(fifo.c_str(), 0600) != 0) return "cannot set up the probe";
     test::writeFile(bin + "/probe.exe", "#!/bin/sh\n{ pwd; printf '[%s]\\n' \"$@\"; } > '" + fifo + "'\n");
-    ASSERT_EQ(::chmod((bin + "/probe.exe").c_str(), 0755), 0);
+    if (::chmod((bin + "/probe.exe").c_str(), 0755) != 0) return "cannot set up the probe";
 
     const char* oldPath = std::getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
     ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
-    openProgram("probe.exe", " \"new phone.fir\" new.fir");
+    openProgram("probe.exe", parameters, folder);
     ::setenv("PATH", savedPath.c_str(), 1);
+
+    ::alarm(60);  // a program that never starts must not hang the suite
+    std::ifstream report(fifo);
+    std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    ::alarm(0);
+    return text;
+}
+
+TEST(OpenProgram, FindsTheProgramOnPathAndLeavesItRunningOnItsOwn)
+{
+    test::TempDir dir;
+    const std::string text = reportOfProbe(dir, " \"new phone.fir\" new.fir", "");
 
     // Nothing is left for us to wait for: the program is nobody's child here.
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 
-    ::alarm(60);  // a program that never starts must not hang the suite
-    std::ifstream report(fifo);
-    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-    ::alarm(0);
     char here[4096];
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(text, std::string(here) + "\n[new phone.fir]\n[new.fir]\n");
+}
+
+// The folder is written with the system's "\" separator.
+TEST(OpenProgram, StartsTheProgramInTheFolderGiven)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.at("out folder").c_str(), 0755), 0);
+    std::string folder = dir.at("out folder") + "\\";
+    for (char& c : folder)
+        if (c == '/') c = '\\';
+    char real[4096];
+    ASSERT_NE(::realpath(dir.at("out folder").c_str(), real), nullptr);
+    EXPECT_EQ(reportOfProbe(dir, " a.fir", folder), std::string(real) + "\n[a.fir]\n");
 }
 
 #endif

@@ -17,7 +17,8 @@ namespace dromlet::gui::test {
 struct Shown {
     QStringList messages;
     QStringList errors;
-    QStringList launches;  // the parameter texts
+    QStringList launches;       // "program|parameter text"
+    QStringList launchFolders;  // the folder each launch starts in
     void arm();
 };
 

@@ -89,6 +89,7 @@ private slots:
         QCOMPARE(form_->lb1->count(), 3);
         QCOMPARE(form_->lb1->item(0)->text(), QStringLiteral(".."));
         QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
+        QCOMPARE(shown_.launchFolders, QStringList{dir_->path() + "\\"});
         QVERIFY(!form_->busy());
     }
 
@@ -109,12 +110,18 @@ private slots:
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("parameters");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("plain") << "C:\\fw\\phone.fir" << " phone.fir phone.fir" << QStringList{"phone.fir", "phone.fir"};
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "C:\\fw\\phone.fir" << " phone.fir phone.fir" << QStringList{"phone.fir", "phone.fir"}
+                               << "C:\\fw\\";
         QTest::newRow("other extension") << "D:\\out\\image.bin" << " image.bin image.fir"
-                                         << QStringList{"image.bin", "image.fir"};
-        QTest::newRow("no dot") << "D:\\out\\image" << " image .fir" << QStringList{"image", ".fir"};
+                                         << QStringList{"image.bin", "image.fir"} << "D:\\out\\";
+        QTest::newRow("no dot") << "D:\\out\\image" << " image .fir" << QStringList{"image", ".fir"} << "D:\\out\\";
         QTest::newRow("blanks are quoted") << "C:\\my fw\\new phone.fir" << " \"new phone.fir\" \"new phone.fir\""
-                                           << QStringList{"new phone.fir", "new phone.fir"};
+                                           << QStringList{"new phone.fir", "new phone.fir"} << "C:\\my fw\\";
+        QTest::newRow("drive root") << "C:\\phone.fir" << " phone.fir phone.fir" << QStringList{"phone.fir", "phone.fir"}
+                                    << "C:\\";
+        QTest::newRow("bare name: the current folder") << "phone.fir" << " phone.fir phone.fir"
+                                                       << QStringList{"phone.fir", "phone.fir"} << "";
     }
 
     void fdToolParameters()
@@ -122,6 +129,8 @@ private slots:
         QFETCH(QString, container);
         QFETCH(QString, parameters);
         QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        QCOMPARE(QString::fromStdString(dromlet::form::fdToolFolder(container.toStdString())), folder);
         const std::string text = dromlet::form::fdToolParameters(container.toStdString());
         QCOMPARE(QString::fromStdString(text), parameters);
         QStringList split;
@@ -273,7 +282,7 @@ private slots:
             form_->Button3Click();
             dromlet::gui::setNextMessageHook(nullptr);
         });
-        dromlet::form::setNextLaunchHook([&](const std::string&, const std::string& parameters) {
+        dromlet::form::setNextLaunchHook([&](const std::string&, const std::string& parameters, const std::string&) {
             shown_.launches.append(QString::fromStdString(parameters));
         });
         QTest::mouseClick(form_->Button3, Qt::LeftButton);

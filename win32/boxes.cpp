@@ -1,0 +1,48 @@
+#include "win32/boxes.h"
+
+#include "host/io_error.h"
+#include "win32/text.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+namespace dromlet::win32 {
+namespace {
+
+// No owner, so the box is centred on the screen; task-modal, so every
+// window of the program waits for it, as it would for the owner's box.
+void runBox(const std::wstring& text, UINT icon)
+{
+    ::MessageBoxW(nullptr, text.c_str(), kApplicationTitle, MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+}
+
+} // namespace
+
+void showMessage(const std::string& text)
+{
+    runBox(widen(text, CP_UTF8), 0);
+}
+
+void showError(const std::string& text)
+{
+    runBox(widen(host::withFullStop(text)), MB_ICONSTOP);
+}
+
+std::optional<std::string> askOpenFile(HWND owner, const std::string& initial)
+{
+    std::vector<char> file(32768, '\0');
+    initial.copy(file.data(), file.size() - 1);
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    // Without OFN_NOCHANGEDIR: the dialog moves the current folder, and
+    // without OFN_FILEMUSTEXIST a new container can be named here.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    if (!::GetOpenFileNameA(&dialog)) return std::nullopt;
+    return std::string(file.data());
+}
+
+} // namespace dromlet::win32

@@ -1,0 +1,77 @@
+#pragma once
+
+// The main window as native Windows controls, bound to the form logic
+// (MainForm), which decides what every handler does. The handlers keep the
+// names of the controls and events they belong to.
+
+#include "form/main_form.h"
+#include "form/main_window.h"
+#include "win32/form_window.h"
+#include "win32/list_box_file_list.h"
+
+#include <string>
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace dromlet::win32 {
+
+inline constexpr int kHotkeyId = 28123;
+
+class TForm1 final : public FormWindow, public form::MainWindow {
+public:
+    // Sets the global reference to the new window, creates it hidden and
+    // loads the settings file `configPath` (config.txt in the folder that was
+    // current when the program started).
+    explicit TForm1(std::string configPath);
+    ~TForm1() override;
+
+    // Each handler shows an error that leaves it in the error box and
+    // returns: none of them throws.
+    void rb1Click();
+    void Button1Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void cb1Click();
+    void FormCreate();
+    // Releases the hotkey and saves the settings; false when the save
+    // failed (the error has been shown).
+    bool FormClose();
+
+    // What the form logic asks of the window.
+    std::string text(form::Control control) const override;
+    void setText(form::Control control, const std::string& text) override;
+    bool checked(form::Control control) const override;
+    void setChecked(form::Control control, bool checked) override;
+    FileList& fileList() override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    std::optional<std::string> askOpenFile(const std::string& initial) override;
+    std::optional<std::string> chooseFolder(const std::string& folder) override;
+    void processEvents() override;
+    void setBusyCursor(bool busy) override;
+    bool claimHotkey() override;
+    void releaseHotkey() override;
+
+protected:
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HWND of(form::Control control) const;
+    void clicked(int index);
+    void modeClicked();
+    void filesDropped(HDROP drop);
+
+    ListBoxFileList files_;
+    bool packChecked_ = true;  // which mode button was checked when last looked at
+    bool hotkeyHeld_ = false;
+    bool busyCursor_ = false;
+    form::MainForm form_;
+};
+
+// The main window while it exists. Set before the window loads its settings,
+// so everything the load sets off finds it.
+extern TForm1* Form1;
+
+} // namespace dromlet::win32
