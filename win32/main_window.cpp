@@ -78,54 +78,12 @@ TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
     ::DragAcceptFiles(handle(), TRUE);
 
     Form1 = this;
-    FormCreate();
+    form_.FormCreate();
 }
 
 TForm1::~TForm1()
 {
     if (Form1 == this) Form1 = nullptr;
-}
-
-// ---- handlers
-
-void TForm1::rb1Click()
-{
-    form_.rb1Click();
-}
-
-void TForm1::Button1Click()
-{
-    form_.Button1Click();
-}
-
-void TForm1::Button3Click()
-{
-    form_.Button3Click();
-}
-
-void TForm1::Button4Click()
-{
-    form_.Button4Click();
-}
-
-void TForm1::Button5Click()
-{
-    form_.Button5Click();
-}
-
-void TForm1::cb1Click()
-{
-    form_.cb1Click();
-}
-
-void TForm1::FormCreate()
-{
-    form_.FormCreate();
-}
-
-bool TForm1::FormClose()
-{
-    return form_.FormClose();
 }
 
 LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -138,7 +96,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_HOTKEY:
         // The key and modifier half of lParam is not looked at: the
         // identifier alone says it is ours.
-        if (wParam == kHotkeyId) Button3Click();
+        if (wParam == kHotkeyId) form_.Button3Click();
         return 0;
     case WM_DROPFILES:
         filesDropped(reinterpret_cast<HDROP>(wParam));
@@ -171,11 +129,11 @@ void TForm1::clicked(int index)
     switch (index) {
     case rb1:
     case rb2: modeClicked(); break;
-    case cb1: cb1Click(); break;
-    case Button1: Button1Click(); break;
-    case Button3: Button3Click(); break;
-    case Button4: Button4Click(); break;
-    case Button5: Button5Click(); break;
+    case cb1: form_.cb1Click(); break;
+    case Button1: form_.Button1Click(); break;
+    case Button3: form_.Button3Click(); break;
+    case Button4: form_.Button4Click(); break;
+    case Button5: form_.Button5Click(); break;
     default: break;
     }
 }
@@ -187,7 +145,7 @@ void TForm1::modeClicked()
     const bool pack = isChecked(control(rb1));
     if (pack == packChecked_ || (!pack && !isChecked(control(rb2)))) return;
     packChecked_ = pack;
-    rb1Click();
+    form_.rb1Click();
 }
 
 void TForm1::filesDropped(HDROP drop)
@@ -243,13 +201,13 @@ void TForm1::setChecked(form::Control which, bool checked)
     if (isChecked(button) == checked) return;
     check(button, checked);
     if (which == form::Control::cb1) {
-        cb1Click();
+        form_.cb1Click();
     } else if (checked && (which == form::Control::rb1 || which == form::Control::rb2)) {
         // A mode button fires only when it becomes checked, and takes the
         // check from the other one.
         packChecked_ = which == form::Control::rb1;
         check(control(packChecked_ ? rb2 : rb1), false);
-        rb1Click();
+        form_.rb1Click();
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The main window as native Windows controls, bound to the form logic
-// (MainForm), which decides what every handler does. The handlers keep the
-// names of the controls and events they belong to.
+// The main window as native Windows controls, bound to the form logic: the
+// controls' messages call MainForm's handlers, which are named after the
+// controls and events they belong to and decide what happens.
 
 #include "form/main_form.h"
 #include "form/main_window.h"
@@ -25,19 +25,6 @@ public:
     // current when the program started).
     explicit TForm1(std::string configPath);
     ~TForm1() override;
-
-    // Each handler shows an error that leaves it in the error box and
-    // returns: none of them throws.
-    void rb1Click();
-    void Button1Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void cb1Click();
-    void FormCreate();
-    // Releases the hotkey and saves the settings; false when the save
-    // failed (the error has been shown).
-    bool FormClose();
 
     // What the form logic asks of the window.
     std::string text(form::Control control) const override;
