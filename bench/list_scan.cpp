@@ -1,8 +1,8 @@
 // Times the folder scan into the window's list box against the same scan into
 // fir's plain list, over one folder of many empty files, and checks that both
-// lists hold the same rows. A third timing, fir's list with the window's
-// message processing after each entry, shows what the breathing alone costs.
-// Runs on the offscreen platform unless told otherwise.
+// lists hold the same rows. One more scan, not timed, shows that the window
+// answers meanwhile: a click on "Clear" made during it is handled before it
+// ends. Runs on the offscreen platform unless told otherwise.
 //
 //   list_scan [--files N] [--runs N]     (defaults: 100,000 files, 5 runs)
 
@@ -15,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,10 +80,7 @@ int main(int argc, char** argv)
     form.show();
     QApplication::processEvents();
 
-    dromlet::Feedback pump;
-    pump.processMessages = [] { QCoreApplication::processEvents(); };
     std::vector<double> firTimes;
-    std::vector<double> breathingTimes;
     std::vector<double> windowTimes;
     for (int run = 0; run < runs; ++run) {
         dromlet::VectorFileList plain;
@@ -89,13 +88,6 @@ int main(int argc, char** argv)
         timer.start();
         dromlet::ScanDir(folderBytes, plain, {});
         firTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-
-        // What the window's message processing alone adds, whatever list
-        // the rows go to.
-        dromlet::VectorFileList breathing;
-        timer.restart();
-        dromlet::ScanDir(folderBytes, breathing, pump);
-        breathingTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
         form.lb1->clear();
         QApplication::processEvents();
@@ -114,13 +106,28 @@ int main(int argc, char** argv)
         }
     }
 
+    // A click on "Clear" a moment into the scan: the scan lets it through.
+    form.lb1->clear();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    double clicked = -1;
+    QObject::connect(form.Button4, &QPushButton::clicked, &form,
+                     [&] { clicked = static_cast<double>(timer.nsecsElapsed()) / 1e6; });
+    QTimer::singleShot(5, &form, [&] { form.Button4->click(); });
+    timer.start();
+    form.ScanDir(folder);
+    const double scanned = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+
     const double fir = median(firTimes);
-    const double breathing = median(breathingTimes);
     const double window = median(windowTimes);
     std::printf("Scan of %ld files, median of %d runs:\n"
-                "  fir's list                                   %7.0f ms\n"
-                "  fir's list, messages processed per entry     %7.0f ms  (%.2f x fir)\n"
-                "  the window's list                            %7.0f ms  (%.2f x fir, target at most 2)\n",
-                files, runs, fir, breathing, breathing / fir, window, window / fir);
+                "  fir's list          %7.0f ms\n"
+                "  the window's list   %7.0f ms  (%.2f x fir, target at most 1.5)\n"
+                "A click on \"Clear\" made 5 ms into a scan of %.0f ms: ",
+                files, runs, fir, window, window / fir, scanned);
+    if (clicked < 0)
+        std::printf("not handled during the scan\n");
+    else
+        std::printf("handled after %.0f ms\n", clicked);
     return 0;
 }

@@ -7,22 +7,13 @@
 #include "container/engine.h"
 #include "container/listing.h"
 #include "container/start_action.h"
+#include "host/console.h"
 #include "host/io_error.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 #ifndef DROMLET_VERSION
 #define DROMLET_VERSION "unknown"
@@ -213,39 +204,13 @@ int run(int argc, char** argv)
     throw UsageError{"unknown command " + command};
 }
 
-#ifdef _WIN32
-// The engine's messages are UTF-8, which a Windows console shows as such only
-// in its UTF-8 code page. The console is shared with the shell that started
-// fir, so its own code page is given back at the end.
-class ConsoleUtf8 {
-public:
-    ConsoleUtf8() : previous_(::GetConsoleOutputCP())
-    {
-        if (previous_ != 0) ::SetConsoleOutputCP(CP_UTF8);
-    }
-    ~ConsoleUtf8()
-    {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        if (previous_ != 0) ::SetConsoleOutputCP(previous_);
-    }
-    ConsoleUtf8(const ConsoleUtf8&) = delete;
-    ConsoleUtf8& operator=(const ConsoleUtf8&) = delete;
-
-private:
-    UINT previous_;
-};
-#else
-struct ConsoleUtf8 {};
-#endif
-
 } // namespace
 } // namespace dromlet::cli
 
 int main(int argc, char** argv)
 {
     using namespace dromlet;
-    [[maybe_unused]] const cli::ConsoleUtf8 console{};
+    [[maybe_unused]] const host::Utf8Console console{};
     try {
         return cli::run(argc, argv);
     } catch (const cli::UsageError& error) {

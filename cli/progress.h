@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/console.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,7 @@ private:
     std::chrono::steady_clock::time_point lastDraw_;
 };
 
-bool stderrIsTerminal();
+// The progress line is for terminals only.
+using host::stderrIsTerminal;
 
 } // namespace dromlet::cli

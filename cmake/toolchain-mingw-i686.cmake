@@ -1,5 +1,5 @@
 # 32-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-i686):
-#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+#   cmake --preset win32
 # Its programs cannot run under a 64-bit-only Wine, so ctest is not set up to
 # run them.
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,5 +1,5 @@
 # 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64):
-#   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake
+#   cmake --preset win64
 # With wine64 installed, ctest runs the tests under it.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(DROMLET_MINGW_TRIPLE x86_64-w64-mingw32)

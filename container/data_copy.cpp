@@ -5,7 +5,7 @@
 namespace dromlet {
 
 CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
-                    const std::function<void(std::uint64_t)>& progress)
+                    const CopyProgress& progress)
 {
     std::uint64_t done = 0;
     while (done < count) {
@@ -14,14 +14,14 @@ CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::
         if (moved.read < piece) return CopyResult::ShortRead;
         if (moved.written < piece) return CopyResult::ShortWrite;
         done += piece;
-        if (progress) progress(done);
+        if (progress && !progress(done)) return CopyResult::Interrupted;
     }
     return CopyResult::Complete;
 }
 
 CopyResult copyRecordAndData(const char* record, std::size_t recordSize, host::File& from, host::File& to,
                              std::uint64_t count, std::span<char> buffer,
-                             const std::function<void(std::uint64_t)>& progress)
+                             const CopyProgress& progress)
 {
     const bool together = count > 0 && buffer.size() >= recordSize && count <= buffer.size() - recordSize;
     if (!together) {
@@ -35,7 +35,7 @@ CopyResult copyRecordAndData(const char* record, std::size_t recordSize, host::F
     }
     std::copy(record, record + recordSize, buffer.data());
     if (to.write(buffer.data(), recordSize + size) < recordSize + size) return CopyResult::ShortWrite;
-    if (progress) progress(count);
+    if (progress && !progress(count)) return CopyResult::Interrupted;
     return CopyResult::Complete;
 }
 

@@ -12,13 +12,16 @@ namespace dromlet {
 // whatever a member's size.
 inline constexpr std::size_t kCopyBufferSize = 1 << 20;
 
-enum class CopyResult { Complete, ShortRead, ShortWrite };
+enum class CopyResult { Complete, ShortRead, ShortWrite, Interrupted };
+
+// Told the bytes copied so far after each piece; false stops the copy.
+using CopyProgress = std::function<bool(std::uint64_t done)>;
 
 // Copies `count` bytes from the position of `from` to the position of `to`
-// in pieces through `buffer`. Stops at the first short read or write; the
-// pieces before it stay written.
+// in pieces through `buffer`. Stops at the first short read or write, or when
+// `progress` says so; the pieces before it stay written.
 CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
-                    const std::function<void(std::uint64_t)>& progress);
+                    const CopyProgress& progress);
 
 // Writes the `recordSize` bytes at `record`, then copies `count` bytes as
 // copyData does: the same bytes and the same results, the record included
@@ -26,7 +29,6 @@ CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::
 // `buffer` behind its record is read first and written with it at once,
 // which spares a call per small member.
 CopyResult copyRecordAndData(const char* record, std::size_t recordSize, host::File& from, host::File& to,
-                             std::uint64_t count, std::span<char> buffer,
-                             const std::function<void(std::uint64_t)>& progress);
+                             std::uint64_t count, std::span<char> buffer, const CopyProgress& progress);
 
 } // namespace dromlet

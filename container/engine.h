@@ -20,28 +20,48 @@ namespace dromlet {
 enum class Outcome {
     Done,     // ended with the success message
     Stopped,  // ended with one of the engine's failure messages
+    Interrupted,  // the front end asked to stop; no message was shown
 };
 
 struct Feedback {
     // The modal message box. Required.
     std::function<void(const std::string& text)> message;
-    // Lets the front end process pending messages; the scan calls it between
-    // directory entries. Optional.
+    // Lets the front end process pending messages: called between directory
+    // entries, between members and between pieces of a member's data, so a
+    // front end that pays for each call lets them through only every few
+    // milliseconds. Optional.
     std::function<void()> processMessages;
+    // Asked right after each processMessages call; true stops the work with
+    // Outcome::Interrupted. A pack then leaves no container, an unpack no
+    // partial member. Optional.
+    std::function<bool()> stopRequested;
     // Told the pack folder, ending in "\", before it is scanned: the window
     // shows it in its folder edit. Optional.
     std::function<void(const std::string& folder)> scanning;
     // Called for each member as it is packed or unpacked. Optional.
     std::function<void(const std::string& name, std::uint64_t size)> member;
-    // Called as data is copied, with the bytes copied so far. Optional.
+    // The list row about to be packed. Optional.
+    std::function<void(int row)> packing;
+    // Called once before the first member, with what `progress` counts up
+    // to: the members' sizes for a pack, the container's size for an
+    // unpack. Optional.
+    std::function<void(std::uint64_t total)> total;
+    // Called as the work advances, with the bytes done so far. Optional.
     std::function<void(std::uint64_t bytes)> progress;
+
+    // Lets messages through, then tells whether to stop.
+    bool shouldStop() const
+    {
+        if (processMessages) processMessages();
+        return stopRequested && stopRequested();
+    }
 };
 
 // Appends the names found under `folder` (which ends in "\") to `list`, in
 // listing order, descending into subfolders whose names do not begin with
 // "." at the point where they are listed. A folder that cannot be listed
 // adds nothing.
-// feedback.processMessages is called between entries.
+// Between entries it lets messages through and stops early when asked to.
 void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Writes the container `container` from rows 1 to count - 1 of `list`, each

@@ -4,6 +4,7 @@
 #include "container/messages.h"
 #include "container/name_split.h"
 #include "host/file_system.h"
+#include "host/io_error.h"
 
 #include <cstdint>
 #include <limits>
@@ -44,6 +45,20 @@ bool writeRecord(host::File& file, const FirEntryHeader& header)
     return file.write(header.data(), fir_layout::kRecordSize) == fir_layout::kRecordSize;
 }
 
+// What the progress counts up to. A row that cannot be looked at counts
+// nothing here; packing it reports why.
+std::uint64_t totalSize(const std::string& folder, const FileList& list)
+{
+    std::uint64_t total = 0;
+    for (int i = 1; i < list.count(); ++i) {
+        try {
+            total += host::openForReading(folder + "\\" + list.row(i))->size();
+        } catch (const host::IoError&) {
+        }
+    }
+    return total;
+}
+
 } // namespace
 
 Outcome PackFiles(const std::string& folder, const std::string& containerPath, const FileList& list,
@@ -61,14 +76,18 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
         return Outcome::Stopped;
     }
 
+    if (feedback.total) feedback.total(totalSize(folder, list));
     std::vector<char> buffer;
     std::uint64_t copied = 0;
     const auto progress = [&](std::uint64_t bytes) {
         if (feedback.progress) feedback.progress(copied + bytes);
+        return !feedback.shouldStop();
     };
     // Row 0 is the folder's ".." (at the root of a drive its first entry) and
     // is never packed.
     for (int i = 1; i < list.count(); ++i) {
+        if (feedback.shouldStop()) return Outcome::Interrupted;
+        if (feedback.packing) feedback.packing(i);
         const std::string row = list.row(i);
         // The folder ends in "\" already: the doubled backslash is accepted by
         // the file system and gives the name pieces their expected shape.
@@ -90,6 +109,7 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
                                   progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
+        case CopyResult::Interrupted: return Outcome::Interrupted;
         case CopyResult::Complete: break;
         }
         copied += size;

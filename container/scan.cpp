@@ -20,7 +20,7 @@ void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback
     // ".", and at the root of a drive it is left as a row of its own.
     if (!startsWithDot(entry.name)) list.append(entry.name);
     while (search->next(entry)) {
-        if (feedback.processMessages) feedback.processMessages();
+        if (feedback.shouldStop()) return;
         if (entry.isDirectory() && !startsWithDot(entry.name))
             ScanDir(folder + entry.name + "\\", list, feedback);
         else

@@ -19,6 +19,7 @@ std::optional<Outcome> packFolder(const std::string& container, const std::strin
     const std::string scanned = folder.back() == '\\' ? folder : folder + '\\';
     if (feedback.scanning) feedback.scanning(scanned);
     ScanDir(scanned, list, feedback);
+    if (feedback.stopRequested && feedback.stopRequested()) return Outcome::Interrupted;
     return PackFiles(scanned, container, list, feedback);
 }
 

@@ -1,11 +1,11 @@
 #include "container/data_copy.h"
 #include "container/engine.h"
 #include "container/fir_entry_header.h"
-#include "container/member_name.h"
 #include "container/messages.h"
 #include "container/record_reader.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
 
 #include <vector>
 
@@ -19,16 +19,22 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
     std::vector<char> buffer(kCopyBufferSize);
     RecordReader reader(*container, buffer);
     FirEntryHeader header;
-    std::uint64_t copied = 0;
+    // The progress counts the container's bytes: a member's data are done
+    // up to where its record lies, plus what was written of them.
     std::uint64_t fromReadAhead = 0;
     const auto progress = [&](std::uint64_t bytes) {
-        if (feedback.progress) feedback.progress(copied + fromReadAhead + bytes);
+        if (feedback.progress)
+            feedback.progress(reader.recordOffset() + fir_layout::kRecordSize + fromReadAhead + bytes);
+        return !feedback.shouldStop();
     };
+    const std::uint64_t length = container->size();
+    if (feedback.total) feedback.total(length);
 
     for (;;) {
         switch (reader.next(header)) {
         case RecordReader::Status::End:
             container->close();
+            if (feedback.progress) feedback.progress(length);
             feedback.message(messages::kUnpacked);
             return Outcome::Done;
         case RecordReader::Status::Damaged: feedback.message(messages::kDamaged); return Outcome::Stopped;
@@ -37,10 +43,11 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         }
         // A record without data makes no file; this passes over the signature.
         const auto size = static_cast<std::uint64_t>(header.size());
+        if (feedback.shouldStop()) return Outcome::Interrupted;
         if (size == 0) continue;
 
         const std::string name = header.fileNameText();
-        if (memberNameRefusal(name)) throw host::IoError(host::kErrPathNotFound);
+        if (host::relativeNameRefusal(name, host::NameRules::Portable)) throw host::IoError(host::kErrPathNotFound);
         if (feedback.member) feedback.member(name, size);
 
         // The member goes to a temporary file first: a failure below leaves
@@ -52,13 +59,13 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
             return Outcome::Stopped;
         }
         fromReadAhead = readAhead.size();
-        if (!readAhead.empty()) progress(0);
+        if (!readAhead.empty() && !progress(0)) return Outcome::Interrupted;
         switch (copyData(*container, output->file(), size - readAhead.size(), buffer, progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
+        case CopyResult::Interrupted: return Outcome::Interrupted;
         case CopyResult::Complete: break;
         }
-        copied += size;
         fromReadAhead = 0;
         output->commit();
     }

@@ -1,10 +1,13 @@
 #include "form/main_form.h"
 
 #include "container/start_action.h"
+#include "form/event_pump.h"
 #include "form/fd_tool.h"
 #include "form/settings_file.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -23,39 +26,88 @@ private:
     bool& flag_;
 };
 
-// The busy cursor for the length of a pack or unpack, the error path
-// included; every message of the engine ends the operation, so its box gets
-// the normal cursor.
-class BusyCursor {
-public:
-    explicit BusyCursor(MainWindow& window) : window_(window) { set(true); }
-    ~BusyCursor() { set(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+// The controls that would change a running start action's inputs.
+constexpr Control kInputs[] = {Control::Edit1, Control::Button1, Control::Edit2,   Control::Button5,
+                               Control::rb1,   Control::rb2,     Control::Button4, Control::Button3};
 
-    void set(bool busy)
+// Disables the inputs for the length of a start action and gives them back
+// as they were, on every way out.
+class HeldInputs {
+public:
+    explicit HeldInputs(MainWindow& window) : window_(window)
     {
-        if (busy == shown_) return;
-        shown_ = busy;
-        window_.setBusyCursor(busy);
+        for (std::size_t i = 0; i < std::size(kInputs); ++i) {
+            was_[i] = window_.enabled(kInputs[i]);
+            window_.setEnabled(kInputs[i], false);
+        }
     }
+    ~HeldInputs()
+    {
+        for (std::size_t i = 0; i < std::size(kInputs); ++i) window_.setEnabled(kInputs[i], was_[i]);
+    }
+    HeldInputs(const HeldInputs&) = delete;
+    HeldInputs& operator=(const HeldInputs&) = delete;
 
 private:
     MainWindow& window_;
-    bool shown_ = false;
+    bool was_[std::size(kInputs)] = {};
 };
 
-Feedback feedbackOf(MainWindow& window, BusyCursor& cursor)
-{
-    Feedback feedback;
-    feedback.message = [&window, &cursor](const std::string& text) {
-        cursor.set(false);
-        window.showMessage(text);
-    };
-    feedback.processMessages = [&window] { window.processEvents(); };
-    feedback.scanning = [&window](const std::string& folder) { window.setText(Control::Edit2, folder); };
-    return feedback;
-}
+// One pack or unpack as the window shows it: the busy cursor for its length
+// (the error path included), the progress bar, and the window's events let
+// through. Every message of the engine ends the
+// operation, so its box gets the normal cursor.
+class Work {
+public:
+    Work(MainWindow& window, const bool& stopAsked) : window_(window), pump_(window), stopAsked_(stopAsked)
+    {
+        window_.setProgress(0);
+        setCursor(true);
+    }
+    ~Work() { setCursor(false); }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+    Feedback feedback()
+    {
+        Feedback feedback;
+        feedback.message = [this](const std::string& text) {
+            setCursor(false);
+            window_.showMessage(text);
+        };
+        feedback.processMessages = [this] { pump_(); };
+        feedback.stopRequested = [this] { return stopAsked_; };
+        feedback.scanning = [this](const std::string& folder) { window_.setText(Control::Edit2, folder); };
+        feedback.packing = [this](int row) { window_.selectRow(row); };
+        feedback.total = [this](std::uint64_t total) { total_ = total; };
+        feedback.progress = [this](std::uint64_t bytes) { showProgress(bytes); };
+        return feedback;
+    }
+
+private:
+    void showProgress(std::uint64_t bytes)
+    {
+        const int permille =
+            total_ == 0 ? 1000 : static_cast<int>(std::min(bytes, total_) * 1000 / total_);
+        if (permille == shown_) return;
+        shown_ = permille;
+        window_.setProgress(permille);
+    }
+
+    void setCursor(bool busy)
+    {
+        if (busy == cursor_) return;
+        cursor_ = busy;
+        window_.setBusyCursor(busy);
+    }
+
+    MainWindow& window_;
+    EventPump pump_;
+    const bool& stopAsked_;
+    std::uint64_t total_ = 0;
+    int shown_ = 0;
+    bool cursor_ = false;
+};
 
 } // namespace
 
@@ -107,11 +159,19 @@ void MainForm::Button1Click()
 void MainForm::Button3Click()
 {
     run([this] { startAction(); });
+    // A close that stopped the work goes on once the work has unwound.
+    if (closeWhenStopped_ && !busy_) {
+        closeWhenStopped_ = false;
+        window_.requestClose();
+    }
 }
 
 void MainForm::Button4Click()
 {
-    run([this] { window_.fileList().clear(); });
+    run([this] {
+        window_.fileList().clear();
+        window_.setProgress(0);
+    });
 }
 
 void MainForm::Button5Click()
@@ -147,17 +207,36 @@ bool MainForm::FormClose()
 
 bool MainForm::closeRequested()
 {
+    if (busy_) {
+        askToStop();
+        closeWhenStopped_ = stopAsked_;
+        return false;
+    }
     if (FormClose() || closeRefusedOnce_) return true;
     closeRefusedOnce_ = true;
     return false;
 }
 
+void MainForm::escapePressed()
+{
+    if (busy_) askToStop();
+}
+
+void MainForm::askToStop()
+{
+    if (stopAsked_) return;
+    // The work may have ended while the question was open.
+    if (window_.askYesNo(kStopQuestion) && busy_) stopAsked_ = true;
+}
+
 void MainForm::startAction()
 {
-    // The scan and every message box let events through, the hotkey's
+    // The work and every message box let events through, the hotkey's
     // included; a nested pack would write over files this one holds open.
     if (busy_) return;
     const BusyFlag busy(busy_);
+    stopAsked_ = false;
+    const HeldInputs held(window_);
 
     // Two separate checks: the mode may change while packing.
     if (window_.text(Control::Button3) == kStartPack) pack();
@@ -169,17 +248,31 @@ void MainForm::pack()
     const std::string container = window_.text(Control::Edit1);
     std::optional<Outcome> outcome;
     {
-        BusyCursor cursor(window_);
-        outcome = packFolder(container, window_.text(Control::Edit2), window_.fileList(),
-                             feedbackOf(window_, cursor));
+        Work work(window_, stopAsked_);
+        outcome = packFolder(container, window_.text(Control::Edit2), window_.fileList(), work.feedback());
     }
-    if (outcome && window_.checked(Control::cb2)) launchFdTool(fdToolParameters(container), fdToolFolder(container));
+    if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
+    // Only a whole container goes to the flashing program.
+    if (outcome == Outcome::Done && window_.checked(Control::cb2))
+        launchFdTool(fdToolParameters(container), fdToolFolder(container));
 }
 
 void MainForm::unpack()
 {
-    BusyCursor cursor(window_);
-    unpackFolder(window_.text(Control::Edit1), window_.text(Control::Edit2), feedbackOf(window_, cursor));
+    const std::string container = window_.text(Control::Edit1);
+    const std::string folder = window_.text(Control::Edit2);
+    if (isBlank(container) || isBlank(folder)) return;
+    std::optional<Outcome> outcome;
+    {
+        Work work(window_, stopAsked_);
+        // The list shows what was unpacked.
+        FileList& list = window_.fileList();
+        list.clear();
+        Feedback feedback = work.feedback();
+        feedback.member = [&list](const std::string& name, std::uint64_t) { list.append(name); };
+        outcome = unpackFolder(container, folder, feedback);
+    }
+    if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
 }
 
 void MainForm::loadSettings()

@@ -2,7 +2,7 @@
 
 // What the main window decides, whatever toolkit draws it: the mode switch,
 // the start action with the FD tool launch, the settings load and save, the
-// hotkey and the busy rule. A front end binds its controls' events to these
+// hotkey, the busy rule and the stop. A front end binds its controls' events to these
 // handlers and implements MainWindow for them.
 
 #include "form/main_window.h"
@@ -17,6 +17,8 @@ inline constexpr const char* kStartUnpack = "Start UnPack";
 inline constexpr const char* kFolderForPack = "Folder For Pack";
 inline constexpr const char* kFolderForUnpack = "Folder For UnPack";
 inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!";
+inline constexpr const char* kStopQuestion = "Stop the work in progress?";
+inline constexpr const char* kStopped = "Stopped.";
 
 class MainForm {
 public:
@@ -39,11 +41,18 @@ public:
 
     // The window is asked to close: true when it may. A failed save keeps it
     // open once, so the user can still see and keep the settings; the next
-    // close ends the program all the same.
+    // close ends the program all the same. While work runs the user is
+    // asked whether to stop it; a stopped start action closes the window
+    // once it has ended.
     bool closeRequested();
 
-    // True while a start action runs; a second one is refused meanwhile.
+    // Esc: while work runs, asks whether to stop it.
+    void escapePressed();
+
+    // True while a start action runs; a second one is refused meanwhile, and
+    // its inputs (drops onto the window included) are held still.
     bool busy() const { return busy_; }
+    bool acceptsDrops() const { return !busy_; }
 
     const std::string& configPath() const { return configPath_; }
 
@@ -52,6 +61,7 @@ private:
     void startAction();
     void pack();
     void unpack();
+    void askToStop();
     void loadSettings();
     void saveSettings();
 
@@ -59,6 +69,8 @@ private:
     std::string configPath_;
     std::string lastOpenedFile_;  // what the file dialog opens with next
     bool busy_ = false;
+    bool stopAsked_ = false;
+    bool closeWhenStopped_ = false;
     bool closeRefusedOnce_ = false;
 };
 

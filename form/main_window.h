@@ -44,13 +44,24 @@ public:
     virtual bool checked(Control control) const = 0;
     virtual void setChecked(Control control, bool checked) = 0;
 
+    // Whether a control takes input; the form holds the inputs of a running
+    // start action still this way.
+    virtual bool enabled(Control control) const = 0;
+    virtual void setEnabled(Control control, bool enabled) = 0;
+
     // The list box as the engine's file list.
     virtual FileList& fileList() = 0;
+    // Selects a row of the list box and scrolls it into view.
+    virtual void selectRow(int row) = 0;
+    // The progress bar, in thousandths of the work.
+    virtual void setProgress(int permille) = 0;
 
     // The modal message box; `text` is UTF-8.
     virtual void showMessage(const std::string& text) = 0;
     // The error box with the stop icon; the full-stop rule is applied here.
     virtual void showError(const std::string& text) = 0;
+    // A modal question with "Yes" and "No"; true for "Yes".
+    virtual bool askYesNo(const std::string& text) = 0;
 
     // The file-open dialog, opened with `initial`; nothing when cancelled.
     virtual std::optional<std::string> askOpenFile(const std::string& initial) = 0;
@@ -63,6 +74,9 @@ public:
 
     // The busy cursor over the window, on or off.
     virtual void setBusyCursor(bool busy) = 0;
+
+    // Asks the window to close, as the close box does.
+    virtual void requestClose() = 0;
 
     // Claims Windows key + F9 for this window; false when the system refuses.
     virtual bool claimHotkey() = 0;

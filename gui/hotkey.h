@@ -1,8 +1,10 @@
 #pragma once
 
 // The system-wide key combination Windows key (Super) + F9, behind one small
-// interface. The build picks the backend: hotkey_x11.cpp claims the key on the
-// X11 root window, hotkey_win32.cpp registers it with the window's handle.
+// interface. The build picks the backend: hotkey_win32.cpp registers it with
+// the window's handle; elsewhere hotkey_session.cpp chooses by the desktop:
+// hotkey_x11.cpp claims the key on the X11 root window, hotkey_portal.cpp
+// binds it through a Wayland desktop's global-shortcuts portal.
 
 #include <QObject>
 
@@ -23,12 +25,17 @@ public:
 
     // Claims Windows key + F9 for the whole desktop on behalf of `window`.
     // Returns false, and holds nothing, when the system refuses: another
-    // program (or another copy of this one) holds the key, or there is no
-    // desktop session to claim it from (Wayland, the offscreen platform).
-    // Claiming again while already holding the key is harmless.
+    // program (or another copy of this one) holds the key, the desktop or
+    // its user declines it, or there is no desktop session to claim it from
+    // (a Wayland desktop without the global-shortcuts portal, the offscreen
+    // platform). On a Wayland desktop the answer may take a while, since the
+    // desktop may let the user confirm or change the key first: meanwhile
+    // the event loop runs with user input held back. Claiming again while
+    // already holding the key is harmless.
     virtual bool claim(QWidget* window) = 0;
 
-    // Lets the key go. Safe when nothing is held.
+    // Lets the key go. Safe when nothing is held; a claim still waiting for
+    // the desktop ends refused.
     virtual void release() = 0;
 
 signals:

@@ -1,4 +1,4 @@
-#include "gui/hotkey.h"
+#include "gui/hotkey_backends.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -208,7 +208,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<GlobalHotkey> detail::makePlatformHotkey()
+std::unique_ptr<GlobalHotkey> detail::makeX11Hotkey()
 {
     return std::make_unique<X11Hotkey>();
 }

@@ -1,6 +1,7 @@
 #include "gui/list_box_file_list.h"
 
 #include <QListWidget>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -34,14 +35,29 @@ void ListBoxFileList::append(const std::string& name)
     auto item = std::make_unique<QListWidgetItem>(QString::fromLocal8Bit(bytes));
     item->setData(kNameBytesRole, bytes);
     pending_.push_back(std::move(item));
-    // The first row after a pause goes in at once.
-    if (!sinceFlush_.isValid() || sinceFlush_.hasExpired(kBatchPeriodMs)) flush();
+    // The first row after a pause goes in at once; the rows held back follow
+    // within a period, also when no further row comes to push them.
+    if (!sinceFlush_.isValid() || sinceFlush_.hasExpired(kBatchPeriodMs))
+        flush();
+    else if (pending_.size() == 1)
+        flushLater();
 }
 
 void ListBoxFileList::clear()
 {
     pending_.clear();
     list_->clear();
+}
+
+void ListBoxFileList::flushLater()
+{
+    // Made on first use, when this adapter has its final place.
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setSingleShot(true);
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { flush(); });
+    }
+    timer_->start(kBatchPeriodMs);
 }
 
 void ListBoxFileList::flush() const

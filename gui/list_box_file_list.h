@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,8 @@ namespace dromlet::gui {
 // Appended rows reach the list box in batches, at most kBatchPeriodMs apart:
 // the list box lays out all of its rows again after every insertion it sees,
 // so one by one a large folder would cost time in the square of its size.
-// Reading the list through this adapter, or flush(), puts every row in.
+// Reading the list through this adapter, or flush(), puts every row in; the
+// event loop does so a period after the last row at the latest.
 class ListBoxFileList final : public FileList {
 public:
     static constexpr int kBatchPeriodMs = 40;
@@ -36,7 +38,10 @@ public:
     void flush() const;
 
 private:
+    void flushLater();
+
     QListWidget* list_;
+    std::unique_ptr<QTimer> timer_;
     mutable std::vector<std::unique_ptr<QListWidgetItem>> pending_;
     mutable QElapsedTimer sinceFlush_;
 };

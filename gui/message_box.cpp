@@ -13,6 +13,7 @@ namespace {
 
 BoxHook nextMessageHook;
 BoxHook nextErrorHook;
+QuestionHook nextQuestionHook;
 
 bool takeHook(BoxHook& pending, const QString& text)
 {
@@ -55,6 +56,17 @@ void showError(const QString& text)
     runBox(QMessageBox::Critical, shown);
 }
 
+bool askYesNo(const QString& text)
+{
+    if (nextQuestionHook) return std::exchange(nextQuestionHook, nullptr)(text);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void setNextMessageHook(BoxHook hook)
 {
     nextMessageHook = std::move(hook);
@@ -63,6 +75,11 @@ void setNextMessageHook(BoxHook hook)
 void setNextErrorHook(BoxHook hook)
 {
     nextErrorHook = std::move(hook);
+}
+
+void setNextQuestionHook(QuestionHook hook)
+{
+    nextQuestionHook = std::move(hook);
 }
 
 } // namespace dromlet::gui

@@ -18,6 +18,9 @@ void showMessage(const QString& text);
 // comes after "." in character order.
 void showError(const QString& text);
 
+// A question with "Yes" and "No" (Esc answers "No"); true for "Yes".
+bool askYesNo(const QString& text);
+
 // The text as the error box shows it.
 QString errorBoxText(const QString& text);
 
@@ -26,5 +29,8 @@ QString errorBoxText(const QString& text);
 using BoxHook = std::function<void(const QString& text)>;
 void setNextMessageHook(BoxHook hook);
 void setNextErrorHook(BoxHook hook);
+// The next question is not shown: the hook answers it.
+using QuestionHook = std::function<bool(const QString& text)>;
+void setNextQuestionHook(QuestionHook hook);
 
 } // namespace dromlet::gui

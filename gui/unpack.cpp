@@ -1,5 +1,6 @@
 #include "gui/unpack.h"
 
+#include "form/event_pump.h"
 #include "form/settings_file.h"
 #include "gui/anchors.h"
 #include "gui/chFolder.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QKeyEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -123,6 +126,12 @@ void TForm1::createControls()
     // row however long the scan makes it.
     lb1->setUniformItemSizes(true);
     Button4 = make<QPushButton>(gb4, "Button4", QStringLiteral("Clear"), {312, 16, 75, 25});
+    progressBar = new QProgressBar(gb4);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setGeometry(312, 48, 75, 17);
+    progressBar->setRange(0, 1000);
+    progressBar->setValue(0);
+    progressBar->setFormat(QStringLiteral("%p%"));
 
     for (QPushButton* button : {Button3, Button1, Button5, Button4}) button->setAutoDefault(false);
 
@@ -141,6 +150,7 @@ void TForm1::createControls()
     auto* listAnchors = new Anchors(gb4);
     listAnchors->add(lb1, leftTopRight | Qt::BottomEdge);
     listAnchors->add(Button4, topRight);
+    listAnchors->add(progressBar, topRight);
 
     QWidget* order[] = {rb1, rb2, Button3, cb1, cb2, Edit1, Button1, Edit2, Button5, lb1, Button4};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -210,14 +220,24 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        form_.escapePressed();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
+    if (!form_.acceptsDrops()) return;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
+    if (!form_.acceptsDrops()) return;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
     const QString path = QDir::toNativeSeparators(urls.constFirst().toLocalFile());
@@ -279,9 +299,31 @@ void TForm1::setChecked(form::Control which, bool checked)
     if (auto* button = qobject_cast<QAbstractButton*>(control(which))) button->setChecked(checked);
 }
 
+bool TForm1::enabled(form::Control which) const
+{
+    return control(which)->isEnabled();
+}
+
+void TForm1::setEnabled(form::Control which, bool enabled)
+{
+    control(which)->setEnabled(enabled);
+}
+
 FileList& TForm1::fileList()
 {
     return files_;
+}
+
+void TForm1::selectRow(int row)
+{
+    files_.flush();
+    lb1->setCurrentRow(row);
+    lb1->scrollToItem(lb1->item(row));
+}
+
+void TForm1::setProgress(int permille)
+{
+    progressBar->setValue(permille);
 }
 
 void TForm1::showMessage(const std::string& text)
@@ -308,6 +350,16 @@ std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
     connect(Form2, &TForm2::folderChosen, this, [&chosen](const QString& text) { chosen = bytes(text); });
     Form2->exec();
     return chosen;
+}
+
+bool TForm1::askYesNo(const std::string& text)
+{
+    return gui::askYesNo(fromBytes(text));
+}
+
+void TForm1::requestClose()
+{
+    QWidget::close();
 }
 
 void TForm1::processEvents()
@@ -337,8 +389,9 @@ void TForm1::releaseHotkey()
 
 void TForm1::ScanDir(const QString& folder)
 {
+    form::EventPump pump(*this);
     Feedback feedback;
-    feedback.processMessages = [this] { processEvents(); };
+    feedback.processMessages = [&pump] { pump(); };
     dromlet::ScanDir(bytes(folder), files_, feedback);
     files_.flush();
 }

@@ -18,6 +18,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -52,6 +53,8 @@ public:
     QGroupBox* gb4;
     QListWidget* lb1;
     QPushButton* Button4;
+    // Under "Clear": how far the running (or the last) pack or unpack is.
+    QProgressBar* progressBar;
 
     // The work routines over this window's file list and message box.
     void ScanDir(const QString& folder);
@@ -69,13 +72,19 @@ public:
     void setText(form::Control control, const std::string& text) override;
     bool checked(form::Control control) const override;
     void setChecked(form::Control control, bool checked) override;
+    bool enabled(form::Control control) const override;
+    void setEnabled(form::Control control, bool enabled) override;
     FileList& fileList() override;
+    void selectRow(int row) override;
+    void setProgress(int permille) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
     void processEvents() override;
     void setBusyCursor(bool busy) override;
+    void requestClose() override;
     bool claimHotkey() override;
     void releaseHotkey() override;
 
@@ -95,6 +104,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -8,6 +8,7 @@ namespace dromlet::host {
 
 PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer)
 {
+    detail::runCopyPieceHook();
     PieceCopied copied;
     copied.read = from.read(buffer.data(), count);
     if (copied.read < count) return copied;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The file operations the engine needs, behind one interface. The build picks
-// the backend: file_system_posix.cpp or file_system_win32.cpp.
+// the backend: on POSIX file_posix.cpp, replacement_posix.cpp,
+// dir_search_posix.cpp and copy_posix.cpp; on Windows file_system_win32.cpp
+// and copy_win32.cpp.
 //
 // Paths are the system's 8-bit texts with "\" as the separator; a backend
 // turns them into what its OS expects right before the call.
@@ -12,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -70,6 +73,16 @@ struct PieceCopied {
 // memory, and uses `buffer` only where the kernel refuses. The Win32 backend
 // reads and writes through `buffer`.
 PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer);
+
+// Tests: `hook` runs at the start of every copyPiece until it is replaced or
+// cleared (null), so a test can stand in a slow file without the product
+// waiting anywhere.
+void setCopyPieceHook(std::function<void()> hook);
+
+namespace detail {
+// Runs the hook set above, if any; each backend's copyPiece calls it first.
+void runCopyPieceHook();
+} // namespace detail
 
 // Opens an existing regular file for reading and writing, shared with others
 // for both. A read-only file, a folder or a device is refused with

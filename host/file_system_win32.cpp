@@ -1,18 +1,10 @@
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
+#include "host/temporary_name.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <random>
-#include <string_view>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 // The 8-bit ("A") calls are deliberate: names are the system code page's
@@ -157,76 +149,11 @@ std::unique_ptr<File> openRegular(const std::string& path, DWORD access)
     return std::make_unique<Win32File>(handle);
 }
 
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return upper(x) == upper(y);
-           });
-}
-
-// Windows sends a name to a device when the part before its first dot, with
-// trailing spaces dropped, is one of the reserved names, whatever folder it
-// is in and whatever extension follows.
-bool namesDevice(std::string_view component)
-{
-    std::string_view base = component.substr(0, component.find('.'));
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "NUL", "PRN", "AUX"};
-    for (const auto device : kPlain)
-        if (sameLetters(base, device)) return true;
-    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9')
-        return sameLetters(base.substr(0, 3), "COM") || sameLetters(base.substr(0, 3), "LPT");
-    return false;
-}
-
-// The part of a path that names a drive, where a ":" belongs: "C:" and its
-// "\\?\C:" form.
-std::size_t drivePrefixLength(std::string_view path)
-{
-    std::size_t start = 0;
-    if (path.starts_with("\\\\?\\")) start = 4;
-    if (path.size() >= start + 2 && path[start + 1] == ':' &&
-        ((path[start] >= 'A' && path[start] <= 'Z') || (path[start] >= 'a' && path[start] <= 'z')))
-        return start + 2;
-    return start;
-}
-
-// A file written by unpacking must be a file on disk: a name that Windows
-// would send to a device, or a ":" that would open an alternate data stream
-// of another file, is refused.
-bool unsafeTarget(std::string_view path)
-{
-    const std::size_t start = drivePrefixLength(path);
-    if (path.find(':', start) != std::string_view::npos) return true;
-    std::size_t begin = start;
-    while (begin <= path.size()) {
-        std::size_t end = begin;
-        while (end < path.size() && !isSeparator(path[end])) ++end;
-        if (namesDevice(path.substr(begin, end - begin))) return true;
-        begin = end + 1;
-    }
-    return false;
-}
-
 std::string folderOf(const std::string& path)
 {
     const auto separator = path.find_last_of("\\/");
     if (separator == std::string::npos) return {};
     return path.substr(0, separator + 1);
-}
-
-std::string randomSuffix()
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-    return text;
 }
 
 class Win32Replacement final : public Replacement {
@@ -297,7 +224,10 @@ std::unique_ptr<File> createAlways(const std::string& path)
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
-    if (unsafeTarget(target)) fail(ERROR_PATH_NOT_FOUND);
+    // A file written by unpacking must be a file on disk: a name that
+    // Windows would send to a device, or a ":" that would open a data stream
+    // of another file, is refused.
+    if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND);
 
     // The refusals CreateFileA with CREATE_ALWAYS would give for the target
     // itself, made before anything is written: MoveFileExA would replace a
@@ -313,7 +243,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
 
     const std::string folder = folderOf(target);
     for (;;) {
-        const std::string temp = folder + ".fir-" + randomSuffix() + ".part";
+        const std::string temp = folder + detail::temporaryFileName();
         const HANDLE handle = ::CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr);

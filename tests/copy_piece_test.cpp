@@ -110,7 +110,10 @@ TEST(CopyRecordAndData, WritesTheRecordAlsoWhenTheDataComeUpShort)
         std::vector<char> buffer(c.bufferSize);
         std::uint64_t reported = 0;
         EXPECT_EQ(copyRecordAndData(record.data(), record.size(), *from, *to, c.count, buffer,
-                                    [&](std::uint64_t bytes) { reported = bytes; }),
+                                    [&](std::uint64_t bytes) {
+                                        reported = bytes;
+                                        return true;
+                                    }),
                   c.result);
         to->close();
         EXPECT_EQ(readFile(dir.at("target")), record + source.substr(0, c.dataWritten));

@@ -12,21 +12,26 @@ namespace {
 
 // No owner, so the box is centred on the screen; task-modal, so every
 // window of the program waits for it, as it would for the owner's box.
-void runBox(const std::wstring& text, UINT icon)
+int runBox(const std::wstring& text, UINT kind)
 {
-    ::MessageBoxW(nullptr, text.c_str(), kApplicationTitle, MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+    return ::MessageBoxW(nullptr, text.c_str(), kApplicationTitle, MB_TASKMODAL | MB_SETFOREGROUND | kind);
 }
 
 } // namespace
 
 void showMessage(const std::string& text)
 {
-    runBox(widen(text, CP_UTF8), 0);
+    runBox(widen(text, CP_UTF8), MB_OK);
 }
 
 void showError(const std::string& text)
 {
-    runBox(widen(host::withFullStop(text)), MB_ICONSTOP);
+    runBox(widen(host::withFullStop(text)), MB_OK | MB_ICONSTOP);
+}
+
+bool askYesNo(const std::string& text)
+{
+    return runBox(widen(text), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 std::optional<std::string> askOpenFile(HWND owner, const std::string& initial)

@@ -18,6 +18,10 @@ void showMessage(const std::string& text);
 // and gets the full-stop rule.
 void showError(const std::string& text);
 
+// A modal question with "Yes" and "No", in the local 8-bit encoding; true
+// for "Yes".
+bool askYesNo(const std::string& text);
+
 // The file-open dialog over `owner`, opened with `initial`; the chosen
 // file's full path, which need not exist, or nothing when cancelled. It may
 // leave the current folder at the folder it showed last.

@@ -100,6 +100,11 @@ LRESULT TForm2::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         Button2Click();
         return 0;
+    case WM_DPICHANGED: {
+        const LRESULT result = FormWindow::handleMessage(message, wParam, lParam);
+        TreeView_SetIndent(control(STV1), scaled(kIndent, dpi()));
+        return result;
+    }
     default:
         break;
     }

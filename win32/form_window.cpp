@@ -101,7 +101,9 @@ LRESULT FormWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             const HWND focus = ::GetFocus();
             if (focus && ::IsChild(window_, focus)) focus_ = focus;
         } else if (focus_) {
-            ::SetFocus(focus_);
+            // A control disabled meanwhile takes no keys: the window holds
+            // the focus for it.
+            ::SetFocus(::IsWindowEnabled(focus_) ? focus_ : window_);
         }
         return 0;
     default:

@@ -14,13 +14,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 {
     // The shell's folder icons and the file dialog want COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
 
     // Read now: the settings stay in the folder the program was started
     // from, wherever the file dialog moves the current folder later.
-    std::string here(MAX_PATH, '\0');
-    here.resize(::GetCurrentDirectoryA(MAX_PATH, here.data()));
+    std::string here(::GetCurrentDirectoryA(0, nullptr), '\0');
+    here.resize(::GetCurrentDirectoryA(static_cast<DWORD>(here.size()), here.data()));
     if (here.empty() || here.back() != '\\') here += '\\';
 
     int status = 0;

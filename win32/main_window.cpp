@@ -6,6 +6,7 @@
 #include "win32/message_loop.h"
 #include "win32/text.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <utility>
@@ -17,7 +18,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 // The controls in creation and tab order; kControls has one row for each.
-enum Id { GroupBox1, rb1, rb2, Button3, cb1, cb2, gb2, Edit1, Button1, gb3, Edit2, Button5, gb4, lb1, Button4 };
+enum Id {
+    GroupBox1, rb1, rb2, Button3, cb1, cb2, gb2, Edit1, Button1, gb3, Edit2, Button5, gb4, lb1, Button4, progressBar
+};
 
 // Every control but the second mode button starts a keyboard group of its
 // own: the arrow keys move between the two mode buttons, Tab to the next
@@ -48,11 +51,14 @@ constexpr ControlSpec kControls[] = {
     {L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP | WS_TABSTOP, WS_EX_CLIENTEDGE,
      {{8, 16, 297, 169}, gb4, kAllSides}},
     {L"BUTTON", L"Clear", kPushButton, 0, {{312, 16, 75, 25}, gb4, kTopRight}},
+    // How far a pack or unpack has got, in the free space under "Clear".
+    {PROGRESS_CLASSW, L"", 0, 0, {{312, 48, 75, 17}, gb4, kTopRight}},
 };
 
 // The client area of the 414 x 411 window the layout was drawn in.
 constexpr Size kDesign{406, 384};
 constexpr int kListItemHeight = 13;
+constexpr int kProgressRange = 1000;
 
 bool isChecked(HWND button)
 {
@@ -73,6 +79,7 @@ TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
            kDesign, kControls, nullptr, rb1);
     files_.attach(control(lb1));
     ::SendMessageW(control(lb1), LB_SETITEMHEIGHT, 0, scaled(kListItemHeight, dpi()));
+    ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, kProgressRange);
     check(control(rb1), true);
     check(control(cb2), true);
     ::DragAcceptFiles(handle(), TRUE);
@@ -90,8 +97,10 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        // Enter and Esc arrive without a control; they belong to no button.
+        // Enter and Esc arrive without a control: Enter belongs to no
+        // button, Esc asks to stop the work.
         if (lParam && HIWORD(wParam) == BN_CLICKED) clicked(LOWORD(wParam) - kFirstControlId);
+        if (!lParam && LOWORD(wParam) == IDCANCEL) form_.escapePressed();
         return 0;
     case WM_HOTKEY:
         // The key and modifier half of lParam is not looked at: the
@@ -154,6 +163,7 @@ void TForm1::filesDropped(HDROP drop)
     std::string path(length, '\0');
     ::DragQueryFileA(drop, 0, path.data(), length + 1);
     ::DragFinish(drop);
+    if (!form_.acceptsDrops()) return;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     setText(folder ? form::Control::Edit2 : form::Control::Edit1, path);
@@ -211,9 +221,41 @@ void TForm1::setChecked(form::Control which, bool checked)
     }
 }
 
+bool TForm1::enabled(form::Control which) const
+{
+    return ::IsWindowEnabled(of(which));
+}
+
+void TForm1::setEnabled(form::Control which, bool enabled)
+{
+    const HWND held = of(which);
+    // A disabled control takes no keys: the window keeps the focus meanwhile,
+    // so that Esc still reaches it, and the control gets it back.
+    if (!enabled && ::GetFocus() == held) {
+        heldFocus_ = held;
+        ::SetFocus(handle());
+    }
+    ::EnableWindow(held, enabled);
+    if (enabled && held == heldFocus_) {
+        heldFocus_ = nullptr;
+        if (::GetFocus() == handle()) ::SetFocus(held);
+    }
+}
+
 FileList& TForm1::fileList()
 {
     return files_;
+}
+
+void TForm1::selectRow(int row)
+{
+    // Selecting a row also scrolls it into view.
+    ::SendMessageW(control(lb1), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+void TForm1::setProgress(int permille)
+{
+    ::SendMessageW(control(progressBar), PBM_SETPOS, static_cast<WPARAM>(permille), 0);
 }
 
 void TForm1::showMessage(const std::string& text)
@@ -224,6 +266,11 @@ void TForm1::showMessage(const std::string& text)
 void TForm1::showError(const std::string& text)
 {
     win32::showError(text);
+}
+
+bool TForm1::askYesNo(const std::string& text)
+{
+    return win32::askYesNo(text);
 }
 
 std::optional<std::string> TForm1::askOpenFile(const std::string& initial)
@@ -249,6 +296,11 @@ void TForm1::setBusyCursor(bool busy)
     // makes the control under it set its own again.
     POINT at;
     if (!busy && ::GetCursorPos(&at)) ::SetCursorPos(at.x, at.y);
+}
+
+void TForm1::requestClose()
+{
+    ::SendMessageW(handle(), WM_CLOSE, 0, 0);
 }
 
 bool TForm1::claimHotkey()

@@ -31,13 +31,19 @@ public:
     void setText(form::Control control, const std::string& text) override;
     bool checked(form::Control control) const override;
     void setChecked(form::Control control, bool checked) override;
+    bool enabled(form::Control control) const override;
+    void setEnabled(form::Control control, bool enabled) override;
     FileList& fileList() override;
+    void selectRow(int row) override;
+    void setProgress(int permille) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
     void processEvents() override;
     void setBusyCursor(bool busy) override;
+    void requestClose() override;
     bool claimHotkey() override;
     void releaseHotkey() override;
 
@@ -54,6 +60,7 @@ private:
     bool packChecked_ = true;  // which mode button was checked when last looked at
     bool hotkeyHeld_ = false;
     bool busyCursor_ = false;
+    HWND heldFocus_ = nullptr;  // the control that had the focus when it was disabled
     form::MainForm form_;
 };
 

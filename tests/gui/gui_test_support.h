@@ -17,8 +17,7 @@ namespace dromlet::gui::test {
 struct Shown {
     QStringList messages;
     QStringList errors;
-    QStringList launches;       // "program|parameter text"
-    QStringList launchFolders;  // the folder each launch starts in
+    QStringList launches;  // "program|parameter text"
     void arm();
 };
 

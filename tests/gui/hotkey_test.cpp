@@ -1,9 +1,11 @@
 // "Use Win+F9" and the key itself, with a fake key in place of the system's:
 // claiming and releasing as the box changes, the refusal message, release
-// before the settings are saved, and a press running the start action.
+// before the settings are saved, and a press running the start action; and
+// which desktop the system's key is claimed from.
 
 #include "container/messages.h"
 #include "gui/hotkey.h"
+#include "gui/hotkey_backends.h"
 #include "gui/message_box.h"
 #include "gui/test_hooks.h"
 #include "gui/unpack.h"
@@ -49,6 +51,33 @@ public:
     QWidget* claimedFor = nullptr;
     bool refuse = false;
     std::function<void()> onRelease;
+};
+
+// Sets an environment variable (unsets it when `value` is empty) for as long
+// as it lives.
+class EnvironmentSet {
+public:
+    EnvironmentSet(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        set(value, !value.isEmpty());
+    }
+    ~EnvironmentSet() { set(old_, had_); }
+    EnvironmentSet(const EnvironmentSet&) = delete;
+    EnvironmentSet& operator=(const EnvironmentSet&) = delete;
+
+private:
+    void set(const QByteArray& value, bool present) const
+    {
+        if (present)
+            qputenv(name_, value);
+        else
+            qunsetenv(name_);
+    }
+
+    const char* name_;
+    QByteArray old_;
+    bool had_;
 };
 
 } // namespace
@@ -206,10 +235,38 @@ private slots:
         QCOMPARE(gt::readBytes(out + "/a.txt"), QByteArray("alpha"));
     }
 
-    // Without an X11 display (here the offscreen platform) the system's key
-    // refuses like a held one: the message, never a crash.
+    void waylandSession_data()
+    {
+        QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<QByteArray>("sessionType");
+        QTest::addColumn<bool>("wayland");
+
+        QTest::newRow("neither") << QByteArray() << QByteArray() << false;
+        QTest::newRow("X11 login") << QByteArray() << QByteArray("x11") << false;
+        QTest::newRow("Wayland display") << QByteArray("wayland-0") << QByteArray() << true;
+        QTest::newRow("Wayland login") << QByteArray() << QByteArray("wayland") << true;
+    }
+
+    // Which desktop the key is claimed from, told by the environment while
+    // Qt itself is on neither (the offscreen platform).
+    void waylandSession()
+    {
+        QFETCH(QByteArray, waylandDisplay);
+        QFETCH(QByteArray, sessionType);
+        QFETCH(bool, wayland);
+
+        const EnvironmentSet display("WAYLAND_DISPLAY", waylandDisplay);
+        const EnvironmentSet session("XDG_SESSION_TYPE", sessionType);
+        QCOMPARE(dromlet::gui::detail::isWaylandSession(), wayland);
+    }
+
+    // Without an X11 display (here the offscreen platform) and outside a
+    // Wayland desktop the system's key refuses like a held one: the message,
+    // never a crash.
     void noDisplayRefusesTheRealKey()
     {
+        const EnvironmentSet display("WAYLAND_DISPLAY", {});
+        const EnvironmentSet session("XDG_SESSION_TYPE", {});
         gt::writeBytes(dir_->filePath("config.txt"), "a.fir\r\nsrc\r\n0\r\n0\r\n1\r\n");
         shown_.arm();
         TForm1 form(dir_->path());

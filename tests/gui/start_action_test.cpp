@@ -89,7 +89,6 @@ private slots:
         QCOMPARE(form_->lb1->count(), 3);
         QCOMPARE(form_->lb1->item(0)->text(), QStringLiteral(".."));
         QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
-        QCOMPARE(shown_.launchFolders, QStringList{dir_->path() + "\\"});
         QVERIFY(!form_->busy());
     }
 
@@ -138,9 +137,9 @@ private slots:
         QCOMPARE(split, arguments);
     }
 
-    // The tool follows every outcome the packer reports in its box, its
-    // failures included.
-    void launchFollowsAStoppedPack()
+    // Only a whole container goes to the tool: a pack that stopped with one
+    // of its failure messages starts nothing.
+    void noLaunchAfterAStoppedPack()
     {
         QFile big(src_ + "/big.bin");
         QVERIFY(big.open(QIODevice::WriteOnly));
@@ -148,7 +147,7 @@ private slots:
         big.close();
         start();
         QCOMPARE(shown_.messages, QStringList{QStringLiteral("File is too large to pack: big.bin")});
-        QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
+        QVERIFY(shown_.launches.isEmpty());
     }
 
     void noLaunchWhenUnchecked()

@@ -1,0 +1,33 @@
+#pragma once
+
+// Lets a window's pending events through while work runs, but only every
+// few milliseconds: often enough that the window answers at once, rarely
+// enough that a scan of many small files does not pay for it per file.
+
+#include "form/main_window.h"
+
+#include <chrono>
+
+namespace dromlet::form {
+
+class EventPump {
+public:
+    static constexpr auto kPeriod = std::chrono::milliseconds(10);
+
+    explicit EventPump(MainWindow& window) : window_(window) {}
+
+    // Call as often as convenient: after each entry or piece of work.
+    void operator()()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < kPeriod) return;
+        last_ = now;
+        window_.processEvents();
+    }
+
+private:
+    MainWindow& window_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+} // namespace dromlet::form

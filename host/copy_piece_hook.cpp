@@ -1,0 +1,20 @@
+#include "host/file_system.h"
+
+#include <utility>
+
+namespace dromlet::host {
+namespace {
+std::function<void()> copyPieceHook;
+}
+
+void setCopyPieceHook(std::function<void()> hook)
+{
+    copyPieceHook = std::move(hook);
+}
+
+void detail::runCopyPieceHook()
+{
+    if (copyPieceHook) copyPieceHook();
+}
+
+} // namespace dromlet::host

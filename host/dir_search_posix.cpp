@@ -1,0 +1,96 @@
+// Directory search on POSIX, listing a folder in the order Windows lists it,
+// so that a folder packs to the same bytes on every host.
+
+#include "host/posix_file.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <iterator>
+#include <vector>
+
+namespace dromlet::host {
+namespace {
+
+bool matches(const std::string& mask, const std::string& name)
+{
+    // As on Windows, "*.*" also matches names without a dot.
+    if (mask == "*" || mask == "*.*") return true;
+    return ::fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD) == 0;
+}
+
+// Windows lists a folder in an order close to this one: ASCII letters
+// compared as capitals, so "_x" follows "Zeta"; ties by byte order.
+bool listedBefore(const std::string& a, const std::string& b)
+{
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = upper(static_cast<unsigned char>(a[i]));
+        const int cb = upper(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+class PosixDirSearch final : public DirSearch {
+public:
+    explicit PosixDirSearch(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
+
+    bool next(DirEntry& entry) override
+    {
+        if (position_ >= entries_.size()) return false;
+        entry = std::move(entries_[position_++]);
+        return true;
+    }
+
+private:
+    std::vector<DirEntry> entries_;
+    std::size_t position_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
+{
+    const std::string native = posix::nativePath(pattern);
+    const auto slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
+
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return nullptr;
+    std::vector<DirEntry> entries;
+    bool hasDot = false;
+    bool hasDotDot = false;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == ".") { hasDot = true; continue; }
+        if (name == "..") { hasDotDot = true; continue; }
+        if (!matches(mask, name)) continue;
+        bool directory = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            directory = ::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::move(name), directory ? kAttrDirectory : 0u});
+    }
+    ::closedir(dir);
+
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return listedBefore(a.name, b.name); });
+    std::vector<DirEntry> listing;
+    listing.reserve(entries.size() + 2);
+    if (hasDot && matches(mask, ".")) listing.push_back({".", kAttrDirectory});
+    if (hasDotDot && matches(mask, "..")) listing.push_back({"..", kAttrDirectory});
+    std::move(entries.begin(), entries.end(), std::back_inserter(listing));
+    if (listing.empty()) return nullptr;
+
+    auto search = std::make_unique<PosixDirSearch>(std::move(listing));
+    search->next(first);
+    return search;
+}
+
+} // namespace dromlet::host

@@ -1,0 +1,249 @@
+// Open files on POSIX, and the translation of errno into the Windows codes
+// that every error of the backend goes through.
+
+#include "host/io_error.h"
+#include "host/posix_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dromlet::host {
+namespace posix {
+namespace {
+
+bool isDirectory(const std::string& nativePath)
+{
+    struct stat st {};
+    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Turns errno into the Windows code of the same failure.
+int windowsCode(int err, const std::string& nativeFile)
+{
+    switch (err) {
+    case ENOENT: return isDirectory(parentOf(nativeFile)) ? kErrFileNotFound : kErrPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY: return kErrAccessDenied;
+    default: return err;
+    }
+}
+
+} // namespace
+
+std::string nativePath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string parentOf(const std::string& nativeFile)
+{
+    const auto slash = nativeFile.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return nativeFile.substr(0, slash);
+}
+
+void fail(int err, const std::string& nativeFile)
+{
+    throw IoError(windowsCode(err, nativeFile));
+}
+
+bool readOnly(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool diskFull(int err)
+{
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+int openRetrying(const std::string& nativePath, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(nativePath.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+PosixFile::PosixFile(int fd, const struct stat& st, std::string nativePath)
+    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size)),
+      id_{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, idKnown_(true)
+{
+}
+
+PosixFile::PosixFile(int fd, std::string nativePath) : fd_(fd), path_(std::move(nativePath)), size_(0) {}
+
+PosixFile::~PosixFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t PosixFile::read(void* buffer, std::size_t count)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, path_);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t PosixFile::write(const void* buffer, std::size_t count)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (diskFull(errno)) break;
+            fail(errno, path_);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (done > 0) sizeKnown_ = false;
+    return done;
+}
+
+std::uint64_t PosixFile::size()
+{
+    // The size read when the file was opened stays good until it is written.
+    if (!sizeKnown_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) fail(errno, path_);
+        size_ = static_cast<std::uint64_t>(st.st_size);
+        sizeKnown_ = true;
+    }
+    return size_;
+}
+
+void PosixFile::seek(std::uint64_t offset)
+{
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno, path_);
+}
+
+FileId PosixFile::id()
+{
+    if (!idKnown_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) fail(errno, path_);
+        id_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        idKnown_ = true;
+    }
+    return id_;
+}
+
+void PosixFile::cutBack(std::size_t bytes)
+{
+    if (bytes == 0) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < 0) fail(errno, path_);
+    const off_t start = end - static_cast<off_t>(bytes);
+    if (::ftruncate(fd_, start) != 0 || ::lseek(fd_, start, SEEK_SET) < 0) fail(errno, path_);
+    sizeKnown_ = false;
+}
+
+void PosixFile::close()
+{
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) fail(errno, path_);
+}
+
+} // namespace posix
+
+namespace {
+
+using posix::fail;
+using posix::PosixFile;
+
+// Opens `native` as it is, or throws.
+int openOrFail(const std::string& native, int flags, mode_t mode = 0)
+{
+    const int fd = posix::openRetrying(native, flags, mode);
+    if (fd < 0) fail(errno, native);
+    return fd;
+}
+
+// Closes `fd`, which the call that just failed was made on, and throws.
+[[noreturn]] void failClosing(int fd, const std::string& native)
+{
+    const int err = errno;
+    ::close(fd);
+    fail(err, native);
+}
+
+struct stat statOpen(int fd, const std::string& native)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) failClosing(fd, native);
+    return st;
+}
+
+[[noreturn]] void refuse(int fd)
+{
+    ::close(fd);
+    throw IoError(kErrAccessDenied);
+}
+
+std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
+{
+    const std::string native = posix::nativePath(path);
+    // Non-blocking, so that a FIFO in the folder cannot hang the open; only
+    // regular files get past the check below.
+    const int fd = openOrFail(native, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
+    const struct stat st = statOpen(fd, native);
+    if (!S_ISREG(st.st_mode) || (forWriting && posix::readOnly(st))) refuse(fd);
+    // The flag stays: Linux ignores it for regular files, reads of data not
+    // yet cached included, and clearing it would cost a call per member.
+    return std::make_unique<PosixFile>(fd, st, native);
+}
+
+} // namespace
+
+std::unique_ptr<File> openExisting(const std::string& path)
+{
+    return openRegular(path, true);
+}
+
+std::unique_ptr<File> openForReading(const std::string& path)
+{
+    return openRegular(path, false);
+}
+
+std::unique_ptr<File> createAlways(const std::string& path)
+{
+    const std::string native = posix::nativePath(path);
+    // Truncated only after the read-only check, which root would pass by.
+    const int fd = openOrFail(native, O_RDWR | O_CREAT, 0666);
+    struct stat st = statOpen(fd, native);
+    if (posix::readOnly(st)) refuse(fd);
+    if (S_ISREG(st.st_mode) && st.st_size != 0) {
+        if (::ftruncate(fd, 0) != 0) failClosing(fd, native);
+        st.st_size = 0;
+    }
+    return std::make_unique<PosixFile>(fd, st, native);
+}
+
+} // namespace dromlet::host

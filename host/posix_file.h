@@ -1,0 +1,71 @@
+#pragma once
+
+// What the files of the POSIX backend share: the open file, the translation
+// of errno into the Windows codes, and the open that retries after a signal.
+// Private to host/: the engine sees only file_system.h.
+
+#include "host/file_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace dromlet::host::posix {
+
+// The path as the OS takes it: each "\" turned into "/".
+std::string nativePath(std::string path);
+
+// The folder holding `nativeFile`: "." for a bare name, "/" at the root.
+std::string parentOf(const std::string& nativeFile);
+
+// Throws the IoError of errno `err`. `nativeFile`, the path the failed call
+// was about, tells a missing file (2) from a missing folder on the way (3).
+[[noreturn]] void fail(int err, const std::string& nativeFile);
+
+// Without any write permission bit a file counts as read-only, also for root.
+bool readOnly(const struct stat& st);
+
+// The errors of a full disk or quota, which a write reports as a short count.
+bool diskFull(int err);
+
+// open() with O_CLOEXEC, tried again when a signal interrupts it. Returns -1
+// with errno set on failure, for callers that act on some errors themselves.
+int openRetrying(const std::string& nativePath, int flags, mode_t mode = 0);
+
+class PosixFile final : public File {
+public:
+    // A file opened with `st` just read from it.
+    PosixFile(int fd, const struct stat& st, std::string nativePath);
+    // A file just created empty: its identity is looked up only if asked
+    // for, which unpacking never does.
+    PosixFile(int fd, std::string nativePath);
+    ~PosixFile() override;
+
+    std::size_t read(void* buffer, std::size_t count) override;
+    std::size_t write(const void* buffer, std::size_t count) override;
+    std::uint64_t size() override;
+    void seek(std::uint64_t offset) override;
+    FileId id() override;
+    void close() override;
+
+    int descriptor() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    // Notes bytes that reached the file without write().
+    void grown() { sizeKnown_ = false; }
+
+    // Takes back the last `bytes` written at the end of the file.
+    void cutBack(std::size_t bytes);
+
+private:
+    int fd_;
+    std::string path_;
+    std::uint64_t size_;
+    bool sizeKnown_ = true;
+    FileId id_;
+    bool idKnown_ = false;
+};
+
+} // namespace dromlet::host::posix

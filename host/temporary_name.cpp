@@ -1,0 +1,16 @@
+#include "host/temporary_name.h"
+
+#include <cstdio>
+#include <random>
+
+namespace dromlet::host::detail {
+
+std::string temporaryFileName()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
+    return std::string(".fir-") + suffix + ".part";
+}
+
+} // namespace dromlet::host::detail

@@ -1,0 +1,68 @@
+#pragma once
+
+// A main window without a toolkit for the form logic's tests: the controls
+// are plain values, the boxes and dialogs record what they were asked and
+// answer what the test set beforehand.
+
+#include "form/main_form.h"
+#include "form/main_window.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dromlet::form::test {
+
+class FakeWindow final : public MainWindow {
+public:
+    // Wires the handlers a toolkit would fire on a change of state.
+    void bind(MainForm& form) { form_ = &form; }
+
+    std::string text(Control control) const override;
+    void setText(Control control, const std::string& text) override { texts[control] = text; }
+    bool checked(Control control) const override;
+    void setChecked(Control control, bool checked) override;
+    bool enabled(Control control) const override { return !disabled.contains(control); }
+    void setEnabled(Control control, bool enabled) override;
+    FileList& fileList() override { return list; }
+    void selectRow(int row) override { selected.push_back(row); }
+    void setProgress(int permille) override { progress.push_back(permille); }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    bool askYesNo(const std::string& text) override;
+    std::optional<std::string> askOpenFile(const std::string& initial) override;
+    std::optional<std::string> chooseFolder(const std::string& folder) override;
+    void processEvents() override;
+    void setBusyCursor(bool busy) override { cursor.push_back(busy); }
+    void requestClose() override { ++closes; }
+    bool claimHotkey() override;
+    void releaseHotkey() override { hotkeyCalls.push_back("release"); }
+
+    std::map<Control, std::string> texts;
+    std::map<Control, bool> states;
+    VectorFileList list;
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::vector<bool> cursor;
+    std::set<Control> disabled;
+    std::vector<int> selected;
+    std::vector<int> progress;
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    int closes = 0;
+    std::vector<std::string> hotkeyCalls;
+    std::vector<std::string> dialogCalls;
+    std::optional<std::string> nextOpenFile;
+    std::optional<std::string> nextFolder;
+    bool refuseHotkey = false;
+    // Run once from inside the next processEvents(), as an event would be.
+    std::function<void()> duringEvents;
+
+private:
+    MainForm* form_ = nullptr;
+};
+
+} // namespace dromlet::form::test

@@ -1,0 +1,279 @@
+// The form logic over a window without a toolkit: the mode switch, the start
+// action and its FD tool launch, the busy rule, the dialogs, the hotkey, and
+// the settings file's load, save and close rule.
+
+#include "container/messages.h"
+#include "form/fd_tool.h"
+#include "form/main_form.h"
+#include "tests/form/fake_window.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace dromlet::form {
+namespace {
+
+using test::FakeWindow;
+using dromlet::test::readFile;
+using dromlet::test::TempDir;
+using dromlet::test::writeFile;
+
+class MainFormTest : public ::testing::Test {
+protected:
+    MainFormTest()
+    {
+        // The controls as a front end creates them.
+        window_.states = {{Control::rb1, true}, {Control::cb2, true}};
+        window_.texts = {{Control::Button3, kStartPack}, {Control::gb3, kFolderForPack}};
+        recordNextLaunch();
+    }
+    ~MainFormTest() override { setNextLaunchHook(nullptr); }
+
+    // The next FD tool launch goes to launches_ as "program|parameters|folder".
+    void recordNextLaunch()
+    {
+        setNextLaunchHook([this](const std::string& program, const std::string& parameters, const std::string& folder) {
+            launches_.push_back(program + "|" + parameters + "|" + folder);
+        });
+    }
+
+    MainForm& open()
+    {
+        form_ = std::make_unique<MainForm>(window_, dir_.at("config.txt"));
+        window_.bind(*form_);
+        form_->FormCreate();
+        return *form_;
+    }
+
+    void makeSource()
+    {
+        std::filesystem::create_directory(dir_.at("src"));
+        writeFile(dir_.at("src/a.txt"), "alpha");
+        window_.setText(Control::Edit1, dir_.path() + "\\out.fir");
+        window_.setText(Control::Edit2, dir_.at("src"));
+    }
+
+    TempDir dir_;
+    FakeWindow window_;
+    std::unique_ptr<MainForm> form_;
+    std::vector<std::string> launches_;
+};
+
+TEST_F(MainFormTest, ModeButtonsSetTheCaptions)
+{
+    open();
+    window_.setChecked(Control::rb2, true);
+    EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
+    EXPECT_EQ(window_.text(Control::gb3), kFolderForUnpack);
+    window_.setChecked(Control::rb1, true);
+    EXPECT_EQ(window_.text(Control::Button3), kStartPack);
+    EXPECT_EQ(window_.text(Control::gb3), kFolderForPack);
+}
+
+TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
+{
+    MainForm& form = open();
+    makeSource();
+    form.Button3Click();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
+    EXPECT_EQ(window_.text(Control::Edit2), dir_.at("src") + "\\");
+    EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"..", "a.txt"}));
+    EXPECT_EQ(std::filesystem::file_size(dir_.at("out.fir")), 2 * 152 + 5u);
+    // It starts in the container's folder, so the bare names name real files.
+    EXPECT_EQ(launches_, std::vector<std::string>{"fd.exe| out.fir out.fir|" + dir_.path() + "\\"});
+    EXPECT_EQ(window_.cursor, (std::vector<bool>{true, false}));
+
+    // Unpack mode runs the unpacker with the edits as they stand.
+    std::filesystem::create_directory(dir_.at("dest"));
+    window_.setChecked(Control::rb2, true);
+    window_.setText(Control::Edit2, dir_.at("dest"));
+    form.Button3Click();
+    EXPECT_EQ(window_.messages.back(), messages::kUnpacked);
+    EXPECT_EQ(readFile(dir_.at("dest/a.txt")), "alpha");
+    EXPECT_EQ(window_.text(Control::Edit2), dir_.at("dest"));
+}
+
+TEST_F(MainFormTest, BlankEditsDoNothingAndUncheckedFdToolStartsNothing)
+{
+    MainForm& form = open();
+    makeSource();
+    window_.setText(Control::Edit2, " \t");
+    form.Button3Click();
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("out.fir")));
+
+    window_.setText(Control::Edit2, dir_.at("src"));
+    window_.setChecked(Control::cb2, false);
+    form.Button3Click();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
+    EXPECT_TRUE(launches_.empty());
+}
+
+TEST_F(MainFormTest, StartWhileOneRunsIsRefused)
+{
+    MainForm& form = open();
+    makeSource();
+    window_.duringEvents = [&] {
+        EXPECT_TRUE(form.busy());
+        form.Button3Click();
+    };
+    form.Button3Click();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
+    EXPECT_FALSE(form.busy());
+}
+
+TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
+{
+    MainForm& form = open();
+    makeSource();
+    window_.setEnabled(Control::Button4, false);
+    std::set<Control> during;
+    window_.duringEvents = [&] { during = window_.disabled; };
+    form.Button3Click();
+    EXPECT_EQ(during, (std::set<Control>{Control::Edit1, Control::Button1, Control::Edit2, Control::Button5,
+                                         Control::rb1, Control::rb2, Control::Button4, Control::Button3}));
+    EXPECT_EQ(window_.disabled, std::set<Control>{Control::Button4});
+    EXPECT_EQ(window_.selected, std::vector<int>{1});
+    EXPECT_EQ(window_.progress.front(), 0);
+    EXPECT_EQ(window_.progress.back(), 1000);
+    EXPECT_TRUE(form.acceptsDrops());
+
+    // Unpacking lists what it wrote, in place of the rows before.
+    std::filesystem::create_directory(dir_.at("dest"));
+    window_.setChecked(Control::rb2, true);
+    window_.setText(Control::Edit2, dir_.at("dest"));
+    form.Button3Click();
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(window_.progress.back(), 1000);
+    form.Button4Click();
+    EXPECT_EQ(window_.progress.back(), 0);
+}
+
+TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        MainForm& form = open();
+        makeSource();
+        window_.messages.clear();
+        window_.answerYes = yes;
+        window_.duringEvents = [&] {
+            EXPECT_FALSE(form.acceptsDrops());
+            form.escapePressed();
+        };
+        form.Button3Click();
+        EXPECT_EQ(window_.questions.back(), kStopQuestion);
+        EXPECT_EQ(window_.messages, std::vector<std::string>{yes ? kStopped : messages::kPacked});
+        EXPECT_EQ(launches_.size(), yes ? 0u : 1u);
+        EXPECT_FALSE(form.busy());
+        // Esc with no work running asks nothing.
+        const std::size_t asked = window_.questions.size();
+        form.escapePressed();
+        EXPECT_EQ(window_.questions.size(), asked);
+        launches_.clear();
+        recordNextLaunch();
+    }
+}
+
+TEST_F(MainFormTest, CloseDuringWorkStopsItThenCloses)
+{
+    MainForm& form = open();
+    makeSource();
+    window_.answerYes = true;
+    bool closedAtOnce = true;
+    window_.duringEvents = [&] { closedAtOnce = form.closeRequested(); };
+    form.Button3Click();
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{kStopped});
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("config.txt")));
+    EXPECT_TRUE(form.closeRequested());
+    EXPECT_TRUE(std::filesystem::exists(dir_.at("config.txt")));
+}
+
+TEST_F(MainFormTest, ErrorLeavingAHandlerIsShownAndTheFormGoesOn)
+{
+    MainForm& form = open();
+    window_.setChecked(Control::rb2, true);
+    window_.setText(Control::Edit1, dir_.at("missing.fir"));
+    window_.setText(Control::Edit2, dir_.path());
+    form.Button3Click();
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"File not found"});
+    EXPECT_FALSE(form.busy());
+    EXPECT_EQ(window_.cursor, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MainFormTest, DialogsWriteWhatWasChosenAndCancelKeepsTheEdit)
+{
+    MainForm& form = open();
+    window_.setText(Control::Edit2, "C:\\old");
+    form.Button5Click();
+    EXPECT_EQ(window_.text(Control::Edit2), "C:\\old");
+    window_.nextFolder = "C:\\new\\";
+    form.Button5Click();
+    EXPECT_EQ(window_.text(Control::Edit2), "C:\\new\\");
+
+    // The file dialog opens with the path last confirmed in it.
+    window_.nextOpenFile = "C:\\a.fir";
+    form.Button1Click();
+    form.Button1Click();
+    EXPECT_EQ(window_.text(Control::Edit1), "C:\\a.fir");
+    EXPECT_EQ(window_.dialogCalls,
+              (std::vector<std::string>{"choose C:\\old", "choose C:\\old", "open ", "open C:\\a.fir"}));
+}
+
+TEST_F(MainFormTest, HotkeyFollowsItsBoxAndARefusalIsTold)
+{
+    open();
+    window_.refuseHotkey = true;
+    window_.setChecked(Control::cb1, true);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{kHotkeyRefused});
+    EXPECT_TRUE(window_.checked(Control::cb1));
+    window_.refuseHotkey = false;
+    window_.setChecked(Control::cb1, false);
+    window_.setChecked(Control::cb1, true);
+    EXPECT_EQ(window_.hotkeyCalls, (std::vector<std::string>{"claim refused", "release", "claim"}));
+}
+
+TEST_F(MainFormTest, SettingsLoadSetsTheControlsAndCloseWritesThemBack)
+{
+    writeFile(dir_.at("config.txt"), "C:\\a.fir\nC:\\src\r\n1\r\n0\r\n1\r\nextra\r\n");
+    MainForm& form = open();
+    EXPECT_EQ(window_.text(Control::Edit1), "C:\\a.fir");
+    EXPECT_EQ(window_.text(Control::Edit2), "C:\\src");
+    EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
+    EXPECT_FALSE(window_.checked(Control::cb2));
+    EXPECT_EQ(window_.hotkeyCalls, std::vector<std::string>{"claim"});
+
+    EXPECT_TRUE(form.closeRequested());
+    EXPECT_EQ(window_.hotkeyCalls.back(), "release");
+    EXPECT_EQ(readFile(dir_.at("config.txt")), "C:\\a.fir\r\nC:\\src\r\n1\r\n0\r\n1\r\n");
+}
+
+TEST_F(MainFormTest, ShortSettingsFileAppliesWhatItHoldsAndTellsTheMissingLine)
+{
+    writeFile(dir_.at("config.txt"), "C:\\a.fir\r\nC:\\src\r\n1\r\n");
+    open();
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"List index out of bounds (3)"});
+    EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
+    EXPECT_TRUE(window_.checked(Control::cb2));
+}
+
+TEST_F(MainFormTest, FailedSaveKeepsTheWindowOpenOnce)
+{
+    MainForm& form = open();
+    std::filesystem::create_directory(dir_.at("config.txt"));
+    EXPECT_FALSE(form.closeRequested());
+    ASSERT_EQ(window_.errors.size(), 1u);
+    EXPECT_EQ(window_.errors[0].rfind("Cannot create file \"" + dir_.at("config.txt") + "\". ", 0), 0u)
+        << window_.errors[0];
+    EXPECT_TRUE(form.closeRequested());
+    EXPECT_EQ(window_.errors.size(), 2u);
+}
+
+} // namespace
+} // namespace dromlet::form

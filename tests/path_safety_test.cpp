@@ -1,0 +1,120 @@
+// The name rules are plain text rules: every one of them, the Windows ones
+// included, is checked here on whichever host the tests run on.
+
+#include "host/path_safety.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+namespace dromlet::host {
+
+void PrintTo(NameRefusal refusal, std::ostream* out)
+{
+    switch (refusal) {
+    case NameRefusal::Empty: *out << "Empty"; return;
+    case NameRefusal::TrailingSeparator: *out << "TrailingSeparator"; return;
+    case NameRefusal::ParentStep: *out << "ParentStep"; return;
+    case NameRefusal::DrivePrefix: *out << "DrivePrefix"; return;
+    case NameRefusal::Stream: *out << "Stream"; return;
+    case NameRefusal::DeviceName: *out << "DeviceName"; return;
+    }
+}
+
+namespace {
+
+using Refusal = std::optional<NameRefusal>;
+constexpr Refusal kAllowed = std::nullopt;
+
+struct RelativeCase {
+    const char* name;
+    Refusal portable;
+    Refusal windows;
+};
+
+void PrintTo(const RelativeCase& c, std::ostream* out)
+{
+    *out << '"' << c.name << '"';
+}
+
+class RelativeName : public testing::TestWithParam<RelativeCase> {};
+
+TEST_P(RelativeName, IsRefusedForItsReason)
+{
+    const RelativeCase& c = GetParam();
+    EXPECT_EQ(relativeNameRefusal(c.name, NameRules::Portable), c.portable);
+    EXPECT_EQ(relativeNameRefusal(c.name, NameRules::Windows), c.windows);
+}
+
+constexpr auto kEmpty = NameRefusal::Empty;
+constexpr auto kTrailing = NameRefusal::TrailingSeparator;
+constexpr auto kParent = NameRefusal::ParentStep;
+constexpr auto kDrive = NameRefusal::DrivePrefix;
+constexpr auto kStream = NameRefusal::Stream;
+constexpr auto kDevice = NameRefusal::DeviceName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RelativeName,
+    testing::Values(
+        // Ordinary names, in a subfolder by either separator.
+        RelativeCase{"boot.img", kAllowed, kAllowed}, RelativeCase{R"(sub\boot.img)", kAllowed, kAllowed},
+        RelativeCase{"sub/boot.img", kAllowed, kAllowed}, RelativeCase{".config", kAllowed, kAllowed},
+        RelativeCase{"...", kAllowed, kAllowed}, RelativeCase{"..x", kAllowed, kAllowed},
+        RelativeCase{"a..b", kAllowed, kAllowed},
+        // What every host refuses.
+        RelativeCase{"", kEmpty, kEmpty}, RelativeCase{R"(sub\)", kTrailing, kTrailing},
+        RelativeCase{"sub/", kTrailing, kTrailing}, RelativeCase{R"(\)", kTrailing, kTrailing},
+        RelativeCase{"..", kParent, kParent}, RelativeCase{R"(..\evil)", kParent, kParent},
+        RelativeCase{"a/../../evil", kParent, kParent}, RelativeCase{R"(a\..)", kParent, kParent},
+        // A drive or a stream: ordinary characters on POSIX.
+        RelativeCase{"C:evil", kAllowed, kDrive}, RelativeCase{R"(c:\evil)", kAllowed, kDrive},
+        RelativeCase{"1:x", kAllowed, kStream}, RelativeCase{"data.bin:stream", kAllowed, kStream},
+        RelativeCase{R"(sub\x:y)", kAllowed, kStream},
+        // Device names, whatever the case, extension or blanks and dots after them.
+        RelativeCase{"CON", kAllowed, kDevice}, RelativeCase{"con", kAllowed, kDevice},
+        RelativeCase{"NUL.txt", kAllowed, kDevice}, RelativeCase{"Prn.log", kAllowed, kDevice},
+        RelativeCase{"aux.tar.gz", kAllowed, kDevice}, RelativeCase{"COM1", kAllowed, kDevice},
+        RelativeCase{"com9.bin", kAllowed, kDevice}, RelativeCase{"LPT1", kAllowed, kDevice},
+        RelativeCase{"lpt5.txt", kAllowed, kDevice}, RelativeCase{"CON .txt", kAllowed, kDevice},
+        RelativeCase{"NUL ", kAllowed, kDevice}, RelativeCase{"AUX.", kAllowed, kDevice},
+        RelativeCase{"con. .txt", kAllowed, kDevice}, RelativeCase{R"(sub\CON)", kAllowed, kDevice},
+        RelativeCase{R"(CON\x)", kAllowed, kDevice}, RelativeCase{"sub/nul.txt", kAllowed, kDevice},
+        // Close to device names, but ordinary files.
+        RelativeCase{"AUX1", kAllowed, kAllowed}, RelativeCase{"COM10", kAllowed, kAllowed},
+        RelativeCase{"COM0", kAllowed, kAllowed}, RelativeCase{"CONSOLE", kAllowed, kAllowed},
+        RelativeCase{"LPT", kAllowed, kAllowed}, RelativeCase{"nul_", kAllowed, kAllowed},
+        RelativeCase{"xcon.txt", kAllowed, kAllowed}, RelativeCase{"con_.txt", kAllowed, kAllowed}));
+
+struct PathCase {
+    const char* path;
+    Refusal refusal;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << '"' << c.path << '"';
+}
+
+class WindowsPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsPath, IsRefusedForItsReason)
+{
+    EXPECT_EQ(windowsPathRefusal(GetParam().path), GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowsPath,
+    testing::Values(
+        // The drive belongs to a full path, and its folder part may climb.
+        PathCase{R"(C:\out\boot.img)", kAllowed}, PathCase{R"(c:\out\..\boot.img)", kAllowed},
+        PathCase{R"(\\?\C:\out\boot.img)", kAllowed}, PathCase{R"(\\server\share\boot.img)", kAllowed},
+        PathCase{R"(out\boot.img)", kAllowed}, PathCase{"C:", kAllowed}, PathCase{R"(C:\out\COM10)", kAllowed},
+        // A device in any step, a ":" anywhere past the drive.
+        PathCase{R"(C:\out\CON)", kDevice}, PathCase{R"(C:\NUL\boot.img)", kDevice},
+        PathCase{"/tmp/out/aux.txt", kDevice}, PathCase{R"(C:\out\boot.img:s)", kStream},
+        PathCase{R"(C:\out\D:x)", kStream}, PathCase{R"(\\?\C:\out\x:y)", kStream},
+        PathCase{"out:x", kStream}));
+
+} // namespace
+} // namespace dromlet::host
