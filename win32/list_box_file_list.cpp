@@ -8,7 +8,8 @@ namespace dromlet::win32 {
 
 std::string ListBoxFileList::row(int index) const
 {
-    if (index < 0 || index >= count()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     return rows_[static_cast<std::size_t>(index)];
 }
 

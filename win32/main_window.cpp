@@ -75,8 +75,8 @@ void check(HWND button, bool checked)
 TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
 {
     // A sizeable border with the system menu and the minimize box only.
-    create(L"DromletMainWindow", kApplicationTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
-           kDesign, kControls, nullptr, rb1);
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+    create(L"DromletMainWindow", kApplicationTitle, style, kDesign, kControls, nullptr, rb1);
     files_.attach(control(lb1));
     ::SendMessageW(control(lb1), LB_SETITEMHEIGHT, 0, scaled(kListItemHeight, dpi()));
     ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, kProgressRange);
