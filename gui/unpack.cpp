@@ -6,6 +6,7 @@
 #include "gui/group_frame.h"
 #include "gui/hotkey.h"
 #include "gui/local_text.h"
+#include "gui/window_setup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,16 +72,7 @@ TForm1::~TForm1()
 
 void TForm1::createControls()
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Dromlet"));
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    resize(406, 384);  // the client area of the 414 x 411 window
-    // Any smaller and the anchored controls run into each other.
-    setMinimumSize(406, 384);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(207, 205));
+    setUpWindow(*this, "Form1", QStringLiteral("Dromlet"), {406, 384}, {414, 411});
 
     auto* windowAnchors = new Anchors(this);
     const Qt::Edges leftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
