@@ -7,9 +7,7 @@
 #include "gui/window_setup.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 #include <exception>
 
