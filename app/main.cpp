@@ -9,8 +9,10 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The name shows on the task bar and titles the message boxes. It is not
+    // set as the display name: Qt would append that to every window's title,
+    // the folder chooser's "Choose Folder" included.
     QApplication::setApplicationName(QStringLiteral("Dromlet"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Dromlet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dromlet.svg")));
 
     // Read now: the settings stay in the folder the program was started

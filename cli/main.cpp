@@ -2,6 +2,7 @@
 // lists what a container holds. Pack and unpack do exactly what the window's
 // start button does, so both write the same bytes.
 
+#include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
 #include "container/engine.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifndef DROMLET_VERSION
@@ -25,6 +27,12 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitStopped = 1;  // the engine's own failure message
 constexpr int kExitError = 2;    // an input/output error or a usage error
+// The statuses a shell reports for a program ended by SIGINT, SIGPIPE and
+// SIGTERM (128 + the signal's number); fir ends tidily instead, but says the
+// same to the script that ran it.
+constexpr int kExitInterrupted = 130;
+constexpr int kExitClosedPipe = 141;
+constexpr int kExitTerminated = 143;
 
 constexpr const char* kUsage =
     "Usage: fir [-v] pack FOLDER CONTAINER\n"
@@ -42,11 +50,15 @@ constexpr const char* kUsage =
     "      --version  show the version\n"
     "\n"
     "Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
-    "short read or write, file too large), 2 input/output or usage error.\n";
+    "short read or write, file too large), 2 input/output or usage error (also\n"
+    "when the output cannot be written), 130 stopped by Ctrl-C, 143 terminated.\n";
 
 struct UsageError {
     std::string text;
 };
+
+// Ctrl-C or a request to terminate, noticed outside the engine.
+struct Interrupted {};
 
 struct Options {
     bool verbose = false;
@@ -54,9 +66,35 @@ struct Options {
     std::vector<std::string> words;
 };
 
-void printError(const std::string& text)
+// "fir: PATH: Text." with the path, when the failure concerns one, as the
+// user would write it. Every part is escaped: names come from the file system
+// or a container.
+void printError(const std::string& path, const std::string& text)
 {
-    std::fprintf(stderr, "fir: %s\n", host::withFullStop(text).c_str());
+    std::string line = "fir: ";
+    if (!path.empty()) line += escapeControls(displayPath(path)) + ": ";
+    put(stderr, line + escapeControls(host::withFullStop(text)) + "\n", true);
+}
+
+// For the last words, when a failure is already being reported: standard
+// error failing as well changes nothing about the exit status.
+template <typename Report>
+void reportIfPossible(Report report)
+{
+    try {
+        report();
+    } catch (const OutputFailed&) {
+    }
+}
+
+bool interruptRequested()
+{
+    return host::interruption() != host::Interrupt::None;
+}
+
+int interruptedStatus()
+{
+    return host::interruption() == host::Interrupt::Terminate ? kExitTerminated : kExitInterrupted;
 }
 
 Options parse(int argc, char** argv)
@@ -80,51 +118,50 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// Prints the engine's messages and the verbose and progress lines.
+// Prints the engine's messages and the verbose and progress lines, and hands
+// the engine Ctrl-C.
 class Reporter {
 public:
-    explicit Reporter(bool verbose) : verbose_(verbose), progress_(stderrIsTerminal()) {}
+    explicit Reporter(bool verbose) : verbose_(verbose), progress_(host::stderrIsTerminal()) {}
 
     Feedback feedback()
     {
         Feedback feedback;
-        feedback.message = [this](const std::string& text) { message(text); };
+        feedback.message = [this](const std::string& text) { last_ = text; };
+        feedback.stopRequested = interruptRequested;
         feedback.member = [this](const std::string& name, std::uint64_t size) {
-            progress_.member(name);
-            if (verbose_) {
-                progress_.clear();
-                std::printf("%s (%llu bytes)\n", escapeControls(name).c_str(), static_cast<unsigned long long>(size));
-                std::fflush(stdout);
-            }
+            if (!verbose_) return;
+            progress_.clear();
+            put(stdout, escapeControls(name) + " (" + byteCount(size) + ")\n", true);
         };
+        feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
         feedback.progress = [this](std::uint64_t bytes) { progress_.bytes(bytes); };
         return feedback;
     }
 
     // Successes go to standard output, failures to standard error. The
-    // caller tells which by the outcome, so the text is kept until then.
-    void finish(Outcome outcome)
+    // caller tells which by the outcome, so the text is kept until then. A
+    // stop asked for by the user needs no words.
+    int finish(Outcome outcome)
     {
         progress_.clear();
-        if (last_.empty()) return;
-        if (outcome == Outcome::Done)
-            std::printf("%s\n", last_.c_str());
-        else
-            printError(last_);
+        switch (outcome) {
+        case Outcome::Done:
+            if (!last_.empty()) put(stdout, escapeControls(last_) + "\n", true);
+            return kExitSuccess;
+        case Outcome::Stopped:
+            if (!last_.empty()) printError("", last_);
+            return kExitStopped;
+        case Outcome::Interrupted: break;
+        }
+        return interruptedStatus();
     }
 
 private:
-    void message(const std::string& text) { last_ = text; }
-
     bool verbose_;
     Progress progress_;
     std::string last_;
 };
-
-int exitStatus(Outcome outcome)
-{
-    return outcome == Outcome::Done ? kExitSuccess : kExitStopped;
-}
 
 void requireWords(const Options& options, std::size_t count)
 {
@@ -139,18 +176,34 @@ int pack(const Options& options)
     Reporter reporter(options.verbose);
     VectorFileList list;
     // The arguments are not blank, so the pack runs.
-    const Outcome outcome = *packFolder(options.words[2], options.words[1], list, reporter.feedback());
-    reporter.finish(outcome);
-    return exitStatus(outcome);
+    return reporter.finish(*packFolder(options.words[2], options.words[1], list, reporter.feedback()));
 }
 
 int unpack(const Options& options)
 {
     requireWords(options, 2);
     Reporter reporter(options.verbose);
-    const Outcome outcome = *unpackFolder(options.words[1], options.words[2], reporter.feedback());
-    reporter.finish(outcome);
-    return exitStatus(outcome);
+    return reporter.finish(*unpackFolder(options.words[1], options.words[2], reporter.feedback()));
+}
+
+std::string jsonRecord(const RecordInfo& record)
+{
+    return "{\"offset\": " + std::to_string(record.offset) + ", \"size\": " + std::to_string(record.size) + ", " +
+           jsonMember("kind", record.kind) + ", " + jsonMember("ident", record.ident) + ", " +
+           jsonMember("fileName", record.fileName) + "}";
+}
+
+std::string textRecord(const RecordInfo& record)
+{
+    char size[16];
+    std::snprintf(size, sizeof size, "%10d", record.size);
+    // Padded by bytes, as the fields are stored.
+    const auto padded = [](std::string field, std::size_t width) {
+        if (field.size() < width) field.append(width - field.size(), ' ');
+        return field;
+    };
+    return std::string(size) + "  " + padded(escapeControls(record.kind), 10) + "  " +
+           padded(escapeControls(record.ident), 32) + "  " + escapeControls(record.fileName) + "\n";
 }
 
 int list(const Options& options)
@@ -158,26 +211,18 @@ int list(const Options& options)
     requireWords(options, 1);
     Reporter reporter(false);
     bool first = true;
-    if (options.json) std::printf("[");
+    if (options.json) put(stdout, "[");
     const Outcome outcome = listRecords(
         options.words[1],
         [&](const RecordInfo& record) {
-            if (options.json) {
-                std::printf("%s\n  {\"offset\": %llu, \"size\": %d, \"kind\": %s, \"ident\": %s, \"fileName\": %s}",
-                            first ? "" : ",", static_cast<unsigned long long>(record.offset), record.size,
-                            jsonString(record.kind).c_str(), jsonString(record.ident).c_str(),
-                            jsonString(record.fileName).c_str());
-            } else {
-                std::printf("%10d  %-10s  %-32s  %s\n", record.size, escapeControls(record.kind).c_str(),
-                            escapeControls(record.ident).c_str(), escapeControls(record.fileName).c_str());
-            }
+            if (interruptRequested()) throw Interrupted{};
+            put(stdout, options.json ? (first ? "\n  " : ",\n  ") + jsonRecord(record) : textRecord(record));
             first = false;
         },
         reporter.feedback());
-    if (options.json) std::printf("%s]\n", first ? "" : "\n");
-    std::fflush(stdout);
-    reporter.finish(outcome);
-    return exitStatus(outcome);
+    if (options.json) put(stdout, first ? "]\n" : "\n]\n");
+    flush(stdout);
+    return reporter.finish(outcome);
 }
 
 int run(int argc, char** argv)
@@ -186,11 +231,11 @@ int run(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--") break;
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
+            put(stdout, kUsage, true);
             return kExitSuccess;
         }
         if (arg == "--version") {
-            std::printf("fir (Dromlet) %s\n", DROMLET_VERSION);
+            put(stdout, std::string("fir (Dromlet) ") + DROMLET_VERSION + "\n", true);
             return kExitSuccess;
         }
     }
@@ -204,6 +249,20 @@ int run(int argc, char** argv)
     throw UsageError{"unknown command " + command};
 }
 
+// Output that could not be written: a reader that went away ends the run
+// quietly, as it would end other tools; anything else is reported on the
+// other stream when that one still works.
+int outputFailed(const OutputFailed& failure)
+{
+    if (failure.closedPipe()) return kExitClosedPipe;
+    if (failure.stream != stderr) {
+        const std::string reason =
+            failure.error != 0 ? std::generic_category().message(failure.error) : "write error";
+        reportIfPossible([&] { printError(failure.streamName(), reason); });
+    }
+    return kExitError;
+}
+
 } // namespace
 } // namespace dromlet::cli
 
@@ -211,14 +270,27 @@ int main(int argc, char** argv)
 {
     using namespace dromlet;
     [[maybe_unused]] const host::Utf8Console console{};
+    host::failWritesToClosedPipes();
+    [[maybe_unused]] const host::InterruptCatcher interrupts{};
     try {
         return cli::run(argc, argv);
     } catch (const cli::UsageError& error) {
-        std::fprintf(stderr, "fir: %s\nTry 'fir --help' for more information.\n", error.text.c_str());
+        cli::reportIfPossible([&] {
+            cli::put(stderr, "fir: " + cli::escapeControls(error.text) + "\nTry 'fir --help' for more information.\n",
+                     true);
+        });
+        return cli::kExitError;
+    } catch (const cli::OutputFailed& failure) {
+        return cli::outputFailed(failure);
+    } catch (const cli::Interrupted&) {
+        return cli::interruptedStatus();
+    } catch (const host::IoError& error) {
+        cli::reportIfPossible([] { cli::flush(stdout); });
+        cli::reportIfPossible([&] { cli::printError(error.path(), error.what()); });
         return cli::kExitError;
     } catch (const std::exception& error) {
-        std::fflush(stdout);
-        cli::printError(error.what());
+        cli::reportIfPossible([] { cli::flush(stdout); });
+        cli::reportIfPossible([&] { cli::printError("", error.what()); });
         return cli::kExitError;
     }
 }

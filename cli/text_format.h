@@ -1,17 +1,42 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dromlet::cli {
 
-// A field for a terminal line: control bytes (below 0x20 and 0x7F) become
-// "\xHH"; every other byte stays as it is.
+// A field for a terminal line, with every control character made visible as
+// "\xHH" per byte: C0 (below 0x20), DEL, and C1 both as a UTF-8 character
+// (U+0080 to U+009F, bytes C2 80 to C2 9F) and as a lone byte 0x80 to 0x9F
+// that is not part of valid UTF-8, which an 8-bit terminal would obey. Every
+// other byte stays as it is, so a name in the terminal's own encoding reads
+// as it should.
 std::string escapeControls(std::string_view text);
 
-// A JSON string literal, quotes included. Valid UTF-8 passes through; a byte
-// that is not part of valid UTF-8 is read as Latin-1, so the output is
-// always valid JSON.
+// Whether `text` is valid UTF-8 throughout.
+bool isValidUtf8(std::string_view text);
+
+// A JSON string literal, quotes included. Valid UTF-8 passes through, control
+// characters (C1 included) escaped; a byte that is not part of valid UTF-8 is
+// read as Latin-1, so the output is always valid JSON.
 std::string jsonString(std::string_view text);
+
+// A JSON member `"key": "value"`; when `value` is not valid UTF-8 it is
+// followed by `"keyBytes": "HEX"`, its bytes in lowercase hex, so that such a
+// name can be told apart from a valid one and recovered exactly.
+std::string jsonMember(std::string_view key, std::string_view value);
+
+// A count of bytes in words: "1 byte", "0 bytes", "1536 bytes".
+std::string byteCount(std::uint64_t bytes);
+
+// A size for people: byteCount below 1 KiB, else "1.5 KiB", "630.0 MiB",
+// "1.4 GiB" and so on.
+std::string sizeText(std::uint64_t bytes);
+
+// A path as the user would write it: the engine joins names with a second
+// separator ("fw\\boot.img"), which is dropped. A leading pair (a network
+// name) stays.
+std::string displayPath(std::string_view path);
 
 } // namespace dromlet::cli

@@ -47,7 +47,8 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         if (size == 0) continue;
 
         const std::string name = header.fileNameText();
-        if (host::relativeNameRefusal(name, host::NameRules::Portable)) throw host::IoError(host::kErrPathNotFound);
+        if (host::relativeNameRefusal(name, host::NameRules::Portable))
+            throw host::IoError(host::kErrPathNotFound).concerning(folder + "\\" + name);
         if (feedback.member) feedback.member(name, size);
 
         // The member goes to a temporary file first: a failure below leaves

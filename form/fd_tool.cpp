@@ -16,18 +16,27 @@ std::string asArgument(const std::string& name)
     return name.find_first_of(" \t\"") == std::string::npos ? name : host::quoteArgument(name);
 }
 
+// Where the container's own name begins: after the last separator the host
+// writes paths with.
+std::size_t nameStart(const std::string& container)
+{
+    const std::size_t separator = container.find_last_of(host::folderSeparators());
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
 } // namespace
 
 std::string fdToolParameters(const std::string& container)
 {
-    return " " + asArgument(GetFileNameAndExt(container)) + " " + asArgument(GetFileName(container) + ".fir");
+    // With the folder cut off first, the record's splitting (at "\" only)
+    // sees the bare name.
+    const std::string name = container.substr(nameStart(container));
+    return " " + asArgument(GetFileNameAndExt(name)) + " " + asArgument(GetFileName(name) + ".fir");
 }
 
 std::string fdToolFolder(const std::string& container)
 {
-    // "/" separates on Windows too, so both count on every host.
-    const std::size_t end = container.find_last_of("\\/");
-    return end == std::string::npos ? std::string() : container.substr(0, end + 1);
+    return container.substr(0, nameStart(container));
 }
 
 void launchFdTool(const std::string& parameters, const std::string& folder)

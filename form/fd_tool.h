@@ -11,23 +11,23 @@ inline constexpr const char* kFdToolProgram = "fd.exe";
 
 // The FD tool's parameter text for `container`: a blank, the container's
 // name with its extension, a blank, its name without extension followed by
-// ".fir". A name holding a blank is put in double quotes so that the tool
-// receives it whole.
+// ".fir". The name follows the last separator of the host's paths ("\" on
+// Windows, "/" or "\" elsewhere). A name holding a blank is put in double
+// quotes so that the tool receives it whole.
 std::string fdToolParameters(const std::string& container);
 
-// The folder the FD tool starts in, so that the names it gets name real
-// files: `container`'s text up to and including its last "\" or "/"; empty
-// (the current folder) for a bare name.
+// The folder the FD tool runs in: the container's, so that the names it gets
+// name real files. Empty for a bare name (the current folder).
 std::string fdToolFolder(const std::string& container);
 
-// Starts the FD tool with `parameters` in `folder`; its outcome is not
-// checked.
+// Starts the FD tool with `parameters` in `folder` and does not wait for it.
+// A start that fails throws host::IoError with the host's reason.
 void launchFdTool(const std::string& parameters, const std::string& folder);
 
 // The next launch is not made: the hook receives the program, the parameter
 // text and the folder instead. One launch per hook; set null to drop it.
-using LaunchHook =
-    std::function<void(const std::string& program, const std::string& parameters, const std::string& folder)>;
+using LaunchHook = std::function<void(const std::string& program, const std::string& parameters,
+                                      const std::string& folder)>;
 void setNextLaunchHook(LaunchHook hook);
 
 } // namespace dromlet::form

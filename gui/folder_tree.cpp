@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTimer>
 
 namespace dromlet::gui {
 
@@ -31,6 +33,9 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     model_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
     // A chooser renames nothing: picking a folder must not be able to move it.
     model_->setReadOnly(true);
+    // The tree shows the folders as they were when it read them, and does
+    // not refresh by itself.
+    model_->setOption(QFileSystemModel::DontWatchForChanges);
     model_->setRootPath(kTop);
     setModel(model_);
     for (int column = 1; column < model_->columnCount(); ++column)
@@ -41,16 +46,21 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    // Folders load in the background: scroll a preselected folder into view
-    // once the rows above it are there.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-        if (scrollTarget_.isEmpty() || QFileInfo(scrollTarget_).path() != folder)
-            return;
-        const QModelIndex index = model_->index(scrollTarget_);
-        scrollTarget_.clear();
-        if (index.isValid())
-            scrollTo(index);
-    });
+    // Folders load in the background, and every folder that loads or gets
+    // sorted moves the rows below it: the preselected folder is scrolled to
+    // again after each such change, until the user moves the view.
+    scrollAgain_.setSingleShot(true);
+    scrollAgain_.setInterval(0);
+    connect(&scrollAgain_, &QTimer::timeout, this, &FolderTree::scrollToTarget);
+    const auto rowsMoved = [this] {
+        if (!scrollTarget_.isEmpty()) scrollAgain_.start();
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, rowsMoved);
+    connect(model_, &QFileSystemModel::rowsInserted, this, rowsMoved);
+    connect(model_, &QFileSystemModel::layoutChanged, this, rowsMoved);
+    const auto userScrolled = [this] { scrollTarget_.clear(); };
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, userScrolled);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, userScrolled);
 
     const QModelIndex top = model_->index(kTop);
     expand(top);
@@ -103,7 +113,39 @@ void FolderTree::setPath(const QString& text)
         return;
     setCurrentIndex(above);
     scrollTarget_ = current == kTop ? QString() : current;
-    scrollTo(above);
+    scrollToTarget();
+}
+
+void FolderTree::scrollToTarget()
+{
+    if (scrollTarget_.isEmpty()) return;
+    const QModelIndex index = model_->index(scrollTarget_);
+    if (index.isValid()) scrollTo(index, PositionAtCenter);
+}
+
+void FolderTree::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // Only now has the view its height to centre the folder in.
+    if (!scrollTarget_.isEmpty()) scrollAgain_.start();
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event)
+{
+    scrollTarget_.clear();
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event)
+{
+    scrollTarget_.clear();
+    QTreeView::keyPressEvent(event);
+}
+
+void FolderTree::wheelEvent(QWheelEvent* event)
+{
+    scrollTarget_.clear();
+    QTreeView::wheelEvent(event);
 }
 
 } // namespace dromlet::gui

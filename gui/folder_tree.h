@@ -2,9 +2,11 @@
 
 // A tree of the folders on this machine, for picking one. Its top node stands
 // for the desktop: on POSIX hosts the file system root "/". Only folders are
-// shown, hidden ones not; names only, no sizes or dates.
+// shown, hidden ones not; names only, no sizes or dates. It shows the folders
+// as it read them and does not refresh by itself.
 
 #include <QString>
+#include <QTimer>
 #include <QTreeView>
 
 #include <stdexcept>
@@ -30,8 +32,9 @@ public:
     // stays "/"); empty when nothing is selected.
     QString path() const;
 
-    // Selects the folder `text` names and expands the folders above it, not
-    // the folder itself. "\" counts as "/"; a relative text is taken from the
+    // Selects the folder `text` names, expands the folders above it, not the
+    // folder itself, and scrolls it into view (again as the folders above it
+    // load). "\" counts as "/"; a relative text is taken from the
     // current folder, as packing would take it. An existing item the tree
     // does not show (a file, a hidden folder or anything inside one) clears
     // the selection instead, with the folders above it expanded as far as
@@ -41,9 +44,20 @@ public:
 
     QFileSystemModel* fileSystemModel() const { return model_; }
 
+protected:
+    // The user taking the view over ends the scrolling to the preselected
+    // folder.
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    void scrollToTarget();
+
     QFileSystemModel* model_;
-    QString scrollTarget_;  // shown once its folder has loaded
+    QString scrollTarget_;  // kept in view while the folders above it load
+    QTimer scrollAgain_;    // one scroll for a burst of changes
 };
 
 } // namespace dromlet::gui

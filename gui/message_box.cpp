@@ -3,8 +3,11 @@
 #include "host/io_error.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -23,10 +26,21 @@ bool takeHook(BoxHook& pending, const QString& text)
     return true;
 }
 
+// Qt sizes a box by its text alone: a short text gives a box whose title bar
+// cuts the title off behind the window manager's buttons.
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(widthForTitle(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void runBox(QMessageBox::Icon icon, const QString& text)
 {
     // No parent: the box is centred on the screen, not on the window.
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton);
+    fitTitle(box);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -35,6 +49,16 @@ void runBox(QMessageBox::Icon icon, const QString& text)
 }
 
 } // namespace
+
+int widthForTitle(const QString& title)
+{
+    // Title bars commonly draw in a bold face, and hold up to three buttons
+    // of about 32 px and an icon beside the title.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int kTitleBarExtras = 4 * 32 + 16;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
 
 void showMessage(const QString& text)
 {
@@ -61,6 +85,7 @@ bool askYesNo(const QString& text)
     if (nextQuestionHook) return std::exchange(nextQuestionHook, nullptr)(text);
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No);
+    fitTitle(box);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);

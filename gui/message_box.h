@@ -21,6 +21,10 @@ void showError(const QString& text);
 // A question with "Yes" and "No" (Esc answers "No"); true for "Yes".
 bool askYesNo(const QString& text);
 
+// How wide a box must be for a title bar to show `title` whole; every box is
+// at least this wide.
+int widthForTitle(const QString& title);
+
 // The text as the error box shows it.
 QString errorBoxText(const QString& text);
 

@@ -57,7 +57,7 @@ std::string parentOf(const std::string& nativeFile)
 
 void fail(int err, const std::string& nativeFile)
 {
-    throw IoError(windowsCode(err, nativeFile));
+    throw IoError(windowsCode(err, nativeFile)).concerning(nativeFile);
 }
 
 bool readOnly(const struct stat& st)
@@ -201,10 +201,10 @@ struct stat statOpen(int fd, const std::string& native)
     return st;
 }
 
-[[noreturn]] void refuse(int fd)
+[[noreturn]] void refuse(int fd, const std::string& native)
 {
     ::close(fd);
-    throw IoError(kErrAccessDenied);
+    throw IoError(kErrAccessDenied).concerning(native);
 }
 
 std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
@@ -214,7 +214,7 @@ std::unique_ptr<File> openRegular(const std::string& path, bool forWriting)
     // regular files get past the check below.
     const int fd = openOrFail(native, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK);
     const struct stat st = statOpen(fd, native);
-    if (!S_ISREG(st.st_mode) || (forWriting && posix::readOnly(st))) refuse(fd);
+    if (!S_ISREG(st.st_mode) || (forWriting && posix::readOnly(st))) refuse(fd, native);
     // The flag stays: Linux ignores it for regular files, reads of data not
     // yet cached included, and clearing it would cost a call per member.
     return std::make_unique<PosixFile>(fd, st, native);
@@ -238,7 +238,7 @@ std::unique_ptr<File> createAlways(const std::string& path)
     // Truncated only after the read-only check, which root would pass by.
     const int fd = openOrFail(native, O_RDWR | O_CREAT, 0666);
     struct stat st = statOpen(fd, native);
-    if (posix::readOnly(st)) refuse(fd);
+    if (posix::readOnly(st)) refuse(fd, native);
     if (S_ISREG(st.st_mode) && st.st_size != 0) {
         if (::ftruncate(fd, 0) != 0) failClosing(fd, native);
         st.st_size = 0;

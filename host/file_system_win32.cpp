@@ -14,15 +14,15 @@ namespace dromlet::host {
 namespace {
 
 // Every failure keeps the number Windows gives it, so its text comes from the
-// same table on every host.
-[[noreturn]] void fail(DWORD code)
+// same table on every host, and names the path it concerns.
+[[noreturn]] void fail(DWORD code, const std::string& path)
 {
-    throw IoError(static_cast<int>(code));
+    throw IoError(static_cast<int>(code)).concerning(path);
 }
 
-[[noreturn]] void failLast()
+[[noreturn]] void failLast(const std::string& path)
 {
-    fail(::GetLastError());
+    fail(::GetLastError(), path);
 }
 
 bool diskFull(DWORD code)
@@ -35,7 +35,9 @@ constexpr std::size_t kMaxPiece = 1u << 30;
 
 class Win32File final : public File {
 public:
-    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    // `path` is what errors name: the file's own, or the target of a
+    // replacement.
+    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
     ~Win32File() override
     {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
@@ -51,7 +53,7 @@ public:
             if (!::ReadFile(handle_, out + done, piece, &got, nullptr)) {
                 const DWORD code = ::GetLastError();
                 if (code == ERROR_HANDLE_EOF) break;
-                fail(code);
+                fail(code, path_);
             }
             if (got == 0) break;
             done += got;
@@ -72,7 +74,7 @@ public:
                     done += put;
                     break;
                 }
-                fail(code);
+                fail(code, path_);
             }
             if (put == 0) break;
             done += put;
@@ -83,7 +85,7 @@ public:
     std::uint64_t size() override
     {
         LARGE_INTEGER size{};
-        if (!::GetFileSizeEx(handle_, &size)) failLast();
+        if (!::GetFileSizeEx(handle_, &size)) failLast(path_);
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
@@ -91,7 +93,7 @@ public:
     {
         LARGE_INTEGER distance{};
         distance.QuadPart = static_cast<LONGLONG>(offset);
-        if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) failLast();
+        if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) failLast(path_);
     }
 
     FileId id() override
@@ -109,18 +111,19 @@ public:
         if (handle_ == INVALID_HANDLE_VALUE) return;
         const HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
-        if (!::CloseHandle(handle)) failLast();
+        if (!::CloseHandle(handle)) failLast(path_);
     }
 
 private:
     HANDLE handle_;
+    std::string path_;
 };
 
 HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition)
 {
     const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) failLast();
+    if (handle == INVALID_HANDLE_VALUE) failLast(path);
     return handle;
 }
 
@@ -144,9 +147,9 @@ std::unique_ptr<File> openRegular(const std::string& path, DWORD access)
                           readOnly(info.dwFileAttributes));
     if (refused) {
         ::CloseHandle(handle);
-        fail(ERROR_ACCESS_DENIED);
+        fail(ERROR_ACCESS_DENIED, path);
     }
-    return std::make_unique<Win32File>(handle);
+    return std::make_unique<Win32File>(handle, path);
 }
 
 std::string folderOf(const std::string& path)
@@ -175,7 +178,7 @@ public:
     void commit() override
     {
         file_->close();
-        if (!::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) failLast();
+        if (!::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) failLast(target_);
         committed_ = true;
     }
 
@@ -218,8 +221,8 @@ std::unique_ptr<File> openForReading(const std::string& path)
 std::unique_ptr<File> createAlways(const std::string& path)
 {
     // Checked before the open, which would already have truncated the file.
-    if (readOnly(::GetFileAttributesA(path.c_str()))) fail(ERROR_ACCESS_DENIED);
-    return std::make_unique<Win32File>(openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+    if (readOnly(::GetFileAttributesA(path.c_str()))) fail(ERROR_ACCESS_DENIED, path);
+    return std::make_unique<Win32File>(openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS), path);
 }
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
@@ -227,7 +230,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     // A file written by unpacking must be a file on disk: a name that
     // Windows would send to a device, or a ":" that would open a data stream
     // of another file, is refused.
-    if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND);
+    if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND, target);
 
     // The refusals CreateFileA with CREATE_ALWAYS would give for the target
     // itself, made before anything is written: MoveFileExA would replace a
@@ -235,10 +238,10 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) fail(code);
+        if (code != ERROR_FILE_NOT_FOUND) fail(code, target);
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                              FILE_ATTRIBUTE_SYSTEM)) {
-        fail(ERROR_ACCESS_DENIED);
+        fail(ERROR_ACCESS_DENIED, target);
     }
 
     const std::string folder = folderOf(target);
@@ -250,9 +253,9 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD code = ::GetLastError();
             if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-            fail(code);
+            fail(code, target);
         }
-        return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle), temp, target);
+        return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, target), temp, target);
     }
 }
 

@@ -20,6 +20,13 @@ IoError::IoError(int code) : IoError(code, ioErrorText(code)) {}
 
 IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
 
+IoError IoError::concerning(std::string path) const
+{
+    IoError named = *this;
+    named.path_ = std::move(path);
+    return named;
+}
+
 std::string withFullStop(std::string text)
 {
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))

@@ -25,8 +25,15 @@ public:
     IoError(int code, const std::string& text);
     int code() const noexcept { return code_; }
 
+    // The file or folder the failure concerns, as the system was given it;
+    // empty when none is known. Front ends put it before the text.
+    const std::string& path() const noexcept { return path_; }
+    // This error, naming the file or folder it concerns.
+    IoError concerning(std::string path) const;
+
 private:
     int code_;
+    std::string path_;
 };
 
 // The error box's full-stop rule: a "." is appended when the last byte comes

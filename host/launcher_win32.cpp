@@ -3,17 +3,28 @@
 
 #include "host/launcher.h"
 
+#include "host/io_error.h"
+
 #include <windows.h>
 #include <shellapi.h>
+
+#include <cstdint>
 
 namespace dromlet::host {
 
 void openProgram(const std::string& program, const std::string& parameters, const std::string& folder)
 {
-    // The result is passed over on purpose: a missing program is not an error
-    // for the caller.
-    ::ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), folder.empty() ? nullptr : folder.c_str(),
-                    SW_SHOW);
+    const auto result = reinterpret_cast<std::intptr_t>(::ShellExecuteA(
+        nullptr, "open", program.c_str(), parameters.c_str(), folder.empty() ? nullptr : folder.c_str(), SW_SHOW));
+    // Above 32 is a start. Below, the common reasons are the Windows error
+    // codes of the same failure: 2 a missing program, 3 a missing folder,
+    // 5 access denied; 0 is the system out of memory.
+    if (result <= 32) throw IoError(result == 0 ? static_cast<int>(ERROR_NOT_ENOUGH_MEMORY) : static_cast<int>(result));
+}
+
+std::string_view folderSeparators()
+{
+    return "\\";
 }
 
 } // namespace dromlet::host

@@ -101,7 +101,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     const std::string native = posix::nativePath(target);
     struct stat st {};
     if (::lstat(native.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || posix::readOnly(st)))
-        throw IoError(kErrAccessDenied);
+        throw IoError(kErrAccessDenied).concerning(native);
 
     const std::string folder = posix::parentOf(native);
     if (unnamedFilesUsable()) {

@@ -1,14 +1,24 @@
 // fir end to end: the real binary, its output streams and exit status.
 
+#include "cli/progress.h"
 #include "cli/text_format.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace dromlet {
@@ -81,13 +91,24 @@ std::string withUnixLineEnds(std::string text)
 const std::string kFir = FIR_PATH;
 #endif
 
+// Where fir's standard output and standard error go; empty: a file of the
+// test's, read back afterwards.
+struct Redirection {
+    std::string out;
+    std::string err;
+};
+
 class Fir : public testing::Test {
 protected:
-    FirRun fir(const std::vector<std::string>& args)
+    FirRun fir(const std::vector<std::string>& args, const Redirection& redirection = {})
     {
         std::string command = shellQuoted(kFir);
         for (const auto& arg : args) command += " " + shellQuoted(arg);
-        command += " >" + shellQuoted(streams_.at("out")) + " 2>" + shellQuoted(streams_.at("err"));
+        const std::string out = redirection.out.empty() ? streams_.at("out") : redirection.out;
+        const std::string err = redirection.err.empty() ? streams_.at("err") : redirection.err;
+        writeFile(streams_.at("out"), "");
+        writeFile(streams_.at("err"), "");
+        command += " >" + shellQuoted(out) + " 2>" + shellQuoted(err);
         FirRun run;
         run.status = exitStatus(std::system(shellLine(command).c_str()));
         run.out = withUnixLineEnds(readFile(streams_.at("out")));
@@ -127,6 +148,10 @@ TEST_F(Fir, PacksAndUnpacksAFolder)
     // The folder given with its trailing separator writes the same bytes.
     EXPECT_EQ(fir({"pack", folder + "/", dir_.at("again.fir")}).status, 0);
     EXPECT_EQ(readFile(dir_.at("again.fir")), readFile(dir_.at("out.fir")));
+
+    writeFile(dir_.at("fw/one.txt"), "1");
+    const FirRun single = fir({"-v", "pack", folder, dir_.at("one.fir")});
+    EXPECT_NE(single.out.find("one.txt (1 byte)\n"), std::string::npos) << single.out;
 }
 
 TEST_F(Fir, ListsEveryRecordAsTextAndAsJson)
@@ -153,20 +178,32 @@ TEST_F(Fir, ListsEveryRecordAsTextAndAsJson)
 TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
 {
     writeFile(dir_.at("damaged.fir"), test::ContainerBuilder().signature().raw("cut").bytes());
+    writeFile(dir_.at("fw.fir"), test::ContainerBuilder().signature().member("boot.img", "abc").bytes());
+    writeFile(dir_.at("read-only.fir"), "");
+    test::makeReadOnly(dir_.at("read-only.fir"));
+    const std::string folder = makeFirmwareFolder();
+    const std::string missingFolder = dir_.at("missing");
+    // An input/output error names the file or folder it concerns, as given.
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: File not found.\n"},
+        {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: " + dir_.at("missing.fir") + ": File not found.\n"},
+        {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File not found.\n"},
+        {{"unpack", dir_.at("fw.fir"), missingFolder},
+         2,
+         "fir: " + (std::filesystem::path(missingFolder) / "boot.img").string() + ": Invalid filename.\n"},
+        {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + dir_.at("missing/out.fir") + ": Invalid filename.\n"},
+        {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
         {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: Файл поврежден!\n"},
         {{"list", dir_.at("damaged.fir")}, 1, "fir: Файл поврежден!\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args[0];
-        EXPECT_EQ(run.err, c.err) << c.args[0];
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
     }
 }
 
@@ -183,9 +220,300 @@ TEST_F(Fir, UsageErrorsExitWithTwo)
     EXPECT_EQ(fir({"--help"}).status, 0);
 }
 
+// A name as each output shows it: the terminal escape of every control byte,
+// and the JSON string (with the bytes beside it when the name is not UTF-8).
+struct NameCase {
+    std::string name;
+    std::string shown;
+    std::string json;
+};
+
+const std::vector<NameCase> kControlNames = {
+    {"esc\x1b[31mred", "esc\\x1B[31mred", R"("fileName": "esc\u001b[31mred")"},
+    {"line\nbreak", "line\\x0Abreak", R"("fileName": "line\nbreak")"},
+    {"del\x7f", "del\\x7F", R"("fileName": "del\u007f")"},
+    // C1 as a UTF-8 character (CSI, U+009B) and as a lone byte.
+    {"csi\xc2\x9b" "2J", "csi\\xC2\\x9B2J", R"("fileName": "csi\u009b2J")"},
+    {"raw\x9b" "2J", "raw\\x9B2J", R"("fileName": "raw\u009b2J", "fileNameBytes": "7261779b324a")"},
+    // cp1251 letters: not UTF-8, and no control either.
+    {"\xd4\xe0\xe9\xeb", "\xd4\xe0\xe9\xeb", R"("fileName": "\u00d4\u00e0\u00e9\u00eb", "fileNameBytes": "d4e0e9eb")"},
+    {"caf\xc3\xa9", "caf\xc3\xa9", "\"fileName\": \"caf\xc3\xa9\"}"},
+};
+
+// Whether a terminal would obey something in `text`: C0 other than the line
+// end, DEL, C1 as a UTF-8 character or as a byte outside a UTF-8 sequence.
+bool holdsControls(const std::string& text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = byte(i);
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+        bool sequence = length > 1 && i + length <= text.size();
+        for (std::size_t k = 1; sequence && k < length; ++k) sequence = (byte(i + k) & 0xC0) == 0x80;
+        if (!sequence) {
+            if ((c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return true;
+            ++i;
+            continue;
+        }
+        if (c == 0xC2 && byte(i + 1) <= 0x9F) return true;
+        i += length;
+    }
+    return false;
+}
+
+TEST_F(Fir, NamesFromAContainerReachNoTerminalAsControls)
+{
+    test::ContainerBuilder container;
+    container.signature();
+    for (const NameCase& c : kControlNames) container.member(c.name, "x");
+    writeFile(dir_.at("names.fir"), container.bytes());
+
+    const FirRun text = fir({"list", dir_.at("names.fir")});
+    const FirRun json = fir({"list", "--json", dir_.at("names.fir")});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(json.status, 0);
+    for (const NameCase& c : kControlNames) {
+        EXPECT_NE(text.out.find("  " + c.shown + "\n"), std::string::npos) << c.shown << "\n" << text.out;
+        EXPECT_NE(json.out.find(c.json), std::string::npos) << c.json << "\n" << json.out;
+    }
+    // The UTF-8 names give no bytes: only the two that are not UTF-8 do.
+    std::size_t withBytes = 0;
+    for (std::size_t at = 0; (at = json.out.find("Bytes\"", at)) != std::string::npos; ++at) ++withBytes;
+    EXPECT_EQ(withBytes, 2u) << json.out;
+    EXPECT_FALSE(holdsControls(text.out));
+    EXPECT_FALSE(holdsControls(json.out));
+}
+
+#ifndef _WIN32
+// File names on POSIX may hold any byte but "/" and NUL.
+TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
+{
+    std::filesystem::create_directory(dir_.at("fw"));
+    for (const NameCase& c : kControlNames) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
+    const FirRun packed = fir({"-v", "pack", dir_.at("fw"), dir_.at("out.fir")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    for (const NameCase& c : kControlNames)
+        EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
+    EXPECT_FALSE(holdsControls(packed.out));
+
+    // A message that names a member: too large to pack (a sparse file).
+    std::filesystem::create_directory(dir_.at("big"));
+    const std::string big = dir_.at("big/\x1b]0;title\x07.img");
+    writeFile(big, "");
+    std::filesystem::resize_file(big, 1ull << 31);
+    const FirRun tooLarge = fir({"pack", dir_.at("big"), dir_.at("big.fir")});
+    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_EQ(tooLarge.err, "fir: File is too large to pack: \\x1B]0;title\\x07.img.\n");
+
+    // An error that names a path.
+    const FirRun missing = fir({"list", dir_.at("\x1b[2J.fir")});
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("\\x1B[2J.fir") + ": File not found.\n");
+}
+
+TEST_F(Fir, AFailedWriteOfEitherStreamExitsWithTwo)
+{
+    const std::string folder = makeFirmwareFolder();
+    fir({"pack", folder, dir_.at("fw.fir")});
+    writeFile(dir_.at("damaged.fir"), test::ContainerBuilder().signature().raw("cut").bytes());
+    std::filesystem::create_directory(dir_.at("back"));
+    const std::string full = "/dev/full";
+    const std::string reason = std::generic_category().message(ENOSPC);
+    struct Case {
+        std::vector<std::string> args;
+        Redirection redirection;
+    };
+    const std::vector<Case> cases = {
+        {{"list", dir_.at("fw.fir")}, {full, ""}},
+        {{"list", "--json", dir_.at("fw.fir")}, {full, ""}},
+        {{"-v", "unpack", dir_.at("fw.fir"), dir_.at("back")}, {full, ""}},
+        {{"pack", folder, dir_.at("again.fir")}, {full, ""}},  // the closing message
+        {{"--help"}, {full, ""}},
+        // Standard error: the failure cannot be told, only its status.
+        {{"unpack", dir_.at("damaged.fir"), dir_.at("back")}, {"", full}},
+        {{"list", dir_.at("missing.fir")}, {"", full}},
+    };
+    for (const Case& c : cases) {
+        const FirRun run = fir(c.args, c.redirection);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+        if (c.redirection.err.empty())
+            EXPECT_EQ(run.err, "fir: standard output: " + reason + ".\n") << testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(Fir, AClosedPipeEndsTheListingQuietly)
+{
+    // Far more listing than a pipe holds, so fir is still writing when the
+    // reader goes.
+    test::ContainerBuilder container;
+    container.signature();
+    for (int i = 0; i < 5000; ++i) container.member("member" + std::to_string(i) + ".img", "x");
+    writeFile(dir_.at("big.fir"), container.bytes());
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", dir_.at("big.fir")}, {"list", "--json", dir_.at("big.fir")}}) {
+        std::string command = shellQuoted(kFir);
+        for (const auto& arg : args) command += " " + shellQuoted(arg);
+        const std::string line = "{ " + command + " 2>" + shellQuoted(streams_.at("err")) + "; echo $? >" +
+                                 shellQuoted(streams_.at("status")) + "; } | head -n 1 >" +
+                                 shellQuoted(streams_.at("out"));
+        ASSERT_EQ(std::system(line.c_str()), 0);
+        EXPECT_EQ(readFile(streams_.at("status")), "141\n") << args[1];
+        EXPECT_EQ(readFile(streams_.at("err")), "") << args[1];
+        const std::string out = readFile(streams_.at("out"));
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << args[1];
+    }
+}
+
+// A fir running in the background, its standard output read through a pipe.
+class RunningFir {
+public:
+    RunningFir(const std::vector<std::string>& args, const std::string& errFile)
+    {
+        int ends[2];
+        if (::pipe(ends) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ends[0]);
+        posix_spawn_file_actions_addclose(&actions, ends[1]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv{const_cast<char*>(kFir.c_str())};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, kFir.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        out_ = ends[0];
+        if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
+    }
+    ~RunningFir()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+        ::close(out_);
+    }
+
+    // Blocks until standard output holds `text`; false if it ended first.
+    bool waitForOutput(const std::string& text)
+    {
+        while (output_.find(text) == std::string::npos)
+            if (!readMore()) return false;
+        return true;
+    }
+
+    void signal(int number) { ::kill(pid_, number); }
+
+    // Reads the rest of the output, so that fir never waits on the pipe, and
+    // gives the exit status (-1: ended by a signal).
+    int wait()
+    {
+        while (readMore()) {
+        }
+        int raw = 0;
+        while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+private:
+    bool readMore()
+    {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(out_, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+        }
+        if (n <= 0) return false;
+        output_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string output_;
+};
+
+// A folder in memory, where a large sparse member costs nothing until read.
+class MemoryFolder {
+public:
+    MemoryFolder()
+    {
+        std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/fir-test-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        path_ = pattern;
+    }
+    ~MemoryFolder() { std::filesystem::remove_all(path_); }
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+TEST_F(Fir, CtrlCStopsAPackAndLeavesNoContainer)
+{
+    MemoryFolder folder;
+    // The largest member a record holds: its copy takes seconds, long after
+    // the signal arrives.
+    const std::string member = folder.at("big.img");
+    writeFile(member, "");
+    std::filesystem::resize_file(member, 0x7fffffff);
+    std::filesystem::create_directory(dir_.at("out"));
+    writeFile(dir_.at("out/keep.txt"), "kept");
+
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        RunningFir running({"-v", "pack", folder.at(""), dir_.at("out/big.fir")}, streams_.at("err"));
+        ASSERT_TRUE(running.waitForOutput("big.img (2147483647 bytes)\n"));
+        running.signal(signal);
+        EXPECT_EQ(running.wait(), status) << signal;
+        EXPECT_EQ(readFile(streams_.at("err")), "") << signal;
+        EXPECT_EQ(test::namesIn(dir_.at("out")), std::vector<std::string>{"keep.txt"}) << signal;
+    }
+}
+#endif
+
+TEST(ProgressLine, ShowsShareBytesRateAndTimeLeft)
+{
+    using std::chrono::seconds;
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    struct Case {
+        std::uint64_t done;
+        std::uint64_t total;
+        double seconds;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, "100%  0 bytes of 0 bytes  --/s  -- left"},  // an empty folder
+        {0, 1000, 2, "0%  0 bytes of 1000 bytes  --/s  -- left"},
+        {1, 3, 1, "33%  1 byte of 3 bytes  1 byte/s  0:02 left"},
+        {630 * kMiB, 1536 * kMiB, 3, "41%  630.0 MiB of 1.5 GiB  210.0 MiB/s  0:05 left"},
+        {kMiB, 4096 * kMiB, 1, "0%  1.0 MiB of 4.0 GiB  1.0 MiB/s  1:08:15 left"},
+        // Never 100 % before the end, never past it.
+        {(1ull << 40) - 1, 1ull << 40, 1000, "99%  1.0 TiB of 1.0 TiB  1.0 GiB/s  0:01 left"},
+        {2048, 1024, 1, "100%  1.0 KiB of 1.0 KiB  1.0 KiB/s  0:00 left"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::progressText(c.done, c.total, std::chrono::duration<double>(c.seconds)), c.line) << c.line;
+}
+
+TEST(TextFormat, SizesAndCounts)
+{
+    const std::vector<std::pair<std::uint64_t, std::string>> cases = {
+        {0, "0 bytes"}, {1, "1 byte"}, {1023, "1023 bytes"}, {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"}, {1048575, "1.0 MiB"}, {5ull << 30, "5.0 GiB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(cli::sizeText(bytes), text) << bytes;
+    EXPECT_EQ(cli::displayPath("fw\\\\boot.img"), "fw\\boot.img");
+    EXPECT_EQ(cli::displayPath("fw///boot.img"), "fw/boot.img");
+    EXPECT_EQ(cli::displayPath("\\\\server\\share\\a"), "\\\\server\\share\\a");
+}
+
 TEST(TextFormat, ControlBytesAreEscapedForTheTerminal)
 {
     EXPECT_EQ(cli::escapeControls("a\tb\x1b\x7f\\c\xc3\xa9"), "a\\x09b\\x1B\\x7F\\c\xc3\xa9");
+    // C1: as UTF-8, as a lone byte, and a lone byte cut off at the end.
+    EXPECT_EQ(cli::escapeControls("\xc2\x85|\xc2\xa0|\x85|\xc2"), "\\xC2\\x85|\xc2\xa0|\\x85|\xc2");
 }
 
 TEST(TextFormat, JsonStringsAreAlwaysValid)
@@ -194,6 +522,7 @@ TEST(TextFormat, JsonStringsAreAlwaysValid)
     EXPECT_EQ(cli::jsonString("\xd0\xa4"), "\"\xd0\xa4\"");   // valid UTF-8 passes
     EXPECT_EQ(cli::jsonString("\xd4\xe0"), R"("\u00d4\u00e0")");  // cp1251 bytes are not UTF-8
     EXPECT_EQ(cli::jsonString("\xed\xa0\x80"), R"("\u00ed\u00a0\u0080")");  // no surrogates
+    EXPECT_EQ(cli::jsonString("\xc2\x9b\xc2\xa0"), "\"\\u009b\xc2\xa0\"");      // C1 escaped, NBSP kept
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Starting an outside program: the Windows command-line rules it is given
-// its arguments by, and the POSIX start that looks it up on PATH.
+// its arguments by, and the POSIX start that looks it up on PATH, runs it in
+// its folder and reports a start that fails.
 
+#include "host/io_error.h"
 #include "host/launcher.h"
 #include "test_support.h"
 
@@ -71,64 +73,108 @@ TEST(QuoteArgument, SplitsBackWhole)
 
 #ifndef _WIN32
 
-// Starts a stand-in program from PATH that reports its folder and
-// arguments through a FIFO, and gives back the report; reading the FIFO
-// waits for it.
-std::string reportOfProbe(test::TempDir& dir, const std::string& parameters, const std::string& folder)
+// Puts a folder of the test's in front of PATH for one scope.
+class PathInFront {
+public:
+    explicit PathInFront(const std::string& folder)
+    {
+        const char* old = std::getenv("PATH");
+        saved_ = old ? old : "";
+        ::setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+    }
+    ~PathInFront() { ::setenv("PATH", saved_.c_str(), 1); }
+    PathInFront(const PathInFront&) = delete;
+    PathInFront& operator=(const PathInFront&) = delete;
+
+private:
+    std::string saved_;
+};
+
+std::string currentFolder()
 {
-    const std::string bin = dir.at("bin");
-    const std::string fifo = dir.at("report");
-    if (::mkdir(bin.c_str(), 0755) != 0 || ::mkfifo(fifo.c_str(), 0600) != 0) return "cannot set up the probe";
-    test::writeFile(bin + "/probe.exe", "#!/bin/sh\n{ pwd; printf '[%s]\\n' \"$@\"; } > '" + fifo + "'\n");
-    if (::chmod((bin + "/probe.exe").c_str(), 0755) != 0) return "cannot set up the probe";
-
-    const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
-    openProgram("probe.exe", parameters, folder);
-    ::setenv("PATH", savedPath.c_str(), 1);
-
-    ::alarm(60);  // a program that never starts must not hang the suite
-    std::ifstream report(fifo);
-    std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-    ::alarm(0);
-    return text;
+    char here[4096];
+    return ::getcwd(here, sizeof here) ? here : "";
 }
 
-TEST(OpenProgram, FindsTheProgramOnPathAndLeavesItRunningOnItsOwn)
+// A stand-in program on PATH that reports its folder and arguments through
+// a FIFO; reading the FIFO waits for it, so the start cannot have waited.
+TEST(OpenProgram, FindsTheProgramOnPathStartsItInTheFolderAndLeavesItRunningOnItsOwn)
 {
     test::TempDir dir;
-    const std::string text = reportOfProbe(dir, " \"new phone.fir\" new.fir", "");
+    const std::string bin = dir.at("bin");
+    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.at("out").c_str(), 0755), 0);
+    const std::string fifo = dir.at("report");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::writeFile(bin + "/probe.exe", "#!/bin/sh\n{ pwd; printf '[%s]\\n' \"$@\"; } > '" + fifo + "'\n");
+    ASSERT_EQ(::chmod((bin + "/probe.exe").c_str(), 0755), 0);
 
-    // Nothing is left for us to wait for: the program is nobody's child here.
+    // The folder as the window writes it, with "\"; none: the current one.
+    const struct {
+        std::string folder;
+        std::string runsIn;
+    } cases[] = {{dir.path() + "\\out\\", dir.at("out")}, {"", currentFolder()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        {
+            const PathInFront path(bin);
+            openProgram("probe.exe", " \"new phone.fir\" new.fir", c.folder);
+        }
+        // Nothing is left for us to wait for: the program is nobody's child here.
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+
+        ::alarm(60);  // a program that never starts must not hang the suite
+        std::ifstream report(fifo);
+        const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+        ::alarm(0);
+        EXPECT_EQ(text, c.runsIn + "\n[new phone.fir]\n[new.fir]\n");
+    }
+}
+
+// A start that fails says why, as the error box shows it.
+TEST(OpenProgram, FailedStartThrowsTheReason)
+{
+    test::TempDir dir;
+    const std::string bin = dir.at("bin");
+    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+    test::writeFile(bin + "/locked.exe", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((bin + "/locked.exe").c_str(), 0644), 0);
+    // Marked as a program, but the system cannot run it: no "#!" line and no
+    // known binary format.
+    test::writeFile(bin + "/notaprogram.exe", "just text\n");
+    ASSERT_EQ(::chmod((bin + "/notaprogram.exe").c_str(), 0755), 0);
+    test::writeFile(bin + "/fine.exe", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((bin + "/fine.exe").c_str(), 0755), 0);
+
+    const struct {
+        const char* program;
+        std::string folder;
+        std::string reason;
+    } cases[] = {
+        {"no-such-program-anywhere.exe", "", "File not found"},
+        {"locked.exe", "", "File access denied"},
+        {"notaprogram.exe", "", "I/O error " + std::to_string(ENOEXEC)},
+        {"fine.exe", dir.at("gone"), "File not found"},
+        {"fine.exe", dir.at("gone/deeper/"), "Invalid filename"},
+    };
+    const PathInFront path(bin);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + (" in " + c.folder));
+        try {
+            openProgram(c.program, " a b", c.folder);
+            ADD_FAILURE() << "started";
+        } catch (const IoError& error) {
+            EXPECT_STREQ(error.what(), c.reason.c_str());
+        }
+    }
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-
-    char here[4096];
-    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-    EXPECT_EQ(text, std::string(here) + "\n[new phone.fir]\n[new.fir]\n");
-}
-
-// The folder is written with the system's "\" separator.
-TEST(OpenProgram, StartsTheProgramInTheFolderGiven)
-{
-    test::TempDir dir;
-    ASSERT_EQ(::mkdir(dir.at("out folder").c_str(), 0755), 0);
-    std::string folder = dir.at("out folder") + "\\";
-    for (char& c : folder)
-        if (c == '/') c = '\\';
-    char real[4096];
-    ASSERT_NE(::realpath(dir.at("out folder").c_str(), real), nullptr);
-    EXPECT_EQ(reportOfProbe(dir, " a.fir", folder), std::string(real) + "\n[a.fir]\n");
 }
 
 #endif
-
-TEST(OpenProgram, PassesOverAMissingProgram)
-{
-    EXPECT_NO_THROW(openProgram("no-such-program-anywhere.exe", " a b"));
-}
 
 } // namespace
 } // namespace dromlet::host

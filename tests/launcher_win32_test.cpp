@@ -1,7 +1,8 @@
 // The Win32 launcher with a real program: the shell's "open" of fir.exe,
-// found by name on PATH, run in the caller's current folder with the
-// parameter text as its command line.
+// found by name on PATH, run in the folder it is given with the parameter
+// text as its command line; a program found nowhere gives its reason.
 
+#include "host/io_error.h"
 #include "host/launcher.h"
 #include "tests/test_support.h"
 
@@ -20,30 +21,22 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
-// Holds a change to the process's PATH and current folder for one call.
-class StartingPlace {
+// Puts a folder in front of the process's PATH for one scope.
+class PathInFront {
 public:
-    StartingPlace(const std::string& programFolder, const std::string& currentFolder)
+    explicit PathInFront(const std::string& programFolder)
     {
         char path[32767];
         const DWORD length = ::GetEnvironmentVariableA("PATH", path, sizeof path);
         path_.assign(path, length < sizeof path ? length : 0);
         ::SetEnvironmentVariableA("PATH", (programFolder + ";" + path_).c_str());
-        here_ = fs::current_path();
-        fs::current_path(currentFolder);
     }
-    ~StartingPlace()
-    {
-        ::SetEnvironmentVariableA("PATH", path_.c_str());
-        std::error_code ignored;
-        fs::current_path(here_, ignored);
-    }
-    StartingPlace(const StartingPlace&) = delete;
-    StartingPlace& operator=(const StartingPlace&) = delete;
+    ~PathInFront() { ::SetEnvironmentVariableA("PATH", path_.c_str()); }
+    PathInFront(const PathInFront&) = delete;
+    PathInFront& operator=(const PathInFront&) = delete;
 
 private:
     std::string path_;
-    fs::path here_;
 };
 
 // The rename that makes a file appear holds it open for a moment longer,
@@ -62,7 +55,7 @@ std::string readSharingDelete(const std::string& path)
 }
 #endif
 
-TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheCurrentFolder)
+TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheGivenFolder)
 {
 #ifndef _WIN32
     GTEST_SKIP() << "Windows only: the POSIX start has a test of its own";
@@ -80,8 +73,8 @@ TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheCurrentFolder)
     {
         // Made absolute first: under Wine the build tree's path names no drive.
         const fs::path fir = fs::absolute(fs::path(FIR_PATH).make_preferred());
-        const StartingPlace place(fir.parent_path().string(), dir.path());
-        host::openProgram("fir.exe", "unpack \"in put.fir\" \"out folder\"");
+        const PathInFront path(fir.parent_path().string());
+        host::openProgram("fir.exe", "unpack \"in put.fir\" \"out folder\"", dir.path() + "\\");
     }
     while (!fs::exists(dir.at("out folder/done.txt"))) {
         ASSERT_EQ(::WaitForSingleObject(change, 60000), WAIT_OBJECT_0) << "fir.exe wrote nothing within a minute";
@@ -89,6 +82,20 @@ TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheCurrentFolder)
     }
     ::FindCloseChangeNotification(change);
     EXPECT_EQ(readSharingDelete(dir.at("out folder/done.txt")), "abc");
+#endif
+}
+
+TEST(OpenProgramWin32, ProgramFoundNowhereIsFileNotFound)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: the POSIX start has a test of its own";
+#else
+    try {
+        host::openProgram("no-such-program-anywhere.exe", " a b", "");
+        ADD_FAILURE() << "started";
+    } catch (const host::IoError& error) {
+        EXPECT_EQ(error.code(), host::kErrFileNotFound);
+    }
 #endif
 }
 

@@ -192,12 +192,18 @@ HWND TForm1::of(form::Control which) const
 
 std::string TForm1::text(form::Control which) const
 {
-    return windowText(of(which));
+    const HWND window = of(which);
+    const auto set = setTexts_.find(window);
+    if (set != setTexts_.end() && set->second.shown == wideWindowText(window)) return set->second.bytes;
+    return windowText(window);
 }
 
 void TForm1::setText(form::Control which, const std::string& text)
 {
-    setWindowText(of(which), text);
+    const HWND window = of(which);
+    setWindowText(window, text);
+    if (which == form::Control::Edit1 || which == form::Control::Edit2)
+        setTexts_[window] = {text, wideWindowText(window)};
 }
 
 bool TForm1::checked(form::Control which) const

@@ -24,11 +24,16 @@ std::string narrow(std::wstring_view text, UINT codePage)
     return bytes;
 }
 
-std::string windowText(HWND window)
+std::wstring wideWindowText(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return narrow(text);
+    return text;
+}
+
+std::string windowText(HWND window)
+{
+    return narrow(wideWindowText(window));
 }
 
 void setWindowText(HWND window, const std::string& text)

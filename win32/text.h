@@ -15,7 +15,9 @@ namespace dromlet::win32 {
 std::wstring widen(std::string_view text, UINT codePage = CP_ACP);
 std::string narrow(std::wstring_view text, UINT codePage = CP_ACP);
 
-// A window's text or caption in the local 8-bit encoding, as file names are.
+// A window's text or caption as it is shown, and in the local 8-bit
+// encoding, as file names are.
+std::wstring wideWindowText(HWND window);
 std::string windowText(HWND window);
 void setWindowText(HWND window, const std::string& text);
 

@@ -5,6 +5,7 @@
 #include "container/messages.h"
 #include "form/fd_tool.h"
 #include "form/main_form.h"
+#include "host/launcher.h"
 #include "tests/form/fake_window.h"
 #include "tests/test_support.h"
 
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 
 namespace dromlet::form {
@@ -31,15 +33,15 @@ protected:
         window_.texts = {{Control::Button3, kStartPack}, {Control::gb3, kFolderForPack}};
         recordNextLaunch();
     }
-    ~MainFormTest() override { setNextLaunchHook(nullptr); }
 
-    // The next FD tool launch goes to launches_ as "program|parameters|folder".
     void recordNextLaunch()
     {
-        setNextLaunchHook([this](const std::string& program, const std::string& parameters, const std::string& folder) {
+        setNextLaunchHook([this](const std::string& program, const std::string& parameters,
+                                 const std::string& folder) {
             launches_.push_back(program + "|" + parameters + "|" + folder);
         });
     }
+    ~MainFormTest() override { setNextLaunchHook(nullptr); }
 
     MainForm& open()
     {
@@ -83,7 +85,6 @@ TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
     EXPECT_EQ(window_.text(Control::Edit2), dir_.at("src") + "\\");
     EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"..", "a.txt"}));
     EXPECT_EQ(std::filesystem::file_size(dir_.at("out.fir")), 2 * 152 + 5u);
-    // It starts in the container's folder, so the bare names name real files.
     EXPECT_EQ(launches_, std::vector<std::string>{"fd.exe| out.fir out.fir|" + dir_.path() + "\\"});
     EXPECT_EQ(window_.cursor, (std::vector<bool>{true, false}));
 
@@ -112,6 +113,59 @@ TEST_F(MainFormTest, BlankEditsDoNothingAndUncheckedFdToolStartsNothing)
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
     EXPECT_TRUE(launches_.empty());
 }
+
+// A start that fails is told with the host's reason, after the pack's own
+// message; the container stays.
+TEST_F(MainFormTest, FdToolThatCannotStartIsShownInTheErrorBox)
+{
+    MainForm& form = open();
+    makeSource();
+    setNextLaunchHook(nullptr);  // the real launch, of an "fd.exe" found nowhere
+    form.Button3Click();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"File not found"});
+    EXPECT_TRUE(std::filesystem::exists(dir_.at("out.fir")));
+    EXPECT_FALSE(form.busy());
+}
+
+struct FdToolCase {
+    const char* name;
+    std::string container;
+    // What the tool gets on POSIX hosts and on Windows: its parameter text
+    // and its folder.
+    std::string posixParameters, posixFolder;
+    std::string windowsParameters, windowsFolder;
+    friend void PrintTo(const FdToolCase& c, std::ostream* out) { *out << c.container; }
+};
+
+class FdToolStart : public ::testing::TestWithParam<FdToolCase> {};
+
+TEST_P(FdToolStart, GetsTheBareNamesAndTheContainersFolder)
+{
+    const FdToolCase& c = GetParam();
+    const bool posix = host::folderSeparators().find('/') != std::string_view::npos;
+    EXPECT_EQ(fdToolParameters(c.container), posix ? c.posixParameters : c.windowsParameters);
+    EXPECT_EQ(fdToolFolder(c.container), posix ? c.posixFolder : c.windowsFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FdToolStart,
+    testing::Values(
+        FdToolCase{"Plain", "C:\\fw\\phone.fir", " phone.fir phone.fir", "C:\\fw\\", " phone.fir phone.fir", "C:\\fw\\"},
+        FdToolCase{"OtherExtension", "D:\\out\\image.bin", " image.bin image.fir", "D:\\out\\", " image.bin image.fir", "D:\\out\\"},
+        FdToolCase{"NoDot", "D:\\out\\image", " image .fir", "D:\\out\\", " image .fir", "D:\\out\\"},
+        FdToolCase{"DotOnlyInTheFolder", "D:\\my.fw\\image", " image .fir", "D:\\my.fw\\", " image .fir", "D:\\my.fw\\"},
+        FdToolCase{"BlanksAreQuoted", "C:\\my fw\\new phone.fir", " \"new phone.fir\" \"new phone.fir\"", "C:\\my fw\\",
+                   " \"new phone.fir\" \"new phone.fir\"", "C:\\my fw\\"},
+        FdToolCase{"BareName", "phone.fir", " phone.fir phone.fir", "", " phone.fir phone.fir", ""},
+        // A Linux user writes "/": there it separates, on Windows the
+        // described splitting at "\\" alone stays.
+        FdToolCase{"Slashes", "/home/me/out/phone.fir", " phone.fir phone.fir", "/home/me/out/",
+                   " /home/me/out/phone.fir /home/me/out/phone.fir", ""},
+        FdToolCase{"SlashAfterBackslash", "C:\\out/my.fw/phone.fir", " phone.fir phone.fir", "C:\\out/my.fw/",
+                   " out/my.fw/phone.fir out/my.fw/phone.fir", "C:\\"},
+        FdToolCase{"Root", "/phone.fir", " phone.fir phone.fir", "/", " /phone.fir /phone.fir", ""}),
+    [](const testing::TestParamInfo<FdToolCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, StartWhileOneRunsIsRefused)
 {

@@ -1,7 +1,7 @@
 // The folder chooser: preselecting the folder it is given, what "OK" hands
 // back, the ways out that hand back nothing, and the "..." button that opens
-// it modally and writes the folder into the main window. Fixture: root/a/b
-// and root/a/file.txt.
+// it modally and writes the folder into the main window. Fixture: root/a/b,
+// root/a/file.txt, and root/many holding f00 to f59 and target.
 
 #include "gui/chFolder.h"
 #include "gui/folder_tree.h"
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,6 +24,7 @@
 
 #include <memory>
 
+using dromlet::gui::FolderTree;
 using dromlet::gui::Form2;
 using dromlet::gui::TForm1;
 using dromlet::gui::TForm2;
@@ -45,6 +47,9 @@ private slots:
         QVERIFY(QDir().mkpath(root_ + "/a/b"));
         gt::writeBytes(root_ + "/a/file.txt", "x");
         QVERIFY(QDir().mkpath(root_ + "/settings"));
+        // Far more rows than the tree shows at once above the last folder.
+        for (int i = 0; i < 60; ++i) QVERIFY(QDir().mkpath(root_ + QStringLiteral("/many/f%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QDir().mkpath(root_ + "/many/target"));
     }
 
     void init()
@@ -69,6 +74,9 @@ private slots:
         QCOMPARE(chooser.findChild<QPushButton*>("Button2")->text(), QStringLiteral("Cancel"));
         QVERIFY(chooser.Button1->isDefault());
         QVERIFY(chooser.testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(chooser.minimumSize(), QSize(307, 334));
+        // The tree shows the folders as read; it does not refresh by itself.
+        QVERIFY(chooser.STV1->fileSystemModel()->testOption(QFileSystemModel::DontWatchForChanges));
 
         // The tree grows with the window; the buttons keep to its lower right.
         chooser.show();
@@ -116,6 +124,25 @@ private slots:
         QTest::mouseClick(chooser->Button1, Qt::LeftButton);
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), written);
+        QTRY_VERIFY(chooser.isNull());
+    }
+
+    // The folders above it load in the background; the preselected folder
+    // ends up in view however they arrive.
+    void preselectedFolderIsScrolledIntoView()
+    {
+        QPointer<TForm2> chooser = new TForm2(root_ + "/many/target");
+        chooser->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chooser.data()));
+        FolderTree* tree = chooser->STV1;
+        const auto inView = [tree] {
+            const QModelIndex target = tree->currentIndex();
+            return target.isValid() && tree->viewport()->rect().contains(tree->visualRect(target));
+        };
+        QTRY_VERIFY(inView());
+        QTRY_VERIFY(tree->fileSystemModel()->rowCount(tree->currentIndex().parent()) == 61);
+        QVERIFY(inView());
+        chooser->close();
         QTRY_VERIFY(chooser.isNull());
     }
 

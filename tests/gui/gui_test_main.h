@@ -12,7 +12,7 @@
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                              \
         QApplication application(argc, argv);                                     \
-        QApplication::setApplicationDisplayName(QStringLiteral("Dromlet"));       \
+        QApplication::setApplicationName(QStringLiteral("Dromlet"));              \
         TestClass test;                                                           \
         return QTest::qExec(&test, argc, argv);                                   \
     }

@@ -13,8 +13,9 @@ void Shown::arm()
 {
     setNextMessageHook([this](const QString& text) { messages.append(text); });
     setNextErrorHook([this](const QString& text) { errors.append(text); });
-    form::setNextLaunchHook([this](const std::string& program, const std::string& parameters, const std::string&) {
-        launches.append(QString::fromStdString(program) + QLatin1Char('|') + QString::fromStdString(parameters));
+    form::setNextLaunchHook([this](const std::string& program, const std::string& parameters,
+                                   const std::string& folder) {
+        launches.append(QString::fromLocal8Bit(program + '|' + parameters + '|' + folder));
     });
 }
 

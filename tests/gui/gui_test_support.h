@@ -17,7 +17,7 @@ namespace dromlet::gui::test {
 struct Shown {
     QStringList messages;
     QStringList errors;
-    QStringList launches;  // "program|parameter text"
+    QStringList launches;  // program|parameter text|folder
     void arm();
 };
 

@@ -255,7 +255,7 @@ int main(int argc, char** argv)
     // A Wayland desktop: the window goes to the portal for the key.
     qputenv("WAYLAND_DISPLAY", "wayland-stand-in");
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Dromlet"));
+    QApplication::setApplicationName(QStringLiteral("Dromlet"));
     HotkeyPortalTest test;
     return QTest::qExec(&test, argc, argv);
 }

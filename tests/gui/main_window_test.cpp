@@ -2,6 +2,7 @@
 // error wrapper every handler runs in, and dropping paths on the window.
 
 #include "gui/file_dialogs.h"
+#include "gui/message_box.h"
 #include "gui/test_hooks.h"
 #include "gui/unpack.h"
 #include "gui_test_main.h"
@@ -15,10 +16,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -72,7 +77,7 @@ private slots:
         QTest::newRow("Edit1") << "Edit1" << "gb2" << QRect(11, 17, 342, 21) << "" << false;
         QTest::newRow("Button1") << "Button1" << "gb2" << QRect(357, 16, 27, 25) << "..." << false;
         QTest::newRow("gb3") << "gb3" << "Form1" << QRect(8, 64, 392, 49) << "Folder For Pack" << false;
-        QTest::newRow("Edit2") << "Edit2" << "gb3" << QRect(13, 17, 340, 21) << "" << false;
+        QTest::newRow("Edit2") << "Edit2" << "gb3" << QRect(11, 17, 342, 21) << "" << false;
         QTest::newRow("Button5") << "Button5" << "gb3" << QRect(357, 16, 27, 25) << "..." << false;
         QTest::newRow("gb4") << "gb4" << "Form1" << QRect(8, 184, 393, 193) << "Files" << false;
         QTest::newRow("lb1") << "lb1" << "gb4" << QRect(8, 16, 297, 169) << "" << false;
@@ -173,6 +178,62 @@ private slots:
         QCOMPARE(changed("gb4"), QRect(0, 0, grow.width(), grow.height()));
         QCOMPARE(changed("lb1"), QRect(0, 0, grow.width(), grow.height()));
         QCOMPARE(changed("Button4"), QRect(grow.width(), 0, 0, 0));
+    }
+
+    // No smaller than laid out: the anchored controls would run into each
+    // other.
+    void windowKeepsItsLaidOutSize()
+    {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        const QRect list = form_->lb1->geometry();
+        form_->resize(250, 200);
+        QCOMPARE(form_->size(), QSize(406, 384));
+        QCOMPARE(form_->lb1->geometry(), list);
+    }
+
+    // Every group box's title sits on its frame's top line, and its controls
+    // lie inside the frame.
+    void controlsSitInsideTheirFrames()
+    {
+        for (QGroupBox* box : form_->findChildren<QGroupBox*>()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            option.lineWidth = 1;
+            const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            QVERIFY2(title.top() < frame.top() && frame.top() < title.bottom(), qPrintable(box->objectName()));
+            for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                QVERIFY2(frame.adjusted(1, 1, -1, -1).contains(child->geometry()), qPrintable(child->objectName()));
+        }
+    }
+
+    // Qt sizes a box by its text: a short one would cut the title off.
+    void boxesAreWideEnoughForTheirTitle()
+    {
+        const int needed = dromlet::gui::widthForTitle(QStringLiteral("Dromlet"));
+        QVERIFY(needed > QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Dromlet")) + 100);
+        const std::function<void()> boxes[] = {
+            [] { dromlet::gui::showMessage(QStringLiteral(".")); },
+            [] { dromlet::gui::showError(QStringLiteral(".")); },
+            [] { dromlet::gui::askYesNo(QStringLiteral(".")); },
+        };
+        for (const auto& open : boxes) {
+            QString title;
+            int width = 0;
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                title = box->windowTitle();
+                width = box->width();
+                box->close();
+            });
+            open();
+            QCOMPARE(title, QStringLiteral("Dromlet"));
+            QVERIFY2(width >= needed, qPrintable(QString::number(width)));
+        }
     }
 
     void dropSetsThePath()

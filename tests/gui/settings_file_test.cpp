@@ -175,6 +175,20 @@ private slots:
         QVERIFY(next->cb1->isChecked());
     }
 
+    // A path that is not text in the local encoding (a file name from
+    // another system) goes back as it came while the edit shows it
+    // unchanged; an edit the user changed writes what it shows.
+    void bytesThatAreNotTextAreWrittenBackUnchanged()
+    {
+        const QByteArray odd = "C:\\fw\\\xff\xfe\xc3.fir";
+        gt::writeBytes(configPath(), odd + "\r\n/src/\x80\r\n0\r\n1\r\n0\r\n");
+        const auto form = openForm();
+        form->Edit2->setText(form->Edit2->text() + "x");
+        QVERIFY(form->FormClose());
+        QCOMPARE(gt::readBytes(configPath()),
+                 odd + "\r\n" + QString::fromLocal8Bit("/src/\x80").toLocal8Bit() + "x\r\n0\r\n1\r\n0\r\n");
+    }
+
     void closeReplacesExtraLines()
     {
         gt::writeBytes(configPath(), "x\r\ny\r\n0\r\n1\r\n0\r\nextra\r\n");

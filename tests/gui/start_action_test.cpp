@@ -9,7 +9,6 @@
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
-#include "host/launcher.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -88,7 +87,7 @@ private slots:
         QCOMPARE(gt::readBytes(container_), gt::expectedContainer(fixture()));
         QCOMPARE(form_->lb1->count(), 3);
         QCOMPARE(form_->lb1->item(0)->text(), QStringLiteral(".."));
-        QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir"});
+        QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir|" + dir_->path() + "\\"});
         QVERIFY(!form_->busy());
     }
 
@@ -102,39 +101,6 @@ private slots:
         std::vector<gt::Member> members = fixture();
         members.push_back({"\xff\xfe.bin", "odd"});
         QCOMPARE(gt::readBytes(container_), gt::expectedContainer(members));
-    }
-
-    void fdToolParameters_data()
-    {
-        QTest::addColumn<QString>("container");
-        QTest::addColumn<QString>("parameters");
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("plain") << "C:\\fw\\phone.fir" << " phone.fir phone.fir" << QStringList{"phone.fir", "phone.fir"}
-                               << "C:\\fw\\";
-        QTest::newRow("other extension") << "D:\\out\\image.bin" << " image.bin image.fir"
-                                         << QStringList{"image.bin", "image.fir"} << "D:\\out\\";
-        QTest::newRow("no dot") << "D:\\out\\image" << " image .fir" << QStringList{"image", ".fir"} << "D:\\out\\";
-        QTest::newRow("blanks are quoted") << "C:\\my fw\\new phone.fir" << " \"new phone.fir\" \"new phone.fir\""
-                                           << QStringList{"new phone.fir", "new phone.fir"} << "C:\\my fw\\";
-        QTest::newRow("drive root") << "C:\\phone.fir" << " phone.fir phone.fir" << QStringList{"phone.fir", "phone.fir"}
-                                    << "C:\\";
-        QTest::newRow("bare name: the current folder") << "phone.fir" << " phone.fir phone.fir"
-                                                       << QStringList{"phone.fir", "phone.fir"} << "";
-    }
-
-    void fdToolParameters()
-    {
-        QFETCH(QString, container);
-        QFETCH(QString, parameters);
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, folder);
-        QCOMPARE(QString::fromStdString(dromlet::form::fdToolFolder(container.toStdString())), folder);
-        const std::string text = dromlet::form::fdToolParameters(container.toStdString());
-        QCOMPARE(QString::fromStdString(text), parameters);
-        QStringList split;
-        for (const std::string& argument : dromlet::host::splitCommandLine(text)) split.append(QString::fromStdString(argument));
-        QCOMPARE(split, arguments);
     }
 
     // Only a whole container goes to the tool: a pack that stopped with one
