@@ -4,11 +4,10 @@
 #include "gui/anchors.h"
 #include "gui/folder_tree.h"
 #include "gui/message_box.h"
+#include "gui/window_setup.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 #include <exception>
 
@@ -21,16 +20,8 @@ TForm2::TForm2(const QString& folder, QWidget* parent)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       folder_(folder)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Choose Folder"));
+    setUpWindow(*this, "Form2", QStringLiteral("Choose Folder"), {307, 334}, {315, 361});
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    resize(307, 334);  // the client area of the 315 x 361 window
-    setMinimumSize(307, 334);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(157, 180));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dromlet::gui {
@@ -31,21 +32,28 @@ std::string ListBoxFileList::row(int index) const
 
 void ListBoxFileList::append(const std::string& name)
 {
-    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-    auto item = std::make_unique<QListWidgetItem>(QString::fromLocal8Bit(bytes));
-    item->setData(kNameBytesRole, bytes);
-    pending_.push_back(std::move(item));
+    const auto size = static_cast<qsizetype>(name.size());
+    // A plain ASCII name reads back from its text, whatever the local
+    // encoding; only the others keep their bytes beside it.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        pendingNames_.append(QString::fromLatin1(name.data(), size));
+    } else {
+        pendingBytes_.emplace_back(pendingNames_.size(), QByteArray(name.data(), size));
+        pendingNames_.append(QString::fromLocal8Bit(name.data(), size));
+    }
     // The first row after a pause goes in at once; the rows held back follow
     // within a period, also when no further row comes to push them.
     if (!sinceFlush_.isValid() || sinceFlush_.hasExpired(kBatchPeriodMs))
         flush();
-    else if (pending_.size() == 1)
+    else if (pendingNames_.size() == 1)
         flushLater();
 }
 
 void ListBoxFileList::clear()
 {
-    pending_.clear();
+    pendingNames_.clear();
+    pendingBytes_.clear();
     list_->clear();
 }
 
@@ -62,8 +70,15 @@ void ListBoxFileList::flushLater()
 
 void ListBoxFileList::flush() const
 {
-    for (auto& item : pending_) list_->addItem(item.release());
-    pending_.clear();
+    if (!pendingNames_.isEmpty()) {
+        // One insertion for the whole batch: the list box then lays out once.
+        const int first = list_->count();
+        list_->addItems(pendingNames_);
+        for (const auto& [index, bytes] : pendingBytes_)
+            list_->item(first + static_cast<int>(index))->setData(kNameBytesRole, bytes);
+        pendingNames_.clear();
+        pendingBytes_.clear();
+    }
     sinceFlush_.start();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dromlet::gui {
@@ -42,7 +43,10 @@ private:
 
     QListWidget* list_;
     std::unique_ptr<QTimer> timer_;
-    mutable std::vector<std::unique_ptr<QListWidgetItem>> pending_;
+    // The rows held back: their texts, and the bytes of those whose text
+    // may not give them back, by their place among the held-back rows.
+    mutable QStringList pendingNames_;
+    mutable std::vector<std::pair<qsizetype, QByteArray>> pendingBytes_;
     mutable QElapsedTimer sinceFlush_;
 };
 

@@ -19,8 +19,10 @@ end_check() {
 trap end_check EXIT
 
 # Ends the check with a message, the windows on screen and the programs' logs.
+# A check may define on_failure to add what it knows (screenshots, say).
 fail() {
     echo "$(basename "$0"): $*" >&2
+    declare -F on_failure >/dev/null && on_failure
     for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
         echo "window $window [$(xdotool getwindowname "$window")] pid $(xdotool getwindowpid "$window" 2>/dev/null)" >&2
     done
@@ -28,11 +30,12 @@ fail() {
     exit 1
 }
 
-# Waits up to 20 s for a condition; the programs run on their own.
+# Waits up to $wait_seconds (20 by default) for a condition; the programs
+# run on their own.
 wait_for() {
     local what=$1
     shift
-    for _ in $(seq 200); do
+    for _ in $(seq $((${wait_seconds:-20} * 10))); do
         "$@" && return 0
         sleep 0.1
     done

@@ -1,0 +1,58 @@
+// Lists the visible top-level windows with the controls inside them, for the
+// end-to-end check to read what a window or a box shows:
+//   window <process id> <class> "<title>"
+//     <class> "<text>"          (one line per control, checked ones marked)
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// In UTF-8. WM_GETTEXT rather than GetWindowText: it reads the controls of
+// other processes too.
+std::string textOf(HWND window)
+{
+    wchar_t text[1024] = L"";
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    char bytes[4096] = "";
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    return bytes;
+}
+
+std::string classOf(HWND window)
+{
+    char name[256] = "";
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+BOOL CALLBACK listControl(HWND control, LPARAM)
+{
+    DWORD_PTR state = 0;
+    ::SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+    const bool isButton = classOf(control) == "Button";
+    std::printf("  %s \"%s\"%s\n", classOf(control).c_str(), textOf(control).c_str(),
+                isButton && state == BST_CHECKED ? " checked" : "");
+    return TRUE;
+}
+
+BOOL CALLBACK listWindow(HWND window, LPARAM)
+{
+    if (!::IsWindowVisible(window)) return TRUE;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    std::printf("window %lu %s \"%s\"\n", static_cast<unsigned long>(process), classOf(window).c_str(),
+                textOf(window).c_str());
+    ::EnumChildWindows(window, listControl, 0);
+    return TRUE;
+}
+
+} // namespace
+
+int main()
+{
+    ::EnumWindows(listWindow, 0);
+    return 0;
+}

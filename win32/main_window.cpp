@@ -1,0 +1,325 @@
+#include "win32/main_window.h"
+
+#include "form/main_form.h"
+#include "win32/boxes.h"
+#include "win32/folder_chooser.h"
+#include "win32/message_loop.h"
+#include "win32/text.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <utility>
+
+namespace dromlet::win32 {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The controls in creation and tab order; kControls has one row for each.
+enum Id {
+    GroupBox1, rb1, rb2, Button3, cb1, cb2, gb2, Edit1, Button1, gb3, Edit2, Button5, gb4, lb1, Button4, progressBar
+};
+
+// Every control but the second mode button starts a keyboard group of its
+// own: the arrow keys move between the two mode buttons, Tab to the next
+// control that takes it.
+constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP;
+
+// The mode buttons are drawn 113 wide, reaching under the check boxes; they
+// end where those begin, so that the check boxes show and take clicks whole.
+constexpr int kModeButtonWidth = 80 - 8;
+
+constexpr ControlSpec kControls[] = {
+    {L"BUTTON", L"Action", BS_GROUPBOX, 0, {{8, 120, 393, 57}, kWindow, kLeftTopRight}},
+    {L"BUTTON", L"Pack", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0,
+     {{8, 16, kModeButtonWidth, 17}, GroupBox1, kLeftTop}},
+    {L"BUTTON", L"UnPack", BS_AUTORADIOBUTTON, 0, {{8, 32, kModeButtonWidth, 17}, GroupBox1, kLeftTop}},
+    {L"BUTTON", L"Start Pack", kPushButton, 0, {{310, 16, 75, 25}, GroupBox1, kTopRight}},
+    {L"BUTTON", L"Use Win+F9", kCheckBox, 0, {{80, 32, 97, 17}, GroupBox1, kLeftTop}},
+    {L"BUTTON", L"Use FD.exe", kCheckBox, 0, {{80, 16, 97, 17}, GroupBox1, kLeftTop}},
+    {L"BUTTON", L"Fir-File", BS_GROUPBOX, 0, {{8, 8, 392, 49}, kWindow, kLeftTopRight}},
+    {L"EDIT", L"", kEdit, WS_EX_CLIENTEDGE, {{11, 17, 342, 21}, gb2, kLeftTopRight}},
+    {L"BUTTON", L"...", kPushButton, 0, {{357, 16, 27, 25}, gb2, kTopRight}},
+    {L"BUTTON", L"Folder For Pack", BS_GROUPBOX, 0, {{8, 64, 392, 49}, kWindow, kLeftTopRight}},
+    {L"EDIT", L"", kEdit, WS_EX_CLIENTEDGE, {{13, 17, 340, 21}, gb3, kLeftTopRight}},
+    {L"BUTTON", L"...", kPushButton, 0, {{357, 16, 27, 25}, gb3, kTopRight}},
+    {L"BUTTON", L"Files", BS_GROUPBOX, 0, {{8, 184, 393, 193}, kWindow, kAllSides}},
+    {L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP | WS_TABSTOP, WS_EX_CLIENTEDGE,
+     {{8, 16, 297, 169}, gb4, kAllSides}},
+    {L"BUTTON", L"Clear", kPushButton, 0, {{312, 16, 75, 25}, gb4, kTopRight}},
+    // How far a pack or unpack has got, in the free space under "Clear".
+    {PROGRESS_CLASSW, L"", 0, 0, {{312, 48, 75, 17}, gb4, kTopRight}},
+};
+
+// The client area of the 414 x 411 window the layout was drawn in.
+constexpr Size kDesign{406, 384};
+constexpr int kListItemHeight = 13;
+constexpr int kProgressRange = 1000;
+
+bool isChecked(HWND button)
+{
+    return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void check(HWND button, bool checked)
+{
+    ::SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+} // namespace
+
+TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
+{
+    // A sizeable border with the system menu and the minimize box only.
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+    create(L"DromletMainWindow", kApplicationTitle, style, kDesign, kControls, nullptr, rb1);
+    files_.attach(control(lb1));
+    ::SendMessageW(control(lb1), LB_SETITEMHEIGHT, 0, scaled(kListItemHeight, dpi()));
+    ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, kProgressRange);
+    check(control(rb1), true);
+    check(control(cb2), true);
+    ::DragAcceptFiles(handle(), TRUE);
+
+    Form1 = this;
+    form_.FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this) Form1 = nullptr;
+}
+
+LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        // Enter and Esc arrive without a control: Enter belongs to no
+        // button, Esc asks to stop the work.
+        if (lParam && HIWORD(wParam) == BN_CLICKED) clicked(LOWORD(wParam) - kFirstControlId);
+        if (!lParam && LOWORD(wParam) == IDCANCEL) form_.escapePressed();
+        return 0;
+    case WM_HOTKEY:
+        // The key and modifier half of lParam is not looked at: the
+        // identifier alone says it is ours.
+        if (wParam == kHotkeyId) form_.Button3Click();
+        return 0;
+    case WM_DROPFILES:
+        filesDropped(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (!busyCursor_) break;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+    case WM_CLOSE:
+        // The window goes when the message loop ends: a start action that
+        // let this message through still finds its controls.
+        if (form_.closeRequested()) {
+            ::ShowWindow(handle(), SW_HIDE);
+            ::PostQuitMessage(0);
+        }
+        return 0;
+    case WM_DPICHANGED: {
+        const LRESULT result = FormWindow::handleMessage(message, wParam, lParam);
+        ::SendMessageW(control(lb1), LB_SETITEMHEIGHT, 0, scaled(kListItemHeight, dpi()));
+        return result;
+    }
+    default:
+        break;
+    }
+    return FormWindow::handleMessage(message, wParam, lParam);
+}
+
+void TForm1::clicked(int index)
+{
+    switch (index) {
+    case rb1:
+    case rb2: modeClicked(); break;
+    case cb1: form_.cb1Click(); break;
+    case Button1: form_.Button1Click(); break;
+    case Button3: form_.Button3Click(); break;
+    case Button4: form_.Button4Click(); break;
+    case Button5: form_.Button5Click(); break;
+    default: break;
+    }
+}
+
+// A mode button reports a click also when it was checked already; the
+// handler runs only when the checked one changed.
+void TForm1::modeClicked()
+{
+    const bool pack = isChecked(control(rb1));
+    if (pack == packChecked_ || (!pack && !isChecked(control(rb2)))) return;
+    packChecked_ = pack;
+    form_.rb1Click();
+}
+
+void TForm1::filesDropped(HDROP drop)
+{
+    const UINT length = ::DragQueryFileA(drop, 0, nullptr, 0);
+    std::string path(length, '\0');
+    ::DragQueryFileA(drop, 0, path.data(), length + 1);
+    ::DragFinish(drop);
+    if (!form_.acceptsDrops()) return;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    setText(folder ? form::Control::Edit2 : form::Control::Edit1, path);
+}
+
+// ---- what the form logic asks of the window
+
+HWND TForm1::of(form::Control which) const
+{
+    using form::Control;
+    switch (which) {
+    case Control::rb1: return control(rb1);
+    case Control::rb2: return control(rb2);
+    case Control::Button3: return control(Button3);
+    case Control::cb1: return control(cb1);
+    case Control::cb2: return control(cb2);
+    case Control::Edit1: return control(Edit1);
+    case Control::Button1: return control(Button1);
+    case Control::gb3: return control(gb3);
+    case Control::Edit2: return control(Edit2);
+    case Control::Button5: return control(Button5);
+    case Control::Button4: return control(Button4);
+    }
+    return nullptr;
+}
+
+std::string TForm1::text(form::Control which) const
+{
+    const HWND window = of(which);
+    const auto set = setTexts_.find(window);
+    if (set != setTexts_.end() && set->second.shown == wideWindowText(window)) return set->second.bytes;
+    return windowText(window);
+}
+
+void TForm1::setText(form::Control which, const std::string& text)
+{
+    const HWND window = of(which);
+    setWindowText(window, text);
+    if (which == form::Control::Edit1 || which == form::Control::Edit2)
+        setTexts_[window] = {text, wideWindowText(window)};
+}
+
+bool TForm1::checked(form::Control which) const
+{
+    return isChecked(of(which));
+}
+
+void TForm1::setChecked(form::Control which, bool checked)
+{
+    const HWND button = of(which);
+    if (isChecked(button) == checked) return;
+    check(button, checked);
+    if (which == form::Control::cb1) {
+        form_.cb1Click();
+    } else if (checked && (which == form::Control::rb1 || which == form::Control::rb2)) {
+        // A mode button fires only when it becomes checked, and takes the
+        // check from the other one.
+        packChecked_ = which == form::Control::rb1;
+        check(control(packChecked_ ? rb2 : rb1), false);
+        form_.rb1Click();
+    }
+}
+
+bool TForm1::enabled(form::Control which) const
+{
+    return ::IsWindowEnabled(of(which));
+}
+
+void TForm1::setEnabled(form::Control which, bool enabled)
+{
+    const HWND held = of(which);
+    // A disabled control takes no keys: the window keeps the focus meanwhile,
+    // so that Esc still reaches it, and the control gets it back.
+    if (!enabled && ::GetFocus() == held) {
+        heldFocus_ = held;
+        ::SetFocus(handle());
+    }
+    ::EnableWindow(held, enabled);
+    if (enabled && held == heldFocus_) {
+        heldFocus_ = nullptr;
+        if (::GetFocus() == handle()) ::SetFocus(held);
+    }
+}
+
+FileList& TForm1::fileList()
+{
+    return files_;
+}
+
+void TForm1::selectRow(int row)
+{
+    // Selecting a row also scrolls it into view.
+    ::SendMessageW(control(lb1), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+void TForm1::setProgress(int permille)
+{
+    ::SendMessageW(control(progressBar), PBM_SETPOS, static_cast<WPARAM>(permille), 0);
+}
+
+void TForm1::showMessage(const std::string& text)
+{
+    win32::showMessage(text);
+}
+
+void TForm1::showError(const std::string& text)
+{
+    win32::showError(text);
+}
+
+bool TForm1::askYesNo(const std::string& text)
+{
+    return win32::askYesNo(text);
+}
+
+std::optional<std::string> TForm1::askOpenFile(const std::string& initial)
+{
+    return win32::askOpenFile(handle(), initial);
+}
+
+std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
+{
+    return win32::chooseFolder(handle(), folder);
+}
+
+void TForm1::processEvents()
+{
+    processPendingMessages();
+}
+
+void TForm1::setBusyCursor(bool busy)
+{
+    busyCursor_ = busy;
+    ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+    // Standing still, the mouse asks for no new cursor: a move on the spot
+    // makes the control under it set its own again.
+    POINT at;
+    if (!busy && ::GetCursorPos(&at)) ::SetCursorPos(at.x, at.y);
+}
+
+void TForm1::requestClose()
+{
+    ::SendMessageW(handle(), WM_CLOSE, 0, 0);
+}
+
+bool TForm1::claimHotkey()
+{
+    // No MOD_NOREPEAT: the keyboard's auto-repeat sends further presses.
+    if (!hotkeyHeld_) hotkeyHeld_ = ::RegisterHotKey(handle(), kHotkeyId, MOD_WIN, VK_F9);
+    return hotkeyHeld_;
+}
+
+void TForm1::releaseHotkey()
+{
+    ::UnregisterHotKey(handle(), kHotkeyId);
+    hotkeyHeld_ = false;
+}
+
+} // namespace dromlet::win32

@@ -1,0 +1,81 @@
+#pragma once
+
+// The main window as native Windows controls, bound to the form logic: the
+// controls' messages call MainForm's handlers, which are named after the
+// controls and events they belong to and decide what happens.
+
+#include "form/main_form.h"
+#include "form/main_window.h"
+#include "win32/form_window.h"
+#include "win32/list_box_file_list.h"
+
+#include <map>
+#include <string>
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace dromlet::win32 {
+
+inline constexpr int kHotkeyId = 28123;
+
+class TForm1 final : public FormWindow, public form::MainWindow {
+public:
+    // Sets the global reference to the new window, creates it hidden and
+    // loads the settings file `configPath` (config.txt in the folder that was
+    // current when the program started).
+    explicit TForm1(std::string configPath);
+    ~TForm1() override;
+
+    // What the form logic asks of the window.
+    std::string text(form::Control control) const override;
+    void setText(form::Control control, const std::string& text) override;
+    bool checked(form::Control control) const override;
+    void setChecked(form::Control control, bool checked) override;
+    bool enabled(form::Control control) const override;
+    void setEnabled(form::Control control, bool enabled) override;
+    FileList& fileList() override;
+    void selectRow(int row) override;
+    void setProgress(int permille) override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+    std::optional<std::string> askOpenFile(const std::string& initial) override;
+    std::optional<std::string> chooseFolder(const std::string& folder) override;
+    void processEvents() override;
+    void setBusyCursor(bool busy) override;
+    void requestClose() override;
+    bool claimHotkey() override;
+    void releaseHotkey() override;
+
+protected:
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    HWND of(form::Control control) const;
+    void clicked(int index);
+    void modeClicked();
+    void filesDropped(HDROP drop);
+
+    // What the form logic last set an edit to, as bytes, and the text that
+    // showed: bytes not valid in the local encoding cannot come back from
+    // the shown text, so they are given back while the edit still shows it.
+    struct SetText {
+        std::string bytes;
+        std::wstring shown;
+    };
+    std::map<HWND, SetText> setTexts_;
+
+    ListBoxFileList files_;
+    bool packChecked_ = true;  // which mode button was checked when last looked at
+    bool hotkeyHeld_ = false;
+    bool busyCursor_ = false;
+    HWND heldFocus_ = nullptr;  // the control that had the focus when it was disabled
+    form::MainForm form_;
+};
+
+// The main window while it exists. Set before the window loads its settings,
+// so everything the load sets off finds it.
+extern TForm1* Form1;
+
+} // namespace dromlet::win32
