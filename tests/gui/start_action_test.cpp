@@ -124,16 +124,17 @@ private slots:
         QVERIFY(shown_.launches.isEmpty());
     }
 
-    // The container then holds the signature record alone; the tool is
-    // started all the same.
+    // A missing folder stops the pack with the error box: an earlier
+    // container stays as it was and the tool is not started.
     void missingFolderPacksNothing()
     {
+        gt::writeBytes(container_, "earlier");
         edit2()->setText(path("nowhere"));
         start();
-        QCOMPARE(shown_.messages, QStringList{kPacked});
-        QCOMPARE(gt::readBytes(container_).size(), 152);
-        QCOMPARE(form_->lb1->count(), 0);
-        QCOMPARE(shown_.launches.size(), 1);
+        QVERIFY(shown_.messages.isEmpty());
+        QCOMPARE(shown_.errors.size(), 1);
+        QCOMPARE(gt::readBytes(container_), QByteArray("earlier"));
+        QVERIFY(shown_.launches.isEmpty());
     }
 
     void blankEditsDoNothing_data()
