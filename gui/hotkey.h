@@ -1,8 +1,7 @@
 #pragma once
 
 // The system-wide key combination Windows key (Super) + F9, behind one small
-// interface. The build picks the backend: hotkey_win32.cpp registers it with
-// the window's handle; elsewhere hotkey_session.cpp chooses by the desktop:
+// interface. hotkey_session.cpp chooses the backend by the desktop:
 // hotkey_x11.cpp claims the key on the X11 root window, hotkey_portal.cpp
 // binds it through a Wayland desktop's global-shortcuts portal.
 
