@@ -166,6 +166,9 @@ private slots:
         QCOMPARE(asked, QStringList{QString::fromLatin1(dromlet::form::kStopQuestion)});
         QCOMPARE(shown_.messages, QStringList{yes ? kStopped : kPacked});
         QCOMPARE(shown_.launches.size(), yes ? 0 : 1);
+        // A stopped pack leaves no container and nothing beside it.
+        QCOMPARE(QFile::exists(path("out.fir")), !yes);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), yes ? 0 : 1);
         QVERIFY(pieces_ < kPieces || !yes);
         QVERIFY(form_->Button3->isEnabled());
         QVERIFY(!form_->busy());
