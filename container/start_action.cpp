@@ -1,4 +1,5 @@
 #include "container/start_action.h"
+
 #include "host/file_system.h"
 
 #include <algorithm>

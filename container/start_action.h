@@ -21,8 +21,8 @@ bool isBlank(std::string_view text);
 // Clears `list`, scans `folder` (with "\" appended when it does not end in
 // one; feedback.scanning is told the text first) into it and packs the
 // rows into `container`. A folder that cannot be listed (missing, not a
-// folder, not readable) throws its host::IoError before anything is written. Does nothing, and returns nothing, when either text
-// is blank.
+// folder, not readable) throws its host::IoError before anything is
+// written. Does nothing, and returns nothing, when either text is blank.
 std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
                                   const Feedback& feedback);
 

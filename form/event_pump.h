@@ -7,6 +7,8 @@
 #include "form/main_window.h"
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace dromlet::form {
 
@@ -14,7 +16,12 @@ class EventPump {
 public:
     static constexpr auto kPeriod = std::chrono::milliseconds(10);
 
-    explicit EventPump(MainWindow& window) : window_(window) {}
+    // `beforeEvents`, when given, runs right before each time the events are
+    // let through: what the window is to show then, and not sooner.
+    explicit EventPump(MainWindow& window, std::function<void()> beforeEvents = {})
+        : window_(window), beforeEvents_(std::move(beforeEvents))
+    {
+    }
 
     // Call as often as convenient: after each entry or piece of work.
     void operator()()
@@ -22,11 +29,13 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ < kPeriod) return;
         last_ = now;
+        if (beforeEvents_) beforeEvents_();
         window_.processEvents();
     }
 
 private:
     MainWindow& window_;
+    std::function<void()> beforeEvents_;
     std::chrono::steady_clock::time_point last_{};
 };
 

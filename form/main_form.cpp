@@ -54,17 +54,24 @@ private:
 };
 
 // One pack or unpack as the window shows it: the busy cursor for its length
-// (the error path included), the progress bar, and the window's events let
-// through. Every message of the engine ends the
+// (the error path included), the progress bar, the row being packed, and the
+// window's events let through. Every message of the engine ends the
 // operation, so its box gets the normal cursor.
 class Work {
 public:
-    Work(MainWindow& window, const bool& stopAsked) : window_(window), pump_(window), stopAsked_(stopAsked)
+    // `showFolder` puts the pack folder, as it is scanned, into its edit.
+    Work(MainWindow& window, const bool& stopAsked, std::function<void(const std::string&)> showFolder)
+        : window_(window), pump_(window, [this] { showRow(); }), stopAsked_(stopAsked),
+          showFolder_(std::move(showFolder))
     {
         window_.setProgress(0);
         setCursor(true);
     }
-    ~Work() { setCursor(false); }
+    ~Work()
+    {
+        showRow();
+        setCursor(false);
+    }
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;
 
@@ -72,19 +79,29 @@ public:
     {
         Feedback feedback;
         feedback.message = [this](const std::string& text) {
+            showRow();
             setCursor(false);
             window_.showMessage(text);
         };
         feedback.processMessages = [this] { pump_(); };
         feedback.stopRequested = [this] { return stopAsked_; };
-        feedback.scanning = [this](const std::string& folder) { window_.setText(Control::Edit2, folder); };
-        feedback.packing = [this](int row) { window_.selectRow(row); };
+        feedback.scanning = showFolder_;
+        // Selecting a row costs the window some work: it is done only when the
+        // window gets to show it, not for every one of many small members.
+        feedback.packing = [this](int row) { rowToShow_ = row; };
         feedback.total = [this](std::uint64_t total) { total_ = total; };
         feedback.progress = [this](std::uint64_t bytes) { showProgress(bytes); };
         return feedback;
     }
 
 private:
+    void showRow()
+    {
+        if (rowToShow_ == rowShown_) return;
+        rowShown_ = rowToShow_;
+        window_.selectRow(rowShown_);
+    }
+
     void showProgress(std::uint64_t bytes)
     {
         const int permille =
@@ -104,8 +121,11 @@ private:
     MainWindow& window_;
     EventPump pump_;
     const bool& stopAsked_;
+    std::function<void(const std::string&)> showFolder_;
     std::uint64_t total_ = 0;
     int shown_ = 0;
+    int rowToShow_ = -1;
+    int rowShown_ = -1;
     bool cursor_ = false;
 };
 
@@ -151,7 +171,7 @@ void MainForm::Button1Click()
     run([this] {
         if (const auto chosen = window_.askOpenFile(lastOpenedFile_)) {
             lastOpenedFile_ = *chosen;
-            window_.setText(Control::Edit1, *chosen);
+            setEditText(Control::Edit1, *chosen);
         }
     });
 }
@@ -177,8 +197,8 @@ void MainForm::Button4Click()
 void MainForm::Button5Click()
 {
     run([this] {
-        if (const auto chosen = window_.chooseFolder(window_.text(Control::Edit2)))
-            window_.setText(Control::Edit2, *chosen);
+        if (const auto chosen = window_.chooseFolder(editText(Control::Edit2)))
+            setEditText(Control::Edit2, *chosen);
     });
 }
 
@@ -245,11 +265,12 @@ void MainForm::startAction()
 
 void MainForm::pack()
 {
-    const std::string container = window_.text(Control::Edit1);
+    const std::string container = editText(Control::Edit1);
     std::optional<Outcome> outcome;
     {
-        Work work(window_, stopAsked_);
-        outcome = packFolder(container, window_.text(Control::Edit2), window_.fileList(), work.feedback());
+        const auto showFolder = [this](const std::string& folder) { setEditText(Control::Edit2, folder); };
+        Work work(window_, stopAsked_, showFolder);
+        outcome = packFolder(container, editText(Control::Edit2), window_.fileList(), work.feedback());
     }
     if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
     // Only a whole container goes to the flashing program.
@@ -259,12 +280,12 @@ void MainForm::pack()
 
 void MainForm::unpack()
 {
-    const std::string container = window_.text(Control::Edit1);
-    const std::string folder = window_.text(Control::Edit2);
+    const std::string container = editText(Control::Edit1);
+    const std::string folder = editText(Control::Edit2);
     if (isBlank(container) || isBlank(folder)) return;
     std::optional<Outcome> outcome;
     {
-        Work work(window_, stopAsked_);
+        Work work(window_, stopAsked_, nullptr);
         // The list shows what was unpacked.
         FileList& list = window_.fileList();
         list.clear();
@@ -275,6 +296,20 @@ void MainForm::unpack()
     if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
 }
 
+std::string MainForm::editText(Control edit) const
+{
+    std::string shown = window_.text(edit);
+    const auto set = setTexts_.find(edit);
+    if (set != setTexts_.end() && set->second.readBack == shown) return set->second.bytes;
+    return shown;
+}
+
+void MainForm::setEditText(Control edit, const std::string& text)
+{
+    window_.setText(edit, text);
+    setTexts_[edit] = {text, window_.text(edit)};
+}
+
 void MainForm::loadSettings()
 {
     const auto lines = readSettingsLines(configPath_);
@@ -283,8 +318,8 @@ void MainForm::loadSettings()
         if (static_cast<std::size_t>(index) >= lines->size()) throw missingLine(index);
         return (*lines)[static_cast<std::size_t>(index)];
     };
-    window_.setText(Control::Edit1, line(0));
-    window_.setText(Control::Edit2, line(1));
+    setEditText(Control::Edit1, line(0));
+    setEditText(Control::Edit2, line(1));
     if (line(2) == "1")
         window_.setChecked(Control::rb2, true);
     else
@@ -297,8 +332,8 @@ void MainForm::saveSettings()
 {
     std::string content;
     const auto addLine = [&content](const std::string& line) { content += line + "\r\n"; };
-    addLine(window_.text(Control::Edit1));
-    addLine(window_.text(Control::Edit2));
+    addLine(editText(Control::Edit1));
+    addLine(editText(Control::Edit2));
     addLine(window_.checked(Control::rb2) ? "1" : "0");
     addLine(window_.checked(Control::cb2) ? "1" : "0");
     addLine(window_.checked(Control::cb1) ? "1" : "0");

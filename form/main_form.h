@@ -8,6 +8,7 @@
 #include "form/main_window.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace dromlet::form {
@@ -62,8 +63,20 @@ private:
     void pack();
     void unpack();
     void askToStop();
+    std::string editText(Control edit) const;
+    void setEditText(Control edit, const std::string& text);
     void loadSettings();
     void saveSettings();
+
+    // An edit shows its text in the window's own encoding, which cannot give
+    // back bytes that are not valid in the local one (a path read from the
+    // settings file, say). The bytes set are kept with what the window read
+    // back right after, and given back while it still reads the same.
+    struct SetText {
+        std::string bytes;
+        std::string readBack;
+    };
+    std::map<Control, SetText> setTexts_;
 
     MainWindow& window_;
     std::string configPath_;

@@ -44,11 +44,7 @@ QWidget* TForm1::control(form::Control control) const
 std::string TForm1::text(form::Control which) const
 {
     QWidget* widget = control(which);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        const auto set = setTexts_.find(edit);
-        if (set != setTexts_.end() && set->second.shown == edit->text()) return set->second.bytes;
-        return bytes(edit->text());
-    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return bytes(edit->text());
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return bytes(group->title());
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return bytes(button->text());
     return {};
@@ -58,10 +54,7 @@ void TForm1::setText(form::Control which, const std::string& text)
 {
     const QString shown = fromBytes(text);
     QWidget* widget = control(which);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(shown);
-        setTexts_[edit] = {text, edit->text()};
-    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(shown);
     if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(shown);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(shown);
 }

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -115,15 +114,6 @@ private:
     QWidget* control(form::Control control) const;
     // The engine's feedback for the described routines: the message box.
     Feedback boxFeedback();
-
-    // What the form logic last set an edit to, as bytes, and the text that
-    // showed: bytes not valid in the local encoding cannot come back from the
-    // shown text, so they are given back while the edit still shows it.
-    struct SetText {
-        std::string bytes;
-        QString shown;
-    };
-    std::map<const QLineEdit*, SetText> setTexts_;
 
     ListBoxFileList files_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked

@@ -230,7 +230,8 @@ TEST(KilledPack, LeavesTheEarlierContainerWhole)
         ::close(pipeEnds[0]);
         stopAfterPieces(3, pipeEnds[1]);
         VectorFileList list;
-        packFolder(work + "/c.fir", work + "/src", list, {[](const std::string&) {}});
+        Recorder recorder;
+        packFolder(work + "/c.fir", work + "/src", list, recorder.feedback());
         ::_exit(0);
     }
     ::close(pipeEnds[1]);

@@ -16,7 +16,7 @@ namespace {
 
 enum Id { Panel1, STV1, Button1, Button2 };
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlDefinition kControls[] = {
     // The plain raised panel around the tree: drawn by the window, so the
     // tree lies on the window itself and nothing paints over it.
     {nullptr, nullptr, 0, 0, {{0, 0, 306, 300}, kWindow, kAllSides}},

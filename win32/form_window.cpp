@@ -35,7 +35,7 @@ FormWindow::~FormWindow()
 }
 
 void FormWindow::create(const wchar_t* className, const wchar_t* caption, DWORD style, Size design,
-                        std::span<const ControlSpec> controls, HWND owner, int firstFocus)
+                        std::span<const ControlDefinition> controls, HWND owner, int firstFocus)
 {
     registerClass(className, &FormWindow::windowProc);
     design_ = design;
@@ -44,14 +44,15 @@ void FormWindow::create(const wchar_t* className, const wchar_t* caption, DWORD 
     // From here on the window's messages reach handle().
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-    for (const ControlSpec& spec : controls) {
+    for (const ControlDefinition& definition : controls) {
         const auto id = static_cast<INT_PTR>(kFirstControlId + controls_.size());
-        controls_.push_back(spec.windowClass ? ::CreateWindowExW(spec.exStyle, spec.windowClass, spec.caption,
-                                                                 WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0, 0,
-                                                                 window_, reinterpret_cast<HMENU>(id),
-                                                                 ::GetModuleHandleW(nullptr), nullptr)
-                                             : nullptr);
-        placements_.push_back(spec.placement);
+        HWND child = nullptr;
+        if (definition.windowClass)
+            child = ::CreateWindowExW(definition.exStyle, definition.windowClass, definition.caption,
+                                      WS_CHILD | WS_VISIBLE | definition.style, 0, 0, 0, 0, window_,
+                                      reinterpret_cast<HMENU>(id), ::GetModuleHandleW(nullptr), nullptr);
+        controls_.push_back(child);
+        placements_.push_back(definition.placement);
     }
     focus_ = control(firstFocus);
 

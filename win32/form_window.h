@@ -21,7 +21,7 @@ namespace dromlet::win32 {
 // A control of a form. One without a window class has no window of its own:
 // it is a place in the layout that the form draws itself, and control()
 // gives null for it.
-struct ControlSpec {
+struct ControlDefinition {
     const wchar_t* windowClass;
     const wchar_t* caption;
     DWORD style;  // besides WS_CHILD | WS_VISIBLE
@@ -48,7 +48,7 @@ protected:
     // tab) order. Control `firstFocus` gets the focus when the window is
     // first activated.
     void create(const wchar_t* className, const wchar_t* caption, DWORD style, Size design,
-                std::span<const ControlSpec> controls, HWND owner, int firstFocus);
+                std::span<const ControlDefinition> controls, HWND owner, int firstFocus);
 
     HWND control(int index) const { return controls_[static_cast<std::size_t>(index)]; }
     const Box& box(int index) const { return boxes_[static_cast<std::size_t>(index)]; }

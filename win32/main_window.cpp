@@ -33,7 +33,7 @@ constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP;
 // end where those begin, so that the check boxes show and take clicks whole.
 constexpr int kModeButtonWidth = 80 - 8;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlDefinition kControls[] = {
     {L"BUTTON", L"Action", BS_GROUPBOX, 0, {{8, 120, 393, 57}, kWindow, kLeftTopRight}},
     {L"BUTTON", L"Pack", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0,
      {{8, 16, kModeButtonWidth, 17}, GroupBox1, kLeftTop}},
@@ -192,18 +192,12 @@ HWND TForm1::of(form::Control which) const
 
 std::string TForm1::text(form::Control which) const
 {
-    const HWND window = of(which);
-    const auto set = setTexts_.find(window);
-    if (set != setTexts_.end() && set->second.shown == wideWindowText(window)) return set->second.bytes;
-    return windowText(window);
+    return windowText(of(which));
 }
 
 void TForm1::setText(form::Control which, const std::string& text)
 {
-    const HWND window = of(which);
-    setWindowText(window, text);
-    if (which == form::Control::Edit1 || which == form::Control::Edit2)
-        setTexts_[window] = {text, wideWindowText(window)};
+    setWindowText(of(which), text);
 }
 
 bool TForm1::checked(form::Control which) const

@@ -9,7 +9,6 @@
 #include "win32/form_window.h"
 #include "win32/list_box_file_list.h"
 
-#include <map>
 #include <string>
 
 #include <windows.h>
@@ -56,15 +55,6 @@ private:
     void clicked(int index);
     void modeClicked();
     void filesDropped(HDROP drop);
-
-    // What the form logic last set an edit to, as bytes, and the text that
-    // showed: bytes not valid in the local encoding cannot come back from
-    // the shown text, so they are given back while the edit still shows it.
-    struct SetText {
-        std::string bytes;
-        std::wstring shown;
-    };
-    std::map<HWND, SetText> setTexts_;
 
     ListBoxFileList files_;
     bool packChecked_ = true;  // which mode button was checked when last looked at
