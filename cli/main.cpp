@@ -11,6 +11,7 @@
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_syntax.h"
 
 #include <cstdio>
 #include <exception>
@@ -120,10 +121,14 @@ Options parse(int argc, char** argv)
 }
 
 // Prints the engine's messages and the verbose and progress lines, and hands
-// the engine Ctrl-C.
+// the engine Ctrl-C. The engine's failure messages name `container`, the
+// file they are about.
 class Reporter {
 public:
-    explicit Reporter(bool verbose) : verbose_(verbose), progress_(host::stderrIsTerminal()) {}
+    Reporter(bool verbose, std::string container)
+        : verbose_(verbose), container_(std::move(container)), progress_(host::stderrIsTerminal())
+    {
+    }
 
     Feedback feedback()
     {
@@ -151,7 +156,7 @@ public:
             if (!last_.empty()) put(stdout, escapeControls(last_) + "\n", true);
             return kExitSuccess;
         case Outcome::Stopped:
-            if (!last_.empty()) printError("", last_);
+            if (!last_.empty()) printError(container_, last_);
             return kExitStopped;
         case Outcome::Interrupted: break;
         }
@@ -160,6 +165,7 @@ public:
 
 private:
     bool verbose_;
+    std::string container_;
     Progress progress_;
     std::string last_;
 };
@@ -174,7 +180,7 @@ void requireWords(const Options& options, std::size_t count)
 int pack(const Options& options)
 {
     requireWords(options, 2);
-    Reporter reporter(options.verbose);
+    Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
     // The arguments are not blank, so the pack runs.
     return reporter.finish(*packFolder(options.words[2], options.words[1], list, reporter.feedback()));
@@ -183,7 +189,7 @@ int pack(const Options& options)
 int unpack(const Options& options)
 {
     requireWords(options, 2);
-    Reporter reporter(options.verbose);
+    Reporter reporter(options.verbose, options.words[1]);
     return reporter.finish(*unpackFolder(options.words[1], options.words[2], reporter.feedback()));
 }
 
@@ -210,7 +216,7 @@ std::string textRecord(const RecordInfo& record)
 int list(const Options& options)
 {
     requireWords(options, 1);
-    Reporter reporter(false);
+    Reporter reporter(false, options.words[1]);
     bool first = true;
     if (options.json) put(stdout, "[");
     const Outcome outcome = listRecords(
@@ -271,6 +277,9 @@ int main(int argc, char** argv)
 {
     using namespace dromlet;
     [[maybe_unused]] const host::Utf8Console console{};
+    // The arguments are the host's own paths: on POSIX a "\" in them is part
+    // of a name.
+    host::usePathSyntax(host::PathSyntax::Host);
     host::failWritesToClosedPipes();
     // First: the catcher below takes a first Ctrl-C or SIGTERM, and the work
     // unwinds, dropping its temporary files; a second one reaches this

@@ -1,6 +1,7 @@
 #include "container/start_action.h"
 
 #include "host/file_system.h"
+#include "host/path_syntax.h"
 
 #include <algorithm>
 
@@ -18,7 +19,8 @@ std::optional<Outcome> packFolder(const std::string& container, const std::strin
     list.clear();
     // Only the last byte is looked at: a folder text ending in a blank gets
     // the "\" behind the blank.
-    const std::string scanned = folder.back() == '\\' ? folder : folder + '\\';
+    const char separator = host::folderSeparator();
+    const std::string scanned = folder.back() == separator ? folder : folder + separator;
     if (feedback.scanning) feedback.scanning(scanned);
     // A folder that cannot be listed would scan to no rows and pack into an
     // empty container, as if it were an empty folder.

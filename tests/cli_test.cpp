@@ -2,6 +2,7 @@
 
 #include "cli/progress.h"
 #include "cli/text_format.h"
+#include "host/path_syntax.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -178,10 +179,9 @@ TEST_F(Fir, ListsEveryRecordAsTextAndAsJson)
 TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
 {
     writeFile(dir_.at("damaged.fir"), test::ContainerBuilder().signature().raw("cut").bytes());
-    const std::string same = std::string(80, 's');
-    std::filesystem::create_directory(dir_.at("same"));
-    writeFile(dir_.at("same/" + same + ".one"), "1");
-    writeFile(dir_.at("same/" + same + ".two"), "2");
+    std::filesystem::create_directory(dir_.at("long"));
+    const std::string longName = std::string(80, 's') + ".one";
+    writeFile(dir_.at("long/" + longName), "1");
     writeFile(dir_.at("fw.fir"), test::ContainerBuilder().signature().member("boot.img", "abc").bytes());
     writeFile(dir_.at("read-only.fir"), "");
     test::makeReadOnly(dir_.at("read-only.fir"));
@@ -199,10 +199,12 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         {{"unpack", dir_.at("fw.fir"), missingFolder}, 2, "fir: " + missingFolder + ": Invalid filename.\n"},
         {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + dir_.at("missing/out.fir") + ": Invalid filename.\n"},
         {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
-        {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: Файл поврежден!\n"},
-        {{"list", dir_.at("damaged.fir")}, 1, "fir: Файл поврежден!\n"},
+        // The engine's own messages name the container they are about.
+        {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
+        {{"list", dir_.at("damaged.fir")}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"pack", missingFolder, dir_.at("new.fir")}, 2, "fir: " + missingFolder + ": Invalid filename.\n"},
-        {{"pack", dir_.at("same"), dir_.at("new.fir")}, 1, "fir: Two files would be stored as: " + same + ".\n"},
+        {{"pack", dir_.at("long"), dir_.at("new.fir")}, 1,
+         "fir: " + dir_.at("new.fir") + ": File name too long to store: " + longName + ".\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
@@ -210,6 +212,49 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.at("new.fir")));
+}
+
+// fir's arguments are host paths: a "\\" in them is part of a name, while a
+// file name holding one cannot be stored and reads nothing outside its folder.
+TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
+{
+    std::filesystem::create_directories(dir_.at("odd\\name"));
+    std::filesystem::create_directories(dir_.at("odd/name"));
+    writeFile(dir_.at("odd\\name/in.txt"), "backslash folder");
+    writeFile(dir_.at("odd/name/in.txt"), "nested folder");
+    const FirRun packed = fir({"pack", dir_.at("odd\\name"), dir_.at("c\\1.fir")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    const std::string container = readFile(dir_.at("c\\1.fir"));
+    EXPECT_NE(container.find("backslash folder"), std::string::npos);
+
+    std::filesystem::create_directories(dir_.at("out\\x"));
+    EXPECT_EQ(fir({"unpack", dir_.at("c\\1.fir"), dir_.at("out\\x")}).status, 0);
+    EXPECT_EQ(readFile(dir_.at("out\\x/in.txt")), "backslash folder");
+    // Errors show the path as given, with its own separators.
+    const FirRun missing = fir({"unpack", dir_.at("c\\1.fir"), dir_.at("no\\such")});
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("no\\such") + ": Invalid filename.\n");
+
+    std::filesystem::create_directories(dir_.at("src"));
+    writeFile(dir_.at("secret.txt"), "outside the folder");
+    writeFile(dir_.at("src/a.txt"), "a");
+    writeFile(dir_.at("src/..\\secret.txt"), "inside");
+    const FirRun refused = fir({"pack", dir_.at("src"), dir_.at("s.fir")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("s.fir")));
+}
+
+// The container's own row is passed over, not another name of its file.
+TEST_F(Fir, HardLinkOfTheContainerIsPacked)
+{
+    std::filesystem::create_directories(dir_.at("src"));
+    writeFile(dir_.at("src/a.bin"), "member bytes");
+    std::filesystem::create_hard_link(dir_.at("src/a.bin"), dir_.at("out.fir"));
+    const FirRun packed = fir({"-v", "pack", dir_.at("src"), dir_.at("out.fir")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_NE(packed.out.find("a.bin (12 bytes)"), std::string::npos) << packed.out;
+    EXPECT_EQ(readFile(dir_.at("out.fir")).size(), 2 * 152 + 12u);
+    EXPECT_EQ(readFile(dir_.at("src/a.bin")), "member bytes");
 }
 
 TEST_F(Fir, UsageErrorsExitWithTwo)
@@ -243,6 +288,11 @@ const std::vector<NameCase> kControlNames = {
     // cp1251 letters: not UTF-8, and no control either.
     {"\xd4\xe0\xe9\xeb", "\xd4\xe0\xe9\xeb", R"("fileName": "\u00d4\u00e0\u00e9\u00eb", "fileNameBytes": "d4e0e9eb")"},
     {"caf\xc3\xa9", "caf\xc3\xa9", "\"fileName\": \"caf\xc3\xa9\"}"},
+    // The direction controls, which would show a name reversed (U+202E) or
+    // move the text around it (U+2066, U+200F).
+    {"evil\xe2\x80\xaetxt.exe", "evil\\xE2\\x80\\xAEtxt.exe", R"("fileName": "evil\u202etxt.exe")"},
+    {"iso\xe2\x81\xa6late", "iso\\xE2\\x81\\xA6late", R"("fileName": "iso\u2066late")"},
+    {"rlm\xe2\x80\x8f", "rlm\\xE2\\x80\\x8F", R"("fileName": "rlm\u200f")"},
 };
 
 // Whether a terminal would obey something in `text`: C0 other than the line
@@ -308,7 +358,7 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
     std::filesystem::resize_file(big, 1ull << 31);
     const FirRun tooLarge = fir({"pack", dir_.at("big"), dir_.at("big.fir")});
     EXPECT_EQ(tooLarge.status, 1);
-    EXPECT_EQ(tooLarge.err, "fir: File is too large to pack: \\x1B]0;title\\x07.img.\n");
+    EXPECT_EQ(tooLarge.err, "fir: " + dir_.at("big.fir") + ": File is too large to pack: \\x1B]0;title\\x07.img.\n");
 
     // An error that names a path.
     const FirRun missing = fir({"list", dir_.at("\x1b[2J.fir")});
@@ -510,8 +560,14 @@ TEST(TextFormat, SizesAndCounts)
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(cli::sizeText(bytes), text) << bytes;
     EXPECT_EQ(cli::displayPath("fw\\\\boot.img"), "fw\\boot.img");
-    EXPECT_EQ(cli::displayPath("fw///boot.img"), "fw/boot.img");
     EXPECT_EQ(cli::displayPath("\\\\server\\share\\a"), "\\\\server\\share\\a");
+#ifndef _WIN32
+    // In the host's own paths only "/" separates: a "\" belongs to a name.
+    host::usePathSyntax(host::PathSyntax::Host);
+    EXPECT_EQ(cli::displayPath("fw//boot.img"), "fw/boot.img");
+    EXPECT_EQ(cli::displayPath("odd\\\\name/a"), "odd\\\\name/a");
+    host::usePathSyntax(host::PathSyntax::System);
+#endif
 }
 
 TEST(TextFormat, ControlBytesAreEscapedForTheTerminal)
