@@ -171,8 +171,7 @@ std::string folderOf(const std::string& path)
 }
 
 // Writes to a temporary file beside the target, renamed over it on commit;
-// or, with no temporary name, to the target itself (the null device, or a
-// file written in place).
+// or, with no temporary name, to the target itself (the null device).
 class Win32Replacement final : public Replacement {
 public:
     Win32Replacement(std::unique_ptr<File> file, std::string tempPath, std::string target,
@@ -261,12 +260,10 @@ std::unique_ptr<Replacement> replaceFile(const std::string& target)
             return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, temp), temp, target, replaced);
         const DWORD code = ::GetLastError();
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-        if (!exists || code != ERROR_ACCESS_DENIED) fail(code, target);
-        // No temporary file beside it: the writable target is written in
-        // place, as a create-or-truncate would.
-        return std::make_unique<Win32Replacement>(
-            std::make_unique<Win32File>(openHandle(target, GENERIC_READ | GENERIC_WRITE, TRUNCATE_EXISTING), target), "",
-            target, replaced);
+        // No temporary file beside it (a folder this user may not add to):
+        // the target is refused, never written in place, so the earlier
+        // file stays whole whatever becomes of the work.
+        fail(code, target);
     }
 }
 
