@@ -56,7 +56,7 @@ constexpr const char* kUsage =
     "when the output cannot be written), 130 stopped by Ctrl-C, 143 terminated.\n";
 
 struct UsageError {
-    std::string text;
+    Text text;
 };
 
 // Ctrl-C or a request to terminate, noticed outside the engine.
@@ -73,9 +73,9 @@ struct Options {
 // or a container.
 void printError(const std::string& path, const std::string& text)
 {
-    std::string line = "fir: ";
-    if (!path.empty()) line += escapeControls(displayPath(path)) + ": ";
-    put(stderr, line + escapeControls(host::withFullStop(text)) + "\n", true);
+    Text line = "fir: ";
+    if (!path.empty()) line += name(escapeControls(displayPath(path))) + ": ";
+    put(stderr, line + engineMessage(escapeControls(host::withFullStop(text))) + "\n", true);
 }
 
 // For the last words, when a failure is already being reported: standard
@@ -114,7 +114,7 @@ Options parse(int argc, char** argv)
         } else if (arg == "--json") {
             options.json = true;
         } else {
-            throw UsageError{"unknown option " + arg};
+            throw UsageError{"unknown option " + name(escapeControls(arg))};
         }
     }
     return options;
@@ -138,7 +138,7 @@ public:
         feedback.member = [this](const std::string& name, std::uint64_t size) {
             if (!verbose_) return;
             progress_.clear();
-            put(stdout, escapeControls(name) + " (" + byteCount(size) + ")\n", true);
+            put(stdout, Text::name(escapeControls(name)) + " (" + byteCount(size) + ")\n", true);
         };
         feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
         feedback.progress = [this](std::uint64_t bytes) { progress_.bytes(bytes); };
@@ -153,7 +153,7 @@ public:
         progress_.clear();
         switch (outcome) {
         case Outcome::Done:
-            if (!last_.empty()) put(stdout, escapeControls(last_) + "\n", true);
+            if (!last_.empty()) put(stdout, engineMessage(escapeControls(last_)) + "\n", true);
             return kExitSuccess;
         case Outcome::Stopped:
             if (!last_.empty()) printError(container_, last_);
@@ -200,7 +200,7 @@ std::string jsonRecord(const RecordInfo& record)
            jsonMember("fileName", record.fileName) + "}";
 }
 
-std::string textRecord(const RecordInfo& record)
+Text textRecord(const RecordInfo& record)
 {
     char size[16];
     std::snprintf(size, sizeof size, "%10d", record.size);
@@ -209,8 +209,8 @@ std::string textRecord(const RecordInfo& record)
         if (field.size() < width) field.append(width - field.size(), ' ');
         return field;
     };
-    return std::string(size) + "  " + padded(escapeControls(record.kind), 10) + "  " +
-           padded(escapeControls(record.ident), 32) + "  " + escapeControls(record.fileName) + "\n";
+    return Text(size) + "  " + name(padded(escapeControls(record.kind), 10)) + "  " +
+           name(padded(escapeControls(record.ident), 32)) + "  " + name(escapeControls(record.fileName)) + "\n";
 }
 
 int list(const Options& options)
@@ -223,7 +223,7 @@ int list(const Options& options)
         options.words[1],
         [&](const RecordInfo& record) {
             if (interruptRequested()) throw Interrupted{};
-            put(stdout, options.json ? (first ? "\n  " : ",\n  ") + jsonRecord(record) : textRecord(record));
+            put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : textRecord(record));
             first = false;
         },
         reporter.feedback());
@@ -253,7 +253,7 @@ int run(int argc, char** argv)
     if (command == "pack") return pack(options);
     if (command == "unpack") return unpack(options);
     if (command == "list") return list(options);
-    throw UsageError{"unknown command " + command};
+    throw UsageError{"unknown command " + name(escapeControls(command))};
 }
 
 // Output that could not be written: a reader that went away ends the run
@@ -276,7 +276,6 @@ int outputFailed(const OutputFailed& failure)
 int main(int argc, char** argv)
 {
     using namespace dromlet;
-    [[maybe_unused]] const host::Utf8Console console{};
     // The arguments are the host's own paths: on POSIX a "\" in them is part
     // of a name.
     host::usePathSyntax(host::PathSyntax::Host);
@@ -290,8 +289,7 @@ int main(int argc, char** argv)
         return cli::run(argc, argv);
     } catch (const cli::UsageError& error) {
         cli::reportIfPossible([&] {
-            cli::put(stderr, "fir: " + cli::escapeControls(error.text) + "\nTry 'fir --help' for more information.\n",
-                     true);
+            cli::put(stderr, "fir: " + error.text + "\nTry 'fir --help' for more information.\n", true);
         });
         return cli::kExitError;
     } catch (const cli::OutputFailed& failure) {

@@ -202,7 +202,10 @@ public:
 };
 
 // Begins a search over `pattern` (a folder followed by a mask such as "*.*"),
-// listing every entry whatever its attributes. Stores the first entry in
+// listing every entry whatever its attributes. On Windows an entry whose name
+// the ANSI code page cannot hold is listed with "?" for each such character
+// and without the directory bit: nothing opens by that name ("Invalid
+// filename"), so a pack stops on it by name. Stores the first entry in
 // `first`; returns nullptr, without throwing, when the folder cannot be
 // listed or holds no match.
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first);

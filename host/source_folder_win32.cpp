@@ -1,3 +1,4 @@
+#include "host/ansi_names_win32.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
 #include "host/source_folder.h"
@@ -10,7 +11,9 @@ namespace {
 // The volume and index of the folder at `path`, when it can be opened.
 std::optional<FileId> folderId(const std::string& path)
 {
-    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const std::optional<std::wstring> wide = widePath(path);
+    if (!wide) return std::nullopt;
+    const HANDLE handle = ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
