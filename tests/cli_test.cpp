@@ -214,6 +214,7 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
     EXPECT_FALSE(std::filesystem::exists(dir_.at("new.fir")));
 }
 
+#ifndef _WIN32
 // fir's arguments are host paths: a "\\" in them is part of a name, while a
 // file name holding one cannot be stored and reads nothing outside its folder.
 TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
@@ -243,6 +244,7 @@ TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
     EXPECT_EQ(refused.err, "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.at("s.fir")));
 }
+#endif
 
 // The container's own row is passed over, not another name of its file.
 TEST_F(Fir, HardLinkOfTheContainerIsPacked)

@@ -156,9 +156,14 @@ TEST(PackFiles, NamesWindowsTakesAsOneStopThePackWithNoContainer)
         const char* first;
         const char* second;
     };
-    for (const Case c : {Case{"Readme.txt", "README.txt"}, Case{"same", "same "}, Case{"notes.txt", "NOTES.TXT."},
-                         Case{"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.bin", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.bin"},
-                         Case{"\xC3\xA9t\xC3\xA9.txt", "\xC3\x89T\xC3\x89.TXT"}}) {
+    std::vector<Case> cases = {{"Readme.txt", "README.txt"}, {"same", "same "}, {"notes.txt", "NOTES.TXT."}};
+#ifndef _WIN32
+    // Names in UTF-8, as a Linux folder holds them; on Windows a name is the
+    // ANSI code page's, and its folder holds no two such names anyway.
+    cases.push_back({"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.bin", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.bin"});
+    cases.push_back({"\xC3\xA9t\xC3\xA9.txt", "\xC3\x89T\xC3\x89.TXT"});
+#endif
+    for (const Case& c : cases) {
         TempDir dir;
         // On Windows the second name writes the first one's file.
         for (const char* name : {c.first, c.second, "a.txt"}) writeFile(dir.at(name), "x");
