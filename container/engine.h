@@ -73,9 +73,15 @@ void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback
 Outcome PackFiles(const std::string& folder, const std::string& container, const FileList& list,
                   const Feedback& feedback);
 
+// Tells, by its stored `FileName`, whether a member is to be unpacked.
+using MemberChoice = std::function<bool(const std::string& fileName)>;
+
 // Recreates each member of `container` (opened for reading only) with a
 // non-zero size as folder + "\" + its name. No step of the name is taken
-// through a link inside the folder.
-Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback);
+// through a link inside the folder. With `chosen`, only the members it
+// chooses are written, with the same rules; the others are passed over, their
+// names unchecked, and the container is still read to its end.
+Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
+                   const MemberChoice& chosen = {});
 
 } // namespace dromlet

@@ -2,51 +2,15 @@
 #include "container/engine.h"
 #include "container/fir_entry_header.h"
 #include "container/messages.h"
-#include "container/name_split.h"
+#include "container/pack_records.h"
 #include "host/file_system.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
-#include <unordered_set>
-#include <string_view>
 #include <vector>
 
 namespace dromlet {
 namespace {
-
-using namespace std::string_view_literals;
-
-void fillSignature(FirEntryHeader& header)
-{
-    header.setSize(0);
-    header.setReserved(0);
-    CopyToArray("Header\0"sv, header.kind());
-    CopyToArray("FirFileSignature\0"sv, header.ident());
-    CopyToArray("--\0"sv, header.fileName());
-}
-
-// Fills the member's record. `Kind` is set for three extensions only; for any
-// other the field keeps the previous record's text. A member whose own name
-// holds no dot is stored under that name: split, its path would lend it the
-// folder's extension, or the whole folder path.
-void fillMember(FirEntryHeader& header, const std::string& row, const std::string& path, std::int32_t size)
-{
-    header.setSize(size);
-    header.setReserved(0);
-    const std::string ext = GetExt(path);
-    if (ext == "img") CopyToArray("Bank\0"sv, header.kind());
-    if (ext == "exe") CopyToArray("Exe\0"sv, header.kind());
-    if (ext == "ini") CopyToArray("Resource\0"sv, header.kind());
-    if (row.find('.') == std::string::npos) {
-        CopyToArray(row + '\0', header.ident());
-        CopyToArray(row + '\0', header.fileName());
-        return;
-    }
-    const std::string base = GetFileName(path);
-    CopyToArray(base + ext + '\0', header.ident());
-    CopyToArray(base + '.' + ext + '\0', header.fileName());
-}
 
 bool writeRecord(host::File& file, const FirEntryHeader& header)
 {
@@ -76,11 +40,8 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
     // packed into its successor.
     const std::optional<host::FileId> earlier = output->replaced();
 
-    // One record buffer for the whole container: text fields keep the bytes
-    // of earlier records behind their NUL, as readers of the format expect.
-    FirEntryHeader header;
-    fillSignature(header);
-    if (!writeRecord(container, header)) {
+    PackRecords records;
+    if (!writeRecord(container, records.record())) {
         feedback.message(messages::kWriteError);
         return Outcome::Stopped;
     }
@@ -88,8 +49,6 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
     if (feedback.total) feedback.total(totalSize(folder, list));
     std::vector<char> buffer(kCopyBufferSize);
     GatheringWriter writer(container, buffer);
-    std::unordered_set<std::string> storedNames;
-    storedNames.reserve(static_cast<std::size_t>(list.count()));
     std::uint64_t copied = 0;
     const auto progress = [&](std::uint64_t bytes) {
         if (feedback.progress) feedback.progress(copied + bytes);
@@ -108,18 +67,12 @@ Outcome PackFiles(const std::string& folder, const std::string& containerPath, c
         if (earlier && member->id() == *earlier) continue;
 
         const std::uint64_t size = member->size();
-        if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            feedback.message(messages::tooLarge(row));
-            return Outcome::Stopped;
-        }
-        fillMember(header, row, path, static_cast<std::int32_t>(size));
-        // Unpacking would give both the same file, the later one winning.
-        if (!storedNames.insert(header.fileNameText()).second) {
-            feedback.message(messages::sameStoredName(header.fileNameText()));
+        if (const auto stop = records.fillMember(row, path, size)) {
+            feedback.message(*stop);
             return Outcome::Stopped;
         }
         if (feedback.member) feedback.member(row, size);
-        switch (writer.add(header.data(), fir_layout::kRecordSize, *member, size, progress)) {
+        switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
         case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
         case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
         case CopyResult::Interrupted: return Outcome::Interrupted;

@@ -11,7 +11,8 @@
 
 namespace dromlet {
 
-Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback)
+Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
+                   const MemberChoice& chosen)
 {
     const auto container = host::openForReading(containerPath);
     // Opened at the first member that makes a file, so that a container
@@ -45,12 +46,15 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
         case RecordReader::Status::Record: break;
         }
-        // A record without data makes no file; this passes over the signature.
         const auto size = static_cast<std::uint64_t>(header.size());
         if (feedback.shouldStop()) return Outcome::Interrupted;
-        if (size == 0) continue;
+        if (!recordMakesFile(header)) continue;
 
         const std::string name = header.fileNameText();
+        if (chosen && !chosen(name)) {
+            reader.skipData();
+            continue;
+        }
         if (host::relativeNameRefusal(name, host::NameRules::Portable))
             throw host::IoError(host::kErrPathNotFound).concerning(folder + "\\" + name);
         if (feedback.member) feedback.member(name, size);
