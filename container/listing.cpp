@@ -18,7 +18,8 @@ Outcome listRecords(const std::string& containerPath, const std::function<void(c
         case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
         case RecordReader::Status::Record: break;
         }
-        onRecord({reader.recordOffset(), header.size(), header.kindText(), header.identText(), header.fileNameText()});
+        onRecord({reader.recordOffset(), header.size(), header.kindText(), header.identText(), header.fileNameText(),
+                  isSignatureRecord(header)});
         reader.skipData();
     }
 }

@@ -115,7 +115,8 @@ private:
     std::span<char> buffer_;
     std::uint64_t start_ = 0;
     std::size_t length_ = 0;
-    std::uint64_t position_ = 0;
+    // Where the file stands; unknown at first, since others read it before.
+    std::uint64_t position_ = std::numeric_limits<std::uint64_t>::max();
 };
 
 class Verifier {
