@@ -95,11 +95,14 @@ class WindowReader {
 public:
     WindowReader(host::File& file, std::span<char> buffer) : file_(file), buffer_(buffer) {}
 
-    // Up to `count` bytes at `offset`, fewer at the end of the file or of the
-    // window; empty past the end. Valid until the next call.
+    // `count` bytes at `offset` (count at most the buffer's size), fewer only
+    // at the end of the file; empty past it. Valid until the next call.
     std::span<const char> view(std::uint64_t offset, std::size_t count)
     {
-        if (offset < start_ || offset >= start_ + length_) {
+        const bool inside = offset >= start_ && offset < start_ + length_;
+        // A window shorter than the buffer ends where the file ends.
+        const bool whole = inside && (offset + count <= start_ + length_ || length_ < buffer_.size());
+        if (!whole) {
             if (offset != position_) file_.seek(offset);
             start_ = offset;
             length_ = file_.read(buffer_.data(), buffer_.size());

@@ -406,6 +406,18 @@ TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
     EXPECT_EQ(fir({"verify", dir_.at("c.fir"), folder, "extra"}).status, 2);
 }
 
+// Records and data that straddle the pieces the container is read in.
+TEST_F(Fir, VerifyAgainstAFolderOfManySmallFilesMatches)
+{
+    std::filesystem::create_directory(dir_.at("many"));
+    for (int i = 0; i < 400; ++i)
+        writeFile(dir_.at("many/f" + std::to_string(1000 + i) + ".bin"), std::string(4000 + i, static_cast<char>(i)));
+    fir({"pack", dir_.at("many"), dir_.at("many.fir")});
+    const FirRun run = fir({"verify", dir_.at("many.fir"), dir_.at("many")});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "400 members, 1679800 bytes: a pack of " + dir_.at("many") + " would write the same bytes\n");
+}
+
 #ifndef _WIN32
 // A name only Windows refuses packs here: the container matches its folder,
 // and the name is still reported for the user who hands it to Windows.
