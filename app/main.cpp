@@ -1,5 +1,6 @@
 // dromlet: the window program.
 
+#include "app/settings_folder.h"
 #include "gui/unpack.h"
 #include "host/file_system.h"
 
@@ -19,8 +20,12 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dromlet.svg")));
 
     // Read now: the settings stay in the folder the program was started
-    // from, wherever a dialog goes later.
-    dromlet::gui::TForm1 window(QDir::currentPath());
+    // from (or the per-user one), wherever a dialog goes later.
+    const QString settings = dromlet::app::settingsFolder(QApplication::arguments(), QDir::currentPath(),
+                                                          qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+    // Made now, so that the close can write config.txt there.
+    QDir().mkpath(settings);
+    dromlet::gui::TForm1 window(settings);
     window.show();
     return QApplication::exec();
 }

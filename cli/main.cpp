@@ -14,6 +14,7 @@
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_syntax.h"
 
 #include <cstdio>
 #include <exception>
@@ -70,7 +71,7 @@ constexpr const char* kUsage =
     "written), 130 stopped by Ctrl-C, 143 terminated.\n";
 
 struct UsageError {
-    std::string text;
+    Text text;
 };
 
 // Ctrl-C or a request to terminate, noticed outside the engine.
@@ -87,9 +88,9 @@ struct Options {
 // or a container.
 void printError(const std::string& path, const std::string& text)
 {
-    std::string line = "fir: ";
-    if (!path.empty()) line += escapeControls(displayPath(path)) + ": ";
-    put(stderr, line + escapeControls(host::withFullStop(text)) + "\n", true);
+    Text line = "fir: ";
+    if (!path.empty()) line += name(escapeControls(displayPath(path))) + ": ";
+    put(stderr, line + engineMessage(escapeControls(host::withFullStop(text))) + "\n", true);
 }
 
 // For the last words, when a failure is already being reported: standard
@@ -128,17 +129,21 @@ Options parse(int argc, char** argv)
         } else if (arg == "--json") {
             options.json = true;
         } else {
-            throw UsageError{"unknown option " + arg};
+            throw UsageError{"unknown option " + name(escapeControls(arg))};
         }
     }
     return options;
 }
 
 // Prints the engine's messages and the verbose and progress lines, and hands
-// the engine Ctrl-C.
+// the engine Ctrl-C. The engine's failure messages name `container`, the
+// file they are about.
 class Reporter {
 public:
-    explicit Reporter(bool verbose) : verbose_(verbose), progress_(host::stderrIsTerminal()) {}
+    Reporter(bool verbose, std::string container)
+        : verbose_(verbose), container_(std::move(container)), progress_(host::stderrIsTerminal())
+    {
+    }
 
     Feedback feedback()
     {
@@ -148,7 +153,7 @@ public:
         feedback.member = [this](const std::string& name, std::uint64_t size) {
             if (!verbose_) return;
             progress_.clear();
-            put(stdout, escapeControls(name) + " (" + byteCount(size) + ")\n", true);
+            put(stdout, Text::name(escapeControls(name)) + " (" + byteCount(size) + ")\n", true);
         };
         feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
         feedback.progress = [this](std::uint64_t bytes) { progress_.bytes(bytes); };
@@ -156,7 +161,7 @@ public:
     }
 
     // A line of the result on standard output, the progress line out of its way.
-    void print(const std::string& text)
+    void print(const Text& text)
     {
         progress_.clear();
         put(stdout, text);
@@ -172,10 +177,10 @@ public:
         progress_.clear();
         switch (outcome) {
         case Outcome::Done:
-            if (!last_.empty()) put(stdout, escapeControls(last_) + "\n", true);
+            if (!last_.empty()) put(stdout, engineMessage(escapeControls(last_)) + "\n", true);
             return kExitSuccess;
         case Outcome::Stopped:
-            if (!last_.empty()) printError("", last_);
+            if (!last_.empty()) printError(container_, last_);
             return kExitStopped;
         case Outcome::Interrupted: break;
         }
@@ -184,6 +189,7 @@ public:
 
 private:
     bool verbose_;
+    std::string container_;
     Progress progress_;
     std::string last_;
 };
@@ -198,7 +204,7 @@ void requireWords(const Options& options, std::size_t count)
 int pack(const Options& options)
 {
     requireWords(options, 2);
-    Reporter reporter(options.verbose);
+    Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
     // The arguments are not blank, so the pack runs.
     return reporter.finish(*packFolder(options.words[2], options.words[1], list, reporter.feedback()));
@@ -225,7 +231,7 @@ int unpack(const Options& options)
             return false;
         };
     }
-    Reporter reporter(options.verbose);
+    Reporter reporter(options.verbose, options.words[1]);
     const Outcome outcome = *unpackFolder(options.words[1], options.words[2], reporter.feedback(), chosen);
     const int status = reporter.finish(outcome);
     if (outcome != Outcome::Done) return status;
@@ -234,7 +240,7 @@ int unpack(const Options& options)
     std::set<std::string> told;
     for (const std::string& name : names) {
         if (found.count(name) != 0 || !told.insert(name).second) continue;
-        put(stderr, "fir: not in container: " + escapeControls(name) + "\n", true);
+        put(stderr, Text("fir: not in container: ") + Text::name(escapeControls(name)) + "\n", true);
         missing = true;
     }
     return missing ? kExitStopped : status;
@@ -252,7 +258,7 @@ std::string jsonRecord(const RecordInfo& record)
 int list(const Options& options)
 {
     requireWords(options, 1);
-    Reporter reporter(false);
+    Reporter reporter(false, options.words[1]);
     const bool table = !options.json && host::stdoutIsTerminal();
     std::vector<RecordInfo> records;
     bool first = true;
@@ -265,7 +271,7 @@ int list(const Options& options)
                 records.push_back(record);
                 return;
             }
-            put(stdout, options.json ? (first ? "\n  " : ",\n  ") + jsonRecord(record) : listLine(record));
+            put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : listLine(record));
             first = false;
         },
         reporter.feedback());
@@ -285,7 +291,7 @@ int verify(const Options& options)
         if (isBlank(options.words[i])) throw UsageError{"a blank argument"};
     const std::string& container = options.words[1];
     const std::string folder = options.words.size() == 3 ? options.words[2] : std::string();
-    Reporter reporter(false);
+    Reporter reporter(false, container);
     std::uint64_t count = 0;
     if (options.json) put(stdout, "{\"findings\": [");
     const VerifyFindings findings = [&](const VerifyFinding& finding) {
@@ -336,7 +342,7 @@ int run(int argc, char** argv)
     if (command == "unpack") return unpack(options);
     if (command == "list") return list(options);
     if (command == "verify") return verify(options);
-    throw UsageError{"unknown command " + command};
+    throw UsageError{"unknown command " + name(escapeControls(command))};
 }
 
 // Output that could not be written: a reader that went away ends the run
@@ -359,7 +365,9 @@ int outputFailed(const OutputFailed& failure)
 int main(int argc, char** argv)
 {
     using namespace dromlet;
-    [[maybe_unused]] const host::Utf8Console console{};
+    // The arguments are the host's own paths: on POSIX a "\" in them is part
+    // of a name.
+    host::usePathSyntax(host::PathSyntax::Host);
     host::failWritesToClosedPipes();
     // First: the catcher below takes a first Ctrl-C or SIGTERM, and the work
     // unwinds, dropping its temporary files; a second one reaches this
@@ -370,8 +378,7 @@ int main(int argc, char** argv)
         return cli::run(argc, argv);
     } catch (const cli::UsageError& error) {
         cli::reportIfPossible([&] {
-            cli::put(stderr, "fir: " + cli::escapeControls(error.text) + "\nTry 'fir --help' for more information.\n",
-                     true);
+            cli::put(stderr, "fir: " + error.text + "\nTry 'fir --help' for more information.\n", true);
         });
         return cli::kExitError;
     } catch (const cli::OutputFailed& failure) {

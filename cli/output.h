@@ -1,7 +1,11 @@
 #pragma once
 
+#include "host/console.h"
+
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dromlet::cli {
 
@@ -18,11 +22,55 @@ struct OutputFailed {
     const char* streamName() const;
 };
 
+// Output text that knows which of its parts are names. The program's own
+// words are UTF-8 (in the source as well); names from the file system, a
+// container or the command line are bytes in the system's 8-bit encoding,
+// the ANSI code page on Windows. A Windows console is handed each part as
+// characters of its own encoding; a file, a pipe or a POSIX terminal gets
+// the bytes as they are.
+class Text {
+public:
+    Text() = default;
+    // The program's own words.
+    Text(std::string_view words) { append(words, host::TextEncoding::Utf8); }
+    Text(const std::string& words) : Text(std::string_view(words)) {}
+    Text(const char* words) : Text(std::string_view(words)) {}
+
+    // A name, in the system's 8-bit encoding.
+    static Text name(std::string_view bytes);
+
+    Text& operator+=(const Text& more);
+    friend Text operator+(Text text, const Text& more) { return text += more; }
+
+    // The bytes as they are written to a file or a pipe.
+    std::string bytes() const;
+    std::vector<host::TextPiece> pieces() const;
+
+private:
+    struct Part {
+        std::string bytes;
+        host::TextEncoding encoding;
+    };
+    void append(std::string_view bytes, host::TextEncoding encoding);
+    std::vector<Part> parts_;
+};
+
+// A name, in the system's 8-bit encoding.
+inline Text name(std::string_view bytes)
+{
+    return Text::name(bytes);
+}
+
+// One of the engine's messages: its own words, followed after the first ": "
+// by the name it concerns, when it concerns one ("Two files would be stored
+// as: NAME"). The fixed messages hold no ": ".
+Text engineMessage(std::string_view text);
+
 // Writes `text` to `stream`, standard output or standard error, flushing it
 // when asked. Throws OutputFailed when a write fails, so that no output is
 // lost without a word, from wherever it happens (inside the engine's
 // callbacks as well: the engine unwinds as from an input/output error).
-void put(std::FILE* stream, std::string_view text, bool flush = false);
+void put(std::FILE* stream, const Text& text, bool flush = false);
 
 // Flushes `stream`, with the same failures as put.
 void flush(std::FILE* stream);

@@ -1,5 +1,7 @@
 #include "cli/text_format.h"
 
+#include "host/path_syntax.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -51,9 +53,22 @@ bool isC1Character(std::string_view s, std::size_t i, std::size_t length)
     return length == 2 && byteAt(s, i) == 0xC2 && byteAt(s, i + 1) <= 0x9F;
 }
 
-bool isSeparator(char c)
+// The Unicode controls that change the direction text is shown in (U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069): a name holding one could show
+// reversed, or move the text around it.
+bool isDirectionControl(std::string_view s, std::size_t i, std::size_t length)
 {
-    return c == '/' || c == '\\';
+    if (length != 3 || byteAt(s, i) != 0xE2) return false;
+    const unsigned char second = byteAt(s, i + 1);
+    const unsigned char third = byteAt(s, i + 2);
+    if (second == 0x80) return third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE);
+    return second == 0x81 && third >= 0xA6 && third <= 0xA9;
+}
+
+// The code point of the three-byte sequence at `i`.
+unsigned threeByteCode(std::string_view s, std::size_t i)
+{
+    return ((byteAt(s, i) & 0x0Fu) << 12) | ((byteAt(s, i + 1) & 0x3Fu) << 6) | (byteAt(s, i + 2) & 0x3Fu);
 }
 
 // The code point of the valid sequence of `length` bytes at `i`.
@@ -115,7 +130,8 @@ std::string escapeControls(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = byteAt(text, i);
         std::size_t length = c >= 0x80 ? utf8Length(text, i) : 0;
-        if (isControl(c) || isC1Character(text, i, length) || (length == 0 && c >= 0x80 && c <= 0x9F)) {
+        if (isControl(c) || isC1Character(text, i, length) || isDirectionControl(text, i, length) ||
+            (length == 0 && c >= 0x80 && c <= 0x9F)) {
             length = std::max<std::size_t>(length, 1);
             for (std::size_t k = 0; k < length; ++k) out += hexEscape("\\x%02X", byteAt(text, i + k));
         } else {
@@ -179,6 +195,8 @@ std::string jsonString(std::string_view text)
             const std::size_t n = utf8Length(text, i);
             if (isC1Character(text, i, n)) {
                 out += hexEscape("\\u%04x", byteAt(text, i + 1));
+            } else if (isDirectionControl(text, i, n)) {
+                out += hexEscape("\\u%04x", threeByteCode(text, i));
             } else if (n != 0) {
                 out.append(text.substr(i, n));
             } else {
@@ -237,10 +255,11 @@ std::string sizeText(std::uint64_t bytes)
 
 std::string displayPath(std::string_view path)
 {
+    const char separator = host::folderSeparator();
     std::string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const bool doubled = i >= 2 && isSeparator(path[i]) && isSeparator(path[i - 1]);
+        const bool doubled = i >= 2 && path[i] == separator && path[i - 1] == separator;
         if (!doubled) out += path[i];
     }
     return out;

@@ -9,9 +9,10 @@ namespace dromlet::cli {
 // A field for a terminal line, with every control character made visible as
 // "\xHH" per byte: C0 (below 0x20), DEL, and C1 both as a UTF-8 character
 // (U+0080 to U+009F, bytes C2 80 to C2 9F) and as a lone byte 0x80 to 0x9F
-// that is not part of valid UTF-8, which an 8-bit terminal would obey. Every
-// other byte stays as it is, so a name in the terminal's own encoding reads
-// as it should.
+// that is not part of valid UTF-8, which an 8-bit terminal would obey, and
+// the Unicode direction controls (U+200E, U+200F, U+202A to U+202E, U+2066
+// to U+2069), which would show a name reversed. Every other byte stays as it
+// is, so a name in the terminal's own encoding reads as it should.
 std::string escapeControls(std::string_view text);
 
 // A field for a table on a terminal: as escapeControls, and each byte that is
@@ -29,7 +30,7 @@ std::size_t displayWidth(std::string_view text);
 bool isValidUtf8(std::string_view text);
 
 // A JSON string literal, quotes included. Valid UTF-8 passes through, control
-// characters (C1 included) escaped; a byte that is not part of valid UTF-8 is
+// characters (C1 and the direction controls included) escaped; a byte that is not part of valid UTF-8 is
 // read as Latin-1, so the output is always valid JSON.
 std::string jsonString(std::string_view text);
 
@@ -45,9 +46,9 @@ std::string byteCount(std::uint64_t bytes);
 // "1.4 GiB" and so on.
 std::string sizeText(std::uint64_t bytes);
 
-// A path as the user would write it: the engine joins names with a second
-// separator ("fw\\boot.img"), which is dropped. A leading pair (a network
-// name) stays.
+// A path as the user would write it: the engine joins names to a folder with
+// a second separator ("fw\\boot.img", "fw//boot.img"), which is dropped. A
+// leading pair (a network name) stays.
 std::string displayPath(std::string_view path);
 
 } // namespace dromlet::cli

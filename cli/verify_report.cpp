@@ -55,24 +55,25 @@ std::string count(std::uint64_t n, const char* one, const char* many)
 
 } // namespace
 
-std::string findingText(const VerifyFinding& f)
+Text findingText(const VerifyFinding& f)
 {
-    const std::string name = escapeControls(f.name);
+    const Text name = Text::name(escapeControls(f.name));
     const std::string offset = std::to_string(f.offset);
     switch (f.kind) {
     case Kind::Damaged:
-        return "damaged at byte " + offset + (f.name.empty() ? "" : " (" + name + ")") + ": " + f.message + "\n";
+        return Text("damaged at byte " + offset) + (f.name.empty() ? Text() : " (" + name + ")") + ": " + f.message +
+               "\n";
     case Kind::RefusedName:
         return std::string("refused name") + (f.windowsOnly ? " on Windows" : "") + " at byte " + offset + ": " +
                name + ": " + reasonText(f.refusal) + "\n";
-    case Kind::PackStops: return "pack stops: " + escapeControls(f.message) + "\n";
+    case Kind::PackStops: return "pack stops: " + engineMessage(escapeControls(f.message)) + "\n";
     case Kind::Changed: return "changed: " + name + "\n";
     case Kind::RecordDiffers: return "record differs: " + name + "\n";
     case Kind::OnlyInContainer: return "only in container: " + name + "\n";
     case Kind::OnlyInFolder: return "only in folder: " + name + "\n";
     case Kind::OrderDiffers: return "order differs\n";
     }
-    return "";
+    return {};
 }
 
 std::string findingJson(const VerifyFinding& f)
@@ -89,12 +90,12 @@ std::string findingJson(const VerifyFinding& f)
     return out + "}";
 }
 
-std::string summaryText(const VerifySummary& s, std::uint64_t findings, const std::string& folder)
+Text summaryText(const VerifySummary& s, std::uint64_t findings, const std::string& folder)
 {
     std::string out = count(s.members, "member", "members") + ", " + byteCount(s.bytes);
     if (findings != 0) out += "; " + count(findings, "finding", "findings");
     if (folder.empty()) return out + (s.wouldUnpack ? ": would unpack\n" : ": would not unpack\n");
-    const std::string shown = escapeControls(displayPath(folder));
+    const Text shown = Text::name(escapeControls(displayPath(folder)));
     return out + ": a pack of " + shown + (s.sameAsPack ? " would write the same bytes\n" : " would write other bytes\n");
 }
 

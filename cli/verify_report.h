@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/output.h"
 #include "container/verify.h"
 
 #include <string>
@@ -7,14 +8,14 @@
 namespace dromlet::cli {
 
 // One line of `fir verify` for a finding, "\n" included; names escaped.
-std::string findingText(const VerifyFinding& finding);
+Text findingText(const VerifyFinding& finding);
 
 // The finding as one JSON object, on one line without its end.
 std::string findingJson(const VerifyFinding& finding);
 
 // The last line of `fir verify`: members and bytes, the number of findings,
 // and the answer. `folder` is empty for a check of the container alone.
-std::string summaryText(const VerifySummary& summary, std::uint64_t findings, const std::string& folder);
+Text summaryText(const VerifySummary& summary, std::uint64_t findings, const std::string& folder);
 
 // The summary as a JSON object; "sameAsPack" only against a folder.
 std::string summaryJson(const VerifySummary& summary, std::uint64_t findings, bool againstFolder);

@@ -58,21 +58,6 @@ private:
 
 static_assert(sizeof(FirEntryHeader) == fir_layout::kRecordSize && fir_layout::kRecordSize == 152);
 
-// Whether unpacking makes a file of the record: a record without data makes
-// none, which passes over the signature record.
-inline bool recordMakesFile(const FirEntryHeader& header)
-{
-    return header.size() > 0;
-}
-
-// Whether the record is the signature record that begins every container:
-// no data, Kind "Header", Ident "FirFileSignature", FileName "--".
-inline bool isSignatureRecord(const FirEntryHeader& header)
-{
-    return header.size() == 0 && header.kindText() == "Header" && header.identText() == "FirFileSignature" &&
-           header.fileNameText() == "--";
-}
-
 // Stores `text` into `field` from its first byte, cut at the field's width.
 // Adds nothing: a caller that wants a terminating NUL puts it into the text.
 // The field's remaining bytes keep what they held.

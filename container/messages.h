@@ -18,8 +18,15 @@ inline std::string tooLarge(const std::string& name)
     return "File is too large to pack: " + name;
 }
 
-// Two members whose `FileName` fields would hold the same text: the second
-// would overwrite the first on unpacking.
+// A member whose name does not fit the record's `FileName` field: cut, it
+// would come back under another name.
+inline std::string nameTooLong(const std::string& name)
+{
+    return "File name too long to store: " + name;
+}
+
+// Two members whose names Windows takes as one file: unpacking there would
+// keep only one of them.
 inline std::string sameStoredName(const std::string& fileName)
 {
     return "Two files would be stored as: " + fileName;

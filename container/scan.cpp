@@ -1,5 +1,6 @@
 #include "container/engine.h"
 #include "host/file_system.h"
+#include "host/path_syntax.h"
 
 namespace dromlet {
 namespace {
@@ -7,6 +8,14 @@ namespace {
 bool startsWithDot(const std::string& name)
 {
     return !name.empty() && name.front() == '.';
+}
+
+// A folder whose name holds "\" (possible on POSIX only) is listed as a row
+// instead: joined to its parent, its name would lead somewhere else, and the
+// packer refuses the row by name.
+bool descends(const host::DirEntry& entry)
+{
+    return entry.isDirectory() && !startsWithDot(entry.name) && entry.name.find('\\') == std::string::npos;
 }
 
 } // namespace
@@ -21,8 +30,8 @@ void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback
     if (!startsWithDot(entry.name)) list.append(entry.name);
     while (search->next(entry)) {
         if (feedback.shouldStop()) return;
-        if (entry.isDirectory() && !startsWithDot(entry.name))
-            ScanDir(folder + entry.name + "\\", list, feedback);
+        if (descends(entry))
+            ScanDir(folder + entry.name + host::folderSeparator(), list, feedback);
         else
             list.append(entry.name);
     }

@@ -1,6 +1,7 @@
 #include "container/start_action.h"
 
 #include "host/file_system.h"
+#include "host/path_syntax.h"
 
 #include <algorithm>
 
@@ -16,7 +17,8 @@ std::string scanForPack(const std::string& folder, FileList& list, const Feedbac
     list.clear();
     // Only the last byte is looked at: a folder text ending in a blank gets
     // the "\" behind the blank.
-    const std::string scanned = !folder.empty() && folder.back() == '\\' ? folder : folder + '\\';
+    const char separator = host::folderSeparator();
+    const std::string scanned = !folder.empty() && folder.back() == separator ? folder : folder + separator;
     if (feedback.scanning) feedback.scanning(scanned);
     // A folder that cannot be listed would scan to no rows and pack into an
     // empty container, as if it were an empty folder.

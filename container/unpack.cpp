@@ -1,11 +1,13 @@
 #include "container/data_copy.h"
 #include "container/engine.h"
 #include "container/fir_entry_header.h"
+#include "container/member_record.h"
 #include "container/messages.h"
 #include "container/record_reader.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
+#include "host/path_syntax.h"
 
 #include <vector>
 
@@ -46,6 +48,8 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
         case RecordReader::Status::Record: break;
         }
+        // Every record makes a file, an empty member an empty one, except the
+        // signature.
         const auto size = static_cast<std::uint64_t>(header.size());
         if (feedback.shouldStop()) return Outcome::Interrupted;
         if (!recordMakesFile(header)) continue;
@@ -56,7 +60,7 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
             continue;
         }
         if (host::relativeNameRefusal(name, host::NameRules::Portable))
-            throw host::IoError(host::kErrPathNotFound).concerning(folder + "\\" + name);
+            throw host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name);
         if (feedback.member) feedback.member(name, size);
 
         // The member goes to a temporary file first: a failure below leaves

@@ -2,11 +2,13 @@
 
 #include "container/data_copy.h"
 #include "container/fir_entry_header.h"
+#include "container/member_record.h"
 #include "container/messages.h"
 #include "container/pack_records.h"
 #include "container/record_reader.h"
 #include "container/start_action.h"
 #include "host/file_system.h"
+#include "host/source_folder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,21 +167,25 @@ public:
     }
 
     // Compares the records kept by walkRecords with those a pack of
-    // `folder` would write, member by member, in pack order.
-    bool compareWithFolder(host::File& container, const std::string& folder)
+    // `folder` into `containerPath` would write, member by member, in pack
+    // order.
+    bool compareWithFolder(host::File& container, const std::string& containerPath, const std::string& folderText)
     {
         VectorFileList list;
-        const std::string scanned = scanForPack(folder, list, feedback_);
+        const std::string scanned = scanForPack(folderText, list, feedback_);
         if (feedback_.stopRequested && feedback_.stopRequested()) return false;
+        const auto folder = host::openSourceFolder(scanned);
+        PackRecords records(*folder, containerPath, list);
+        if (records.stop()) {
+            packStops(*records.stop());
+            return true;
+        }
 
         std::vector<char> containerBuffer(kCopyBufferSize / 2);
         std::vector<char> memberBuffer(kCopyBufferSize / 2);
         WindowReader stored(container, containerBuffer);
         if (feedback_.total) feedback_.total(container.size());
-        // The packer passes over the container itself where the scan lists it.
-        const host::FileId containerId = container.id();
 
-        PackRecords records;
         std::size_t lastIndex = 0;
         bool inOrder = true;
         // The signature record, then row 1 onward: row 0 is never packed.
@@ -188,11 +194,11 @@ public:
             std::unique_ptr<host::File> member;
             std::uint64_t size = 0;
             if (row > 0) {
-                const std::string path = scanned + "\\" + list.row(row);
-                member = host::openForReading(path);
-                if (member->id() == containerId) continue;
+                if (records.passesOver(row)) continue;
+                const std::string name = list.row(row);
+                member = folder->openForReading(name);
                 size = member->size();
-                if (const auto stop = records.fillMember(list.row(row), path, size)) {
+                if (const auto stop = records.fillMember(row, name, size)) {
                     packStops(*stop);
                     return true;
                 }
@@ -348,7 +354,8 @@ VerifySummary VerifyAgainstFolder(const std::string& containerPath, const std::s
 {
     const auto container = host::openForReading(containerPath);
     Verifier verifier(feedback, findings);
-    const bool completed = verifier.walkRecords(*container, false) && verifier.compareWithFolder(*container, folder);
+    const bool completed =
+        verifier.walkRecords(*container, false) && verifier.compareWithFolder(*container, containerPath, folder);
     container->close();
     return verifier.summary(completed);
 }

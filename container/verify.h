@@ -65,15 +65,18 @@ struct VerifySummary {
 VerifySummary VerifyContainer(const std::string& container, const Feedback& feedback,
                               const VerifyFindings& findings);
 
-// As VerifyContainer, and answers whether a pack of `folder` now would write
-// exactly the container's bytes: `folder` is scanned as a pack scans it and
-// each file's expected record is filled as the packer fills it, then
-// compared, with its data piece by piece, against the record stored under the
-// same FileName. Each file and the container's data are read once, in
-// pieces; memory grows with the number of members only. A file that cannot
-// be opened, or a folder that cannot be listed, throws host::IoError as the
-// pack would. sameAsPack ignores the names that only the Windows rules
-// refuse: a pack on this host stores them just the same.
+// As VerifyContainer, and answers whether a pack of `folder` into
+// `container` now would write exactly the container's bytes: `folder` is
+// scanned as a pack scans it, its files are opened inside it by their entry
+// names, the container's own entry is passed over, and each file's expected
+// record is filled, and the pack's stops found, by the packer's own rules
+// (PackRecords); each record is then compared, with its data piece by piece,
+// against the record stored under the same FileName. Each file and the
+// container's data are read once, in pieces; memory grows with the number of
+// members only. A file that cannot be opened, a name holding "\", or a
+// folder that cannot be listed throws host::IoError as the pack would.
+// sameAsPack ignores the names that only the Windows rules refuse: a pack on
+// this host stores them just the same.
 VerifySummary VerifyAgainstFolder(const std::string& container, const std::string& folder,
                                   const Feedback& feedback, const VerifyFindings& findings);
 

@@ -4,11 +4,13 @@
 #include "form/event_pump.h"
 #include "form/fd_tool.h"
 #include "form/settings_file.h"
+#include "host/io_error.h"
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace dromlet::form {
@@ -274,8 +276,14 @@ void MainForm::pack()
     }
     if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
     // Only a whole container goes to the flashing program.
-    if (outcome == Outcome::Done && window_.checked(Control::cb2))
-        launchFdTool(fdToolParameters(container), fdToolFolder(container));
+    if (outcome == Outcome::Done && window_.checked(Control::cb2)) {
+        try {
+            launchFdTool(fdToolParameters(container), fdToolFolder(container));
+        } catch (const host::IoError& error) {
+            // Said of the program, so that it does not read as a failed pack.
+            throw std::runtime_error(std::string("Cannot start ") + kFdToolProgram + ": " + error.what());
+        }
+    }
 }
 
 void MainForm::unpack()

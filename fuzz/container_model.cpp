@@ -94,7 +94,10 @@ ModelUnpack unpackInto(const ModelWalk& walk)
     ModelUnpack result;
     for (std::size_t i = 0; i < walk.records.size(); ++i) {
         const ModelRecord& record = walk.records[i];
-        if (record.size == 0) continue;
+        // Every record but the signature makes a file, an empty one too.
+        if (record.size == 0 && record.kind == "Header" && record.ident == "FirFileSignature" &&
+            record.fileName == "--")
+            continue;
         const std::vector<std::string> parts = components(record.fileName);
         // Refused before anything is created: no name, no file name after
         // the last separator, or a step up out of the folder.

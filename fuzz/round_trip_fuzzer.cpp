@@ -1,9 +1,9 @@
 // Makes a folder from the input, packs it and unpacks the container into a
-// fresh folder: every file with content comes back with its name cut at 80
-// bytes and its bytes, and nothing else appears. Names of up to 100 bytes,
-// with or without a dot, and no separator. Two names that agree in their
-// first 80 bytes would be stored alike: the pack then stops with its message
-// and the earlier container stays as it was.
+// fresh folder: every file comes back under its name with its bytes (an empty
+// one empty), and nothing else appears. Names of up to 100 bytes, with or
+// without a dot, and no separator. The first name, in listing order, that is
+// longer than 80 bytes or that Windows would take as one with an earlier name
+// stops the pack with its message, and the earlier container stays as it was.
 //
 // Input: repeated [name length][name][content length, 2 bytes LE][content].
 
@@ -11,9 +11,11 @@
 #include "container/file_list.h"
 #include "container/messages.h"
 #include "fuzz/sandbox.h"
+#include "host/path_safety.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +52,38 @@ std::map<std::string, std::string> folderFromInput(std::string_view input)
     return files;
 }
 
+// The order the folder lists its files in: ASCII letters as capitals, then
+// shorter first, ties by bytes.
+bool listedBefore(const std::string& a, const std::string& b)
+{
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    const auto key = [&](const std::string& s) {
+        std::vector<int> k;
+        for (const char c : s) k.push_back(upper(static_cast<unsigned char>(c)));
+        return k;
+    };
+    const auto ka = key(a);
+    const auto kb = key(b);
+    const std::size_t n = std::min(ka.size(), kb.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (ka[i] != kb[i]) return ka[i] < kb[i];
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// The name Windows finds a file by: trailing dots and blanks dropped, ASCII
+// letters as capitals; beyond ASCII the name-safety unit's case table, which
+// has its own tests.
+std::string windowsKey(std::string name)
+{
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return host::windowsNameKey(name);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -58,16 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sandbox.reset({});
     const std::map<std::string, std::string> files =
         folderFromInput(std::string_view(reinterpret_cast<const char*>(data), size));
-    std::map<std::string, std::string> expected;
-    std::set<std::string> stored;
-    std::string sameName;
+    std::vector<std::string> listed;
     for (const auto& [name, content] : files) {
         fuzz::writeWhole(sandbox.source() + "/" + name, content);
-        const std::string storedName = name.substr(0, 80);
-        if (!stored.insert(storedName).second) sameName = storedName;
-        // An empty member is stored without data, and such a record makes no file.
-        if (!content.empty()) expected[storedName] = content;
+        listed.push_back(name);
     }
+    std::sort(listed.begin(), listed.end(), listedBefore);
+    std::string refusal;
+    std::set<std::string> keys;
+    for (const std::string& name : listed) {
+        if (name.size() > 80)
+            refusal = messages::nameTooLong(name);
+        else if (!keys.insert(windowsKey(name)).second)
+            refusal = messages::sameStoredName(name);
+        if (!refusal.empty()) break;
+    }
+    const std::map<std::string, std::string>& expected = files;
 
     std::vector<std::string> shown;
     Feedback feedback;
@@ -76,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VectorFileList list;
     ScanDir(folder, list, {});
     const Outcome packed = PackFiles(folder, sandbox.container(), list, feedback);
-    if (!sameName.empty()) {
-        if (packed != Outcome::Stopped || shown != std::vector<std::string>{messages::sameStoredName(sameName)})
-            fuzz::finding("two files stored alike did not stop the pack with its message");
+    if (!refusal.empty()) {
+        if (packed != Outcome::Stopped || shown != std::vector<std::string>{refusal})
+            fuzz::finding("a name that cannot be stored did not stop the pack with its message");
         if (!fuzz::readWhole(sandbox.container()).empty()) fuzz::finding("a stopped pack changed the container");
         sandbox.checkSurroundings();
         return 0;

@@ -71,7 +71,7 @@ void TForm2::FormCreate()
     try {
         STV1->setPath(folder_);
     } catch (const std::exception& error) {
-        showMessage(QString::fromLocal8Bit(error.what()));
+        showMessage(QString::fromLocal8Bit(error.what()), this);
     }
 }
 

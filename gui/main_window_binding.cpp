@@ -100,12 +100,12 @@ void TForm1::setProgress(int permille)
 
 void TForm1::showMessage(const std::string& text)
 {
-    gui::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    gui::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this);
 }
 
 void TForm1::showError(const std::string& text)
 {
-    gui::showError(fromBytes(text));
+    gui::showError(fromBytes(text), this);
 }
 
 std::optional<std::string> TForm1::askOpenFile(const std::string& initial)
@@ -126,7 +126,7 @@ std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
 
 bool TForm1::askYesNo(const std::string& text)
 {
-    return gui::askYesNo(fromBytes(text));
+    return gui::askYesNo(fromBytes(text), this);
 }
 
 void TForm1::requestClose()

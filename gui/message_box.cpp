@@ -3,11 +3,13 @@
 #include "host/io_error.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QWindow>
 
 #include <utility>
 
@@ -36,10 +38,31 @@ void fitTitle(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void runBox(QMessageBox::Icon icon, const QString& text)
+// Makes the box belong to `owner` once it is placed: without a parent the box
+// is centred on the screen, not on the window, and as the owner's transient
+// window it stays in front of it, so a click on the owner cannot hide it.
+class Ownership final : public QObject {
+public:
+    Ownership(QWidget& box, QWidget* owner) : box_(box), owner_(owner) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Shown after it was placed and before it is mapped.
+        if (watched == &box_ && event->type() == QEvent::Show && owner_ && box_.windowHandle())
+            box_.windowHandle()->setTransientParent(owner_->window()->windowHandle());
+        return false;
+    }
+
+private:
+    QWidget& box_;
+    QWidget* owner_;
+};
+
+void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner)
 {
-    // No parent: the box is centred on the screen, not on the window.
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton);
+    const Ownership ownership(box, owner);
     fitTitle(box);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
@@ -60,10 +83,10 @@ int widthForTitle(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
 }
 
-void showMessage(const QString& text)
+void showMessage(const QString& text, QWidget* owner)
 {
     if (takeHook(nextMessageHook, text)) return;
-    runBox(QMessageBox::NoIcon, text);
+    runBox(QMessageBox::NoIcon, text, owner);
 }
 
 QString errorBoxText(const QString& text)
@@ -73,18 +96,19 @@ QString errorBoxText(const QString& text)
     return QString::fromLocal8Bit(host::withFullStop(text.toLocal8Bit().toStdString()));
 }
 
-void showError(const QString& text)
+void showError(const QString& text, QWidget* owner)
 {
     const QString shown = errorBoxText(text);
     if (takeHook(nextErrorHook, shown)) return;
-    runBox(QMessageBox::Critical, shown);
+    runBox(QMessageBox::Critical, shown, owner);
 }
 
-bool askYesNo(const QString& text)
+bool askYesNo(const QString& text, QWidget* owner)
 {
     if (nextQuestionHook) return std::exchange(nextQuestionHook, nullptr)(text);
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No);
+    const Ownership ownership(box, owner);
     fitTitle(box);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

@@ -4,22 +4,24 @@
 // answer the next box through a one-shot hook instead of a real dialog.
 
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
 namespace dromlet::gui {
 
 // A box without icon, titled with the application title, centred on the
-// screen, with the text and one "OK" that Enter and Esc both press.
-void showMessage(const QString& text);
+// screen, with the text and one "OK" that Enter and Esc both press. Each box
+// belongs to the window of `owner`, when given: it stays in front of it.
+void showMessage(const QString& text, QWidget* owner = nullptr);
 
 // The box for an error that left a handler: the stop icon, the application
 // title and an "OK". A full stop is added when the text's last character
 // comes after "." in character order.
-void showError(const QString& text);
+void showError(const QString& text, QWidget* owner = nullptr);
 
 // A question with "Yes" and "No" (Esc answers "No"); true for "Yes".
-bool askYesNo(const QString& text);
+bool askYesNo(const QString& text, QWidget* owner = nullptr);
 
 // How wide a box must be for a title bar to show `title` whole; every box is
 // at least this wide.

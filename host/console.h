@@ -3,24 +3,37 @@
 // The console a command-line program writes to. The build picks the backend:
 // console_posix.cpp or console_win32.cpp.
 
+#include <cstdio>
+#include <span>
+#include <string_view>
+
 namespace dromlet::host {
 
-// While it lives, the console shows the program's UTF-8 output as UTF-8. A
-// Windows console does so only in its UTF-8 code page; it is shared with the
-// shell that started the program, so its own code page is given back at the
-// end, after the output is flushed. Elsewhere the terminal takes the bytes as
-// they are, and this does nothing.
-class Utf8Console {
-public:
-    Utf8Console();
-    ~Utf8Console();
-    Utf8Console(const Utf8Console&) = delete;
-    Utf8Console& operator=(const Utf8Console&) = delete;
-
-private:
-    // Used by the Windows backend only; 0: nothing to give back.
-    [[maybe_unused]] unsigned previousCodePage_ = 0;
+// What a piece of text for the console is written in.
+enum class TextEncoding {
+    Utf8,   // the program's own words
+    Local,  // a name from the file system, a container or the command line:
+            // the system's 8-bit encoding (on Windows the ANSI code page)
 };
+
+struct TextPiece {
+    std::string_view bytes;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+enum class ConsoleWrite {
+    NotConsole,  // nothing written: the caller writes the bytes themselves
+    Written,
+    Failed,
+};
+
+// When `stream` (standard output or standard error) is a Windows console,
+// writes `pieces` there as characters, each converted from its own encoding,
+// through the console's wide-character call: they read right whatever the
+// console's code page. Anything else (a file, a pipe, and every terminal
+// elsewhere than on Windows, which takes the bytes as they are) is
+// NotConsole, and nothing is written: the bytes stay exactly as they are.
+ConsoleWrite writeToConsole(std::FILE* stream, std::span<const TextPiece> pieces);
 
 // Whether standard error goes to a terminal rather than a file or a pipe.
 bool stderrIsTerminal();

@@ -32,9 +32,10 @@ extern "C" void noteRequest(int signal)
 
 } // namespace
 
-Utf8Console::Utf8Console() = default;
-
-Utf8Console::~Utf8Console() = default;
+ConsoleWrite writeToConsole(std::FILE*, std::span<const TextPiece>)
+{
+    return ConsoleWrite::NotConsole;
+}
 
 bool stderrIsTerminal()
 {

@@ -1,7 +1,9 @@
 #include "host/console.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <io.h>
 #include <windows.h>
 
@@ -24,19 +26,55 @@ BOOL WINAPI noteRequest(DWORD event)
     return TRUE;
 }
 
-} // namespace
-
-Utf8Console::Utf8Console() : previousCodePage_(::GetConsoleOutputCP())
+// The console behind standard output or standard error; null when it goes
+// to a file or a pipe. Looked at once: the handles do not change.
+HANDLE consoleOf(std::FILE* stream)
 {
-    // 0 when the process has no console.
-    if (previousCodePage_ != 0) ::SetConsoleOutputCP(CP_UTF8);
+    const auto look = [](DWORD which) -> HANDLE {
+        const HANDLE handle = ::GetStdHandle(which);
+        DWORD mode = 0;
+        return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode) ? handle
+                                                                                                        : nullptr;
+    };
+    static const HANDLE output = look(STD_OUTPUT_HANDLE);
+    static const HANDLE error = look(STD_ERROR_HANDLE);
+    return stream == stderr ? error : stream == stdout ? output : nullptr;
 }
 
-Utf8Console::~Utf8Console()
+std::wstring widened(const TextPiece& piece)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (previousCodePage_ != 0) ::SetConsoleOutputCP(previousCodePage_);
+    if (piece.bytes.empty()) return {};
+    const UINT codePage = piece.encoding == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+    const int size = static_cast<int>(piece.bytes.size());
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(codePage, 0, piece.bytes.data(), size, nullptr, 0)),
+                      L'\0');
+    ::MultiByteToWideChar(codePage, 0, piece.bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+// Kept well below what one console call takes.
+constexpr std::size_t kMaxPiece = 8192;
+
+} // namespace
+
+ConsoleWrite writeToConsole(std::FILE* stream, std::span<const TextPiece> pieces)
+{
+    const HANDLE console = consoleOf(stream);
+    if (console == nullptr) return ConsoleWrite::NotConsole;
+    std::wstring text;
+    for (const TextPiece& piece : pieces) text += widened(piece);
+    // Whatever the stream holds still goes first.
+    if (std::fflush(stream) != 0) return ConsoleWrite::Failed;
+    for (std::size_t done = 0; done < text.size();) {
+        auto piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, kMaxPiece));
+        // A surrogate pair stays in one call.
+        if (piece > 1 && text[done + piece - 1] >= 0xD800 && text[done + piece - 1] <= 0xDBFF) --piece;
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, text.data() + done, piece, &written, nullptr) || written == 0)
+            return ConsoleWrite::Failed;
+        done += written;
+    }
+    return ConsoleWrite::Written;
 }
 
 bool stderrIsTerminal()

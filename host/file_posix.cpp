@@ -42,12 +42,6 @@ int windowsCode(int err, const std::string& nativeFile)
 
 } // namespace
 
-std::string nativePath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 std::string parentOf(const std::string& nativeFile)
 {
     const auto slash = nativeFile.find_last_of('/');

@@ -5,8 +5,8 @@
 // dir_search_posix.cpp and copy_posix.cpp; on Windows file_system_win32.cpp
 // and copy_win32.cpp.
 //
-// Paths are the system's 8-bit texts with "\" as the separator; a backend
-// turns them into what its OS expects right before the call.
+// Paths are 8-bit texts in the syntax the program chose (path_syntax.h); a
+// backend turns them into what its OS expects right before the call.
 //
 // Failures: every function that can fail throws IoError with a Windows error
 // code (see io_error.h), except where a comment says otherwise. Short counts
@@ -106,9 +106,10 @@ std::unique_ptr<File> createAlways(const std::string& path);
 // The new file keeps the earlier one's permission bits, and its owner and
 // group where the process may set them.
 //
-// Two cases write the target itself: the null device ("/dev/null", "NUL"),
-// and a writable file in a folder where no temporary file can be made, which
-// is truncated and written in place as a create-or-truncate would.
+// Only the null device ("/dev/null", "NUL") is written directly. Where no
+// temporary file can be made beside the target (a folder this user may not
+// write), the replacement is refused with "File access denied" naming the
+// target: a file is never rewritten where it stands.
 class Replacement {
 public:
     // Drops the temporary file unless commit() succeeded.
@@ -201,7 +202,10 @@ public:
 };
 
 // Begins a search over `pattern` (a folder followed by a mask such as "*.*"),
-// listing every entry whatever its attributes. Stores the first entry in
+// listing every entry whatever its attributes. On Windows an entry whose name
+// the ANSI code page cannot hold is listed with "?" for each such character
+// and without the directory bit: nothing opens by that name ("Invalid
+// filename"), so a pack stops on it by name. Stores the first entry in
 // `first`; returns nullptr, without throwing, when the folder cannot be
 // listed or holds no match.
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first);

@@ -1,3 +1,4 @@
+#include "host/ansi_names_win32.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
@@ -9,8 +10,10 @@
 
 #include <windows.h>
 
-// The 8-bit ("A") calls are deliberate: names are the system code page's
-// bytes, exactly as the container stores them.
+// Names are the ANSI code page's bytes, exactly as the container stores
+// them; every file is reached through the wide ("W") calls with the name
+// converted exactly (see ansi_names_win32.h). A name that cannot be
+// converted exactly names no file: it is an invalid file name.
 
 namespace dromlet::host {
 namespace {
@@ -21,6 +24,9 @@ namespace {
 // numbers.
 [[noreturn]] void fail(DWORD code, const std::string& path)
 {
+    // A name Windows cannot take at all ("a?b", "x<y") reads as the invalid
+    // file name it is.
+    if (code == ERROR_INVALID_NAME) code = ERROR_PATH_NOT_FOUND;
     if (code > static_cast<DWORD>(kErrAccessDenied)) throw unlistedError(static_cast<int>(code)).concerning(path);
     throw IoError(static_cast<int>(code)).concerning(path);
 }
@@ -28,6 +34,23 @@ namespace {
 [[noreturn]] void failLast(const std::string& path)
 {
     fail(::GetLastError(), path);
+}
+
+// `path` for the wide calls; a path that names no file exactly fails as an
+// invalid file name.
+std::wstring wide(const std::string& path)
+{
+    auto converted = widePath(path);
+    if (!converted) fail(ERROR_PATH_NOT_FOUND, path);
+    return std::move(*converted);
+}
+
+// For the calls that report a failure rather than throw: a path that names
+// no file exactly is given to the system as one that does not exist.
+std::wstring wideOrNone(const std::string& path)
+{
+    auto converted = widePath(path);
+    return converted ? std::move(*converted) : std::wstring(L"?");
 }
 
 bool diskFull(DWORD code)
@@ -126,7 +149,7 @@ private:
 
 HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition)
 {
-    const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const HANDLE handle = ::CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failLast(path);
     return handle;
@@ -148,8 +171,7 @@ std::string folderOf(const std::string& path)
 }
 
 // Writes to a temporary file beside the target, renamed over it on commit;
-// or, with no temporary name, to the target itself (the null device, or a
-// file written in place).
+// or, with no temporary name, to the target itself (the null device).
 class Win32Replacement final : public Replacement {
 public:
     Win32Replacement(std::unique_ptr<File> file, std::string tempPath, std::string target,
@@ -162,7 +184,7 @@ public:
     {
         if (!committed_ && !temp_.empty()) {
             file_.reset();
-            ::DeleteFileA(temp_.c_str());
+            ::DeleteFileW(wideOrNone(temp_).c_str());
         }
     }
 
@@ -172,7 +194,7 @@ public:
     void commit() override
     {
         file_->close();
-        if (!temp_.empty() && !::MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!temp_.empty() && !::MoveFileExW(wide(temp_).c_str(), wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING))
             failLast(target_);
         committed_ = true;
         registration_.reset();
@@ -189,7 +211,7 @@ private:
 
 std::optional<FileId> idOf(const std::string& path)
 {
-    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = ::CreateFileW(wideOrNone(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     Win32File file(handle, path);
@@ -200,7 +222,7 @@ std::optional<FileId> idOf(const std::string& path)
 // without changing it.
 bool writable(const std::string& path)
 {
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_ACCESS_DENIED;
     ::CloseHandle(handle);
@@ -211,10 +233,10 @@ bool writable(const std::string& path)
 // of the caller.
 std::unique_ptr<Replacement> replaceFile(const std::string& target)
 {
-    // The refusals CreateFileA with CREATE_ALWAYS would give for the target
-    // itself, made before anything is written: MoveFileExA would replace a
+    // The refusals CreateFileW with CREATE_ALWAYS would give for the target
+    // itself, made before anything is written: MoveFileExW would replace a
     // hidden or system file, which a direct create does not.
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide(target).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists) {
         const DWORD code = ::GetLastError();
@@ -231,19 +253,17 @@ std::unique_ptr<Replacement> replaceFile(const std::string& target)
         const std::string temp = folder + detail::temporaryFileName();
         // Shared for deletion, so that the console control handler can remove
         // it while it is open.
-        const HANDLE handle = ::CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE,
+        const HANDLE handle = ::CreateFileW(wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
             return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, temp), temp, target, replaced);
         const DWORD code = ::GetLastError();
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-        if (!exists || code != ERROR_ACCESS_DENIED) fail(code, target);
-        // No temporary file beside it: the writable target is written in
-        // place, as a create-or-truncate would.
-        return std::make_unique<Win32Replacement>(
-            std::make_unique<Win32File>(openHandle(target, GENERIC_READ | GENERIC_WRITE, TRUNCATE_EXISTING), target), "",
-            target, replaced);
+        // No temporary file beside it (a folder this user may not add to):
+        // the target is refused, never written in place, so the earlier
+        // file stays whole whatever becomes of the work.
+        fail(code, target);
     }
 }
 
@@ -266,7 +286,7 @@ public:
             const std::size_t start = steps.find_last_of("\\/") == std::string::npos ? 0 : steps.find_last_of("\\/") + 1;
             const std::string step = steps.substr(start);
             if (step.empty() || step == ".") continue;
-            const DWORD attributes = ::GetFileAttributesA((path_ + "\\" + steps).c_str());
+            const DWORD attributes = ::GetFileAttributesW(wide(path_ + "\\" + steps).c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES) fail(ERROR_PATH_NOT_FOUND, path_ + "\\" + steps);
             if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) fail(ERROR_ACCESS_DENIED, path_ + "\\" + steps);
             if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND, path_ + "\\" + steps);
@@ -288,6 +308,18 @@ bool namesNullDevice(const std::string& path)
     return step.size() == 3 && (step[0] | 0x20) == 'n' && (step[1] | 0x20) == 'u' && (step[2] | 0x20) == 'l';
 }
 
+// An entry as the search lists it. A name the ANSI code page cannot hold
+// keeps a "?" for each character it cannot hold, and is never listed as a
+// folder: nothing can be opened by that name, so the pack that meets it
+// stops on it by name rather than leaving it or its files out.
+DirEntry listed(const WIN32_FIND_DATAW& data)
+{
+    AnsiName name = ansiName(data.cFileName);
+    DWORD attributes = data.dwFileAttributes;
+    if (!name.exact) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+    return {std::move(name.text), attributes};
+}
+
 class Win32DirSearch final : public DirSearch {
 public:
     explicit Win32DirSearch(HANDLE handle) : handle_(handle) {}
@@ -295,9 +327,9 @@ public:
 
     bool next(DirEntry& entry) override
     {
-        WIN32_FIND_DATAA data{};
-        if (!::FindNextFileA(handle_, &data)) return false;
-        entry = {data.cFileName, data.dwFileAttributes};
+        WIN32_FIND_DATAW data{};
+        if (!::FindNextFileW(handle_, &data)) return false;
+        entry = listed(data);
         return true;
     }
 
@@ -307,7 +339,7 @@ private:
 
 } // namespace
 
-// A folder cannot be opened this way (CreateFileA refuses it with "access
+// A folder cannot be opened this way (CreateFileW refuses it with "access
 // denied" by itself); a device such as "CON" or a pipe can, and is refused
 // here.
 std::unique_ptr<File> openForReading(const std::string& path)
@@ -323,7 +355,7 @@ std::unique_ptr<File> openForReading(const std::string& path)
 std::optional<std::uint64_t> regularFileSize(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+    if (!::GetFileAttributesExW(wideOrNone(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return std::nullopt;
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -332,7 +364,7 @@ std::optional<std::uint64_t> regularFileSize(const std::string& path)
 std::unique_ptr<File> createAlways(const std::string& path)
 {
     // Checked before the open, which would already have truncated the file.
-    if (readOnly(::GetFileAttributesA(path.c_str()))) fail(ERROR_ACCESS_DENIED, path);
+    if (readOnly(::GetFileAttributesW(wide(path).c_str()))) fail(ERROR_ACCESS_DENIED, path);
     return std::make_unique<Win32File>(openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS), path);
 }
 
@@ -352,25 +384,28 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
 
 std::unique_ptr<Folder> openFolder(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wideOrNone(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND, path);
     return std::make_unique<Win32Folder>(path);
 }
 
 void checkListable(const std::string& folder)
 {
-    WIN32_FIND_DATAA data{};
-    const HANDLE handle = ::FindFirstFileA((folder + "*.*").c_str(), &data);
+    // Named as the user gave it, without the separator the start action
+    // appended.
+    std::string shown = folder;
+    if (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
+    const auto wideFolder = widePath(folder);
+    if (!wideFolder) fail(ERROR_PATH_NOT_FOUND, shown);
+    WIN32_FIND_DATAW data{};
+    const HANDLE handle = ::FindFirstFileW((*wideFolder + L"*.*").c_str(), &data);
     if (handle != INVALID_HANDLE_VALUE) {
         ::FindClose(handle);
         return;
     }
     // The root of an empty drive lists nothing, and can be listed. A file
-    // where the folder should be is a missing folder, as on POSIX. Named
-    // as the user gave it, without the separator the start action appended.
+    // where the folder should be is a missing folder, as on POSIX.
     const DWORD code = ::GetLastError();
-    std::string shown = folder;
-    if (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;
     if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND, shown);
     fail(code, shown);
@@ -383,10 +418,16 @@ void setNamedTemporariesOnly(bool)
 
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
 {
-    WIN32_FIND_DATAA data{};
-    const HANDLE handle = ::FindFirstFileA(pattern.c_str(), &data);
+    // Only the last step may hold wildcards: the folder before it must name
+    // one folder exactly.
+    const std::size_t maskStart = pattern.find_last_of("\\/") == std::string::npos ? 0 : pattern.find_last_of("\\/") + 1;
+    const auto folder = widePath(pattern.substr(0, maskStart));
+    const auto mask = exactWide(pattern.substr(maskStart));
+    if (!folder || !mask) return nullptr;
+    WIN32_FIND_DATAW data{};
+    const HANDLE handle = ::FindFirstFileW((*folder + *mask).c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    first = {data.cFileName, data.dwFileAttributes};
+    first = listed(data);
     return std::make_unique<Win32DirSearch>(handle);
 }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 namespace dromlet::host {
 namespace {
 
@@ -24,11 +26,20 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     return FALSE;
 }
 
+// The temporary file's name, made from a name that converted exactly, into
+// a buffer on the handler's stack: no allocation on the way.
+void removeFile(int, const char* name)
+{
+    wchar_t wide[32768];
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, name, -1, wide, static_cast<int>(std::size(wide)));
+    if (length > 0) ::DeleteFileW(wide);
+}
+
 } // namespace
 
 void removeTemporaryFiles() noexcept
 {
-    detail::removeRegistered([](int, const char* name) { ::DeleteFileA(name); });
+    detail::removeRegistered(removeFile);
 }
 
 void installInterruptCleanup()

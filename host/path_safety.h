@@ -6,6 +6,7 @@
 // count as separators.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dromlet::host {
@@ -38,5 +39,12 @@ std::optional<NameRefusal> relativeNameRefusal(std::string_view name, NameRules 
 // device name in any step, or a ":" past the path's drive ("C:" or "\\?\C:").
 // Other steps of the path, ".." included, are the caller's own choice.
 std::optional<NameRefusal> windowsPathRefusal(std::string_view path);
+
+// The form of a stored name under which Windows would find its file: two
+// names with the same key are one file there. Letters compare as capitals
+// (beyond ASCII too where the name is valid UTF-8: Latin, Greek, Cyrillic,
+// Armenian and the full-width letters), and trailing dots and blanks are
+// dropped, as Windows drops them from a file name.
+std::string windowsNameKey(std::string_view name);
 
 } // namespace dromlet::host

@@ -52,7 +52,7 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY;
 enum class Kind {
     Unnamed,  // an O_TMPFILE file, linked in on commit
     Named,    // a temporary file beside the target, renamed on commit
-    Direct,   // the target itself: the null device, or written in place
+    Direct,   // the target itself: the null device
 };
 
 // Whether linkat() may name a file by its descriptor alone, which only a
@@ -238,28 +238,21 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
 
     Kind kind = Kind::Unnamed;
     std::string temp;
-    int fd = createTemporary(dir, kind, temp);
-    if (fd < 0) {
-        const int err = errno;
-        if (!earlier || !folderRefusesFiles(err)) failInFolder(err, folder->pathOf(name));
-        // No temporary file beside it: the writable target is written in
-        // place, as a create-or-truncate would.
-        fd = posix::openAtRetrying(dir, name.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) failInFolder(errno, folder->pathOf(name));
-        kind = Kind::Direct;
-    }
+    // No temporary file beside the target (a folder this user may not
+    // write, an immutable one): refused, never written in place, so the
+    // earlier file stays whole whatever happens to this run.
+    const int fd = createTemporary(dir, kind, temp);
+    if (fd < 0) failInFolder(errno, folder->pathOf(name));
     auto file = std::make_unique<PosixFile>(fd, name);
     std::optional<FileId> replaced;
     if (earlier) {
         replaced = FileId{static_cast<std::uint64_t>(earlier->st_dev), static_cast<std::uint64_t>(earlier->st_ino)};
-        if (kind != Kind::Direct) {
-            try {
-                keepOwnerAndMode(fd, *earlier, folder->pathOf(name));
-            } catch (...) {
-                file.reset();
-                if (kind == Kind::Named) ::unlinkat(dir, temp.c_str(), 0);
-                throw;
-            }
+        try {
+            keepOwnerAndMode(fd, *earlier, folder->pathOf(name));
+        } catch (...) {
+            file.reset();
+            if (kind == Kind::Named) ::unlinkat(dir, temp.c_str(), 0);
+            throw;
         }
     }
     return std::make_unique<PosixReplacement>(std::move(folder), name, std::move(file), kind, std::move(temp),

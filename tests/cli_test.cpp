@@ -3,6 +3,8 @@
 #include "cli/list_table.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
+#include "host/io_error.h"
+#include "host/path_syntax.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -181,10 +183,9 @@ TEST_F(Fir, ListsEveryRecordAsTextAndAsJson)
 TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
 {
     writeFile(dir_.at("damaged.fir"), test::ContainerBuilder().signature().raw("cut").bytes());
-    const std::string same = std::string(80, 's');
-    std::filesystem::create_directory(dir_.at("same"));
-    writeFile(dir_.at("same/" + same + ".one"), "1");
-    writeFile(dir_.at("same/" + same + ".two"), "2");
+    std::filesystem::create_directory(dir_.at("long"));
+    const std::string longName = std::string(80, 's') + ".one";
+    writeFile(dir_.at("long/" + longName), "1");
     writeFile(dir_.at("fw.fir"), test::ContainerBuilder().signature().member("boot.img", "abc").bytes());
     writeFile(dir_.at("read-only.fir"), "");
     test::makeReadOnly(dir_.at("read-only.fir"));
@@ -202,10 +203,12 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         {{"unpack", dir_.at("fw.fir"), missingFolder}, 2, "fir: " + missingFolder + ": Invalid filename.\n"},
         {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + dir_.at("missing/out.fir") + ": Invalid filename.\n"},
         {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
-        {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: Файл поврежден!\n"},
-        {{"list", dir_.at("damaged.fir")}, 1, "fir: Файл поврежден!\n"},
+        // The engine's own messages name the container they are about.
+        {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
+        {{"list", dir_.at("damaged.fir")}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"pack", missingFolder, dir_.at("new.fir")}, 2, "fir: " + missingFolder + ": Invalid filename.\n"},
-        {{"pack", dir_.at("same"), dir_.at("new.fir")}, 1, "fir: Two files would be stored as: " + same + ".\n"},
+        {{"pack", dir_.at("long"), dir_.at("new.fir")}, 1,
+         "fir: " + dir_.at("new.fir") + ": File name too long to store: " + longName + ".\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
@@ -213,6 +216,49 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.at("new.fir")));
+}
+
+// fir's arguments are host paths: a "\\" in them is part of a name, while a
+// file name holding one cannot be stored and reads nothing outside its folder.
+TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
+{
+    std::filesystem::create_directories(dir_.at("odd\\name"));
+    std::filesystem::create_directories(dir_.at("odd/name"));
+    writeFile(dir_.at("odd\\name/in.txt"), "backslash folder");
+    writeFile(dir_.at("odd/name/in.txt"), "nested folder");
+    const FirRun packed = fir({"pack", dir_.at("odd\\name"), dir_.at("c\\1.fir")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    const std::string container = readFile(dir_.at("c\\1.fir"));
+    EXPECT_NE(container.find("backslash folder"), std::string::npos);
+
+    std::filesystem::create_directories(dir_.at("out\\x"));
+    EXPECT_EQ(fir({"unpack", dir_.at("c\\1.fir"), dir_.at("out\\x")}).status, 0);
+    EXPECT_EQ(readFile(dir_.at("out\\x/in.txt")), "backslash folder");
+    // Errors show the path as given, with its own separators.
+    const FirRun missing = fir({"unpack", dir_.at("c\\1.fir"), dir_.at("no\\such")});
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("no\\such") + ": Invalid filename.\n");
+
+    std::filesystem::create_directories(dir_.at("src"));
+    writeFile(dir_.at("secret.txt"), "outside the folder");
+    writeFile(dir_.at("src/a.txt"), "a");
+    writeFile(dir_.at("src/..\\secret.txt"), "inside");
+    const FirRun refused = fir({"pack", dir_.at("src"), dir_.at("s.fir")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("s.fir")));
+}
+
+// The container's own row is passed over, not another name of its file.
+TEST_F(Fir, HardLinkOfTheContainerIsPacked)
+{
+    std::filesystem::create_directories(dir_.at("src"));
+    writeFile(dir_.at("src/a.bin"), "member bytes");
+    std::filesystem::create_hard_link(dir_.at("src/a.bin"), dir_.at("out.fir"));
+    const FirRun packed = fir({"-v", "pack", dir_.at("src"), dir_.at("out.fir")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_NE(packed.out.find("a.bin (12 bytes)"), std::string::npos) << packed.out;
+    EXPECT_EQ(readFile(dir_.at("out.fir")).size(), 2 * 152 + 12u);
+    EXPECT_EQ(readFile(dir_.at("src/a.bin")), "member bytes");
 }
 
 TEST_F(Fir, UsageErrorsExitWithTwo)
@@ -241,6 +287,8 @@ TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
                                    .member("a.txt:s", "s")
                                    .member("", "e")
                                    .member("ok.txt", "ok")
+                                   // An empty member makes a file too.
+                                   .member("..\\empty.txt", "")
                                    .bytes();
     struct Case {
         const char* what;
@@ -263,7 +311,8 @@ TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
          "refused name on Windows at byte 458: C:x.txt: a drive prefix leads out of the folder\n"
          "refused name on Windows at byte 611: a.txt:s: a \":\" names a data stream of another file\n"
          "refused name at byte 764: : no name at all\n"
-         "6 members, 7 bytes; 5 findings: would not unpack\n"},
+         "refused name at byte 1071: ..\\empty.txt: a \"..\" step leads out of the folder\n"
+         "7 members, 7 bytes; 6 findings: would not unpack\n"},
     };
     for (const Case& c : cases) {
         writeFile(dir_.at("c.fir"), c.bytes);
@@ -280,7 +329,7 @@ TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
     EXPECT_NE(json.out.find(R"({"finding": "refusedName", "name": "NUL.txt", "offset": 305, "reason": "deviceName", "windowsOnly": true})"),
               std::string::npos)
         << json.out;
-    EXPECT_NE(json.out.find(R"("summary": {"members": 6, "bytes": 7, "findings": 5, "wouldUnpack": false}})"),
+    EXPECT_NE(json.out.find(R"("summary": {"members": 7, "bytes": 7, "findings": 6, "wouldUnpack": false}})"),
               std::string::npos)
         << json.out;
 
@@ -406,6 +455,67 @@ TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
     EXPECT_EQ(fir({"verify", dir_.at("c.fir"), folder, "extra"}).status, 2);
 }
 
+// Against a folder, verify stops where the pack stops and says what the pack
+// would say; the files are those of the folder itself, and only the
+// container's own entry is passed over.
+TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // in src, beside a.txt
+        int status;
+        std::string verifyOut;  // the first line, or the whole of stderr for status 2
+    };
+    const std::string long81(81, 'l');
+    const std::vector<Case> cases = {
+        {"a name too long", {long81}, 1, "pack stops: File name too long to store: " + long81 + "\n"},
+        {"names Windows takes as one", {"Readme.txt", "README.txt"}, 1,
+         "pack stops: Two files would be stored as: Readme.txt\n"},
+        {"trailing blank", {"same", "same "}, 1, "pack stops: Two files would be stored as: same \n"},
+        {"a backslash name", {"..\\secret.txt"}, 2,
+         "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n"},
+        {"an empty file", {"empty.txt"}, 0, "2 members, 1 byte: a pack of " + dir_.at("src") +
+                                                " would write the same bytes\n"},
+    };
+    writeFile(dir_.at("secret.txt"), "outside the folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_.at("src"));
+        std::filesystem::create_directory(dir_.at("src"));
+        writeFile(dir_.at("src/a.txt"), "a");
+        // The container to compare with: of the folder before the change.
+        ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+        for (const std::string& file : c.files) writeFile(dir_.at("src/" + file), "");
+        std::filesystem::remove(dir_.at("p.fir"));
+        const FirRun packed = fir({"pack", dir_.at("src"), dir_.at("p.fir")});
+        if (c.status == 0) ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+        const FirRun run = fir({"verify", dir_.at("c.fir"), dir_.at("src")});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(packed.status, c.status);
+        if (c.status == 2) {
+            EXPECT_EQ(run.err, c.verifyOut);
+            EXPECT_EQ(packed.err, c.verifyOut);
+            continue;
+        }
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.verifyOut) << run.out;
+        if (c.status == 1)
+            EXPECT_EQ(packed.err, "fir: " + dir_.at("p.fir") + ": " +
+                                      host::withFullStop(c.verifyOut.substr(12, c.verifyOut.size() - 13)) + "\n");
+    }
+
+    // A hard link of the container is another file of the folder, packed as
+    // any other; the container's own entry is passed over.
+    std::filesystem::remove_all(dir_.at("src"));
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/a.txt"), "a");
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("src/self.fir")}).status, 0);
+    EXPECT_EQ(fir({"verify", dir_.at("src/self.fir"), dir_.at("src")}).status, 0);
+    std::filesystem::create_hard_link(dir_.at("src/self.fir"), dir_.at("src/link.fir"));
+    const FirRun linked = fir({"verify", dir_.at("src/self.fir"), dir_.at("src")});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.out.substr(0, linked.out.find('\n') + 1), "only in folder: link.fir\n") << linked.out;
+}
+
 // Records and data that straddle the pieces the container is read in.
 TEST_F(Fir, VerifyAgainstAFolderOfManySmallFilesMatches)
 {
@@ -459,7 +569,7 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
          "fir: not in container: nope.txt\nfir: not in container: -v\n"},
         {{"--"}, 1, {}, "fir: not in container: --\n"},
         // A chosen member keeps every rule of a whole unpack.
-        {{"..\\up.txt"}, 2, {}, "fir: " + dir_.at("out") + "\\..\\up.txt: Invalid filename.\n"},
+        {{"..\\up.txt"}, 2, {}, "fir: " + dir_.at("out") + "/..\\up.txt: Invalid filename.\n"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir_.at("out"));
@@ -477,7 +587,7 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
     writeFile(dir_.at("cut.fir"), container.substr(0, container.size() - 2));
     const FirRun cut = fir({"unpack", dir_.at("cut.fir"), dir_.at("out"), "boot.img", "notes.txt"});
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "fir: Error reading data from file!\n");
+    EXPECT_EQ(cut.err, "fir: " + dir_.at("cut.fir") + ": Error reading data from file!\n");
 }
 
 // A name as each output shows it: the terminal escape of every control byte,
@@ -498,6 +608,11 @@ const std::vector<NameCase> kControlNames = {
     // cp1251 letters: not UTF-8, and no control either.
     {"\xd4\xe0\xe9\xeb", "\xd4\xe0\xe9\xeb", R"("fileName": "\u00d4\u00e0\u00e9\u00eb", "fileNameBytes": "d4e0e9eb")"},
     {"caf\xc3\xa9", "caf\xc3\xa9", "\"fileName\": \"caf\xc3\xa9\"}"},
+    // The direction controls, which would show a name reversed (U+202E) or
+    // move the text around it (U+2066, U+200F).
+    {"evil\xe2\x80\xaetxt.exe", "evil\\xE2\\x80\\xAEtxt.exe", R"("fileName": "evil\u202etxt.exe")"},
+    {"iso\xe2\x81\xa6late", "iso\\xE2\\x81\\xA6late", R"("fileName": "iso\u2066late")"},
+    {"rlm\xe2\x80\x8f", "rlm\\xE2\\x80\\x8F", R"("fileName": "rlm\u200f")"},
 };
 
 // Whether a terminal would obey something in `text`: C0 other than the line
@@ -563,7 +678,7 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
     std::filesystem::resize_file(big, 1ull << 31);
     const FirRun tooLarge = fir({"pack", dir_.at("big"), dir_.at("big.fir")});
     EXPECT_EQ(tooLarge.status, 1);
-    EXPECT_EQ(tooLarge.err, "fir: File is too large to pack: \\x1B]0;title\\x07.img.\n");
+    EXPECT_EQ(tooLarge.err, "fir: " + dir_.at("big.fir") + ": File is too large to pack: \\x1B]0;title\\x07.img.\n");
 
     // An error that names a path.
     const FirRun missing = fir({"list", dir_.at("\x1b[2J.fir")});
@@ -765,8 +880,14 @@ TEST(TextFormat, SizesAndCounts)
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(cli::sizeText(bytes), text) << bytes;
     EXPECT_EQ(cli::displayPath("fw\\\\boot.img"), "fw\\boot.img");
-    EXPECT_EQ(cli::displayPath("fw///boot.img"), "fw/boot.img");
     EXPECT_EQ(cli::displayPath("\\\\server\\share\\a"), "\\\\server\\share\\a");
+#ifndef _WIN32
+    // In the host's own paths only "/" separates: a "\" belongs to a name.
+    host::usePathSyntax(host::PathSyntax::Host);
+    EXPECT_EQ(cli::displayPath("fw//boot.img"), "fw/boot.img");
+    EXPECT_EQ(cli::displayPath("odd\\\\name/a"), "odd\\\\name/a");
+    host::usePathSyntax(host::PathSyntax::System);
+#endif
 }
 
 TEST(TextFormat, ControlBytesAreEscapedForTheTerminal)
@@ -807,7 +928,7 @@ TEST(ListTable, ColumnsLineUpByDisplayWidth)
         {307, 12345, "Bank", "caf\xc3\xa9txt", "caf\xc3\xa9.txt", false},
         {464, 5, "Resource", "\xd4\xe0ini", "\xd4\xe0.ini", false},
     };
-    EXPECT_EQ(cli::listTable(records),
+    EXPECT_EQ(cli::listTable(records).bytes(),
               " SIZE  KIND      IDENT             FILE NAME\n"
               "    0  Header    FirFileSignature  --  (signature record)\n"
               "    3  Bank      \xe5\x9b\xba\xe4\xbb\xb6img           \xe5\x9b\xba\xe4\xbb\xb6.img\n"

@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
+#include "host/ansi_names_win32.h"
+
 #include <windows.h>
 #endif
 
@@ -131,6 +136,99 @@ TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
     EXPECT_NE(test::errorCodeOf([&] { replacement->commit(); }), 0);
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
+#endif
+}
+
+#ifdef _WIN32
+// Whether the ANSI code page is one the name cases below are written for:
+// an English (1252) or a Russian (1251) system. Wine takes it from the
+// locale it runs in.
+bool westernOrCyrillicCodePage()
+{
+    return ::GetACP() == 1252 || ::GetACP() == 1251;
+}
+#endif
+
+TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: POSIX names are bytes";
+#else
+    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
+    struct Case {
+        std::wstring wide;
+        std::string ansi;  // as a listing gives it
+        bool exact;
+    };
+    const std::wstring privet = L"\u041F\u0440\u0438\u0432\u0435\u0442.txt";
+    std::vector<Case> cases = {
+        {L"plain name.txt", "plain name.txt", true},
+        {L"\u4E2D.txt", "?.txt", false},
+        // A character beyond 16 bits is one "?", a lone surrogate too.
+        {L"a\U0001F600b", "a?b", false},
+        {std::wstring(L"x") + wchar_t{0xD800} + L"y", "x?y", false},
+    };
+    if (::GetACP() == 1252) {
+        cases.push_back({L"caf\u00E9", "caf\xE9", true});
+        cases.push_back({privet, "??????.txt", false});
+        // No best fit: the code page's "a" does not stand for it.
+        cases.push_back({L"\u0101.txt", "?.txt", false});
+    } else {
+        cases.push_back({privet, "\xCF\xF0\xE8\xE2\xE5\xF2.txt", true});
+        cases.push_back({L"caf\u00E9", "caf?", false});
+    }
+    for (const Case& c : cases) {
+        const host::AnsiName name = host::ansiName(c.wide);
+        EXPECT_EQ(name.text, c.ansi);
+        EXPECT_EQ(name.exact, c.exact) << c.ansi;
+        // Back to UTF-16 only what names that one file.
+        EXPECT_EQ(host::widePath(name.text), c.exact ? std::optional(c.wide) : std::nullopt) << c.ansi;
+    }
+    EXPECT_EQ(host::widePath("\\\\?\\C:\\long\\way"), std::optional<std::wstring>(L"\\\\?\\C:\\long\\way"));
+    EXPECT_EQ(host::widePath("C:\\any*.txt"), std::nullopt);
+#endif
+}
+
+TEST(HostDirSearchWin32, NameTheCodePageCannotHoldIsListedToBeRefusedByName)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: POSIX names are bytes";
+#else
+    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
+    TempDir dir;
+    const std::wstring folder = *host::widePath(dir.path());
+    const HANDLE file = ::CreateFileW((folder + L"\\\u4E2D.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Wine in the C locale keeps no such name on the Unix side.
+    if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no such name here";
+    ::CloseHandle(file);
+    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\\u4E2D\u6587").c_str(), nullptr));
+    writeFile(dir.at("plain.txt"), "plain");
+
+    std::vector<std::pair<std::string, bool>> listed;
+    host::DirEntry entry;
+    const auto search = host::findFirst(dir.path() + "\\*.*", entry);
+    ASSERT_TRUE(search);
+    do {
+        if (entry.name != "." && entry.name != "..") listed.emplace_back(entry.name, entry.isDirectory());
+    } while (search->next(entry));
+    std::sort(listed.begin(), listed.end());
+    // The folder too is a plain entry: never descended, so its files are not
+    // left out of a pack without a word.
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, bool>>{{"?.txt", false}, {"??", false}, {"plain.txt", false}}));
+
+    for (const std::string name : {"?.txt", "??"}) {
+        const std::string path = dir.path() + "\\" + name;
+        try {
+            host::openForReading(path);
+            ADD_FAILURE() << name << " opened";
+        } catch (const host::IoError& error) {
+            EXPECT_EQ(error.code(), host::kErrPathNotFound) << name;
+            EXPECT_EQ(error.path(), path);
+        }
+        EXPECT_FALSE(host::regularFileSize(path));
+    }
+    EXPECT_EQ(readFile(dir.at("plain.txt")), "plain");
 #endif
 }
 

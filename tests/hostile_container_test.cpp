@@ -109,8 +109,10 @@ std::vector<Row> rows()
         // The size field.
         {"SizeMinusOne", withSignature().record(-1, "a.txt").raw(kAbc).bytes(), messages::kDamaged},
         {"SizeMostNegative", withSignature().record(INT_MIN, "a.txt").raw(kAbc).bytes(), messages::kDamaged},
-        // A record without data is passed over whatever its name says.
-        {"SizeZeroWithAHostileName", withSignature().record(0, "..\\x").record(0, "").bytes(), messages::kUnpacked},
+        // A record without data makes an empty file: its name is checked all
+        // the same.
+        {"SizeZeroWithAHostileName", withSignature().record(0, "..\\x").bytes(), "", host::kErrPathNotFound},
+        {"SizeZeroWithAnEmptyName", withSignature().record(0, "").bytes(), "", host::kErrPathNotFound},
         {"SizeLargerThanWhatIsLeft", withSignature().record(4, "a.txt").raw(kAbc).bytes(), messages::kReadError},
         {"SizeAtItsLargest", withSignature().record(INT_MAX, "a.txt").raw(kAbc).bytes(), messages::kReadError},
 
@@ -332,8 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
         // would let it.
         OwnerRow{"OthersFileInAnOpenFolderIsRefused", 0777, 0644, kRoot, true, host::kErrAccessDenied, 0644, kRoot},
         // A file it may write, in a folder that takes no new file, is
-        // written in place: owner and mode stay by themselves.
-        OwnerRow{"WritableFileInAClosedFolderIsWrittenInPlace", 0755, 0666, kRoot, true, 0, 0666, kRoot}),
+        // refused, never written in place: a stop half way would leave it
+        // torn.
+        OwnerRow{"WritableFileInAClosedFolderIsRefused", 0755, 0666, kRoot, true, host::kErrAccessDenied, 0666,
+                 kRoot}),
     [](const testing::TestParamInfo<OwnerRow>& info) { return std::string(info.param.name); });
 #endif
 

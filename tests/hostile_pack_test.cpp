@@ -94,11 +94,8 @@ std::vector<Row> rows()
              fs::create_directory(l.folder + "/sub");
              writeFile(l.folder + "/sub/c.txt", "c");
          }},
-        {"TwoFilesStoredUnderOneName", Outcome::Stopped, messages::sameStoredName(std::string(80, 'n')), 0, {},
-         [](Layout& l) {
-             writeFile(l.folder + "/" + std::string(80, 'n') + ".one", "1");
-             writeFile(l.folder + "/" + std::string(80, 'n') + ".two", "2");
-         }},
+        {"NameTooLongForItsField", Outcome::Stopped, messages::nameTooLong(std::string(81, 'n')), 0, {},
+         [](Layout& l) { writeFile(l.folder + "/" + std::string(81, 'n'), "n"); }},
         {"MemberTooLarge", Outcome::Stopped, messages::tooLarge("huge.bin"), 0, {},
          [](Layout& l) {
              writeFile(l.folder + "/huge.bin", "");
@@ -131,6 +128,42 @@ std::vector<Row> rows()
              l.container = l.top.at("link.fir");
          },
          "c.fir"},
+        // Windows would keep one of the two.
+        {"NamesWindowsTakesAsOne", Outcome::Stopped, messages::sameStoredName("b.bin"), 0, {},
+         [](Layout& l) { writeFile(l.folder + "/b.BIN", "2"); }},
+        {"NamesApartByTrailingBlank", Outcome::Stopped, messages::sameStoredName("b.bin "), 0, {},
+         [](Layout& l) { writeFile(l.folder + "/b.bin ", "2"); }},
+        // A name holding "\" would lead out of the folder: nothing outside it
+        // is read, and nothing is written.
+        {"BackslashNameLeadingOut", {}, "", host::kErrPathNotFound, {},
+         [](Layout& l) {
+             writeFile(l.top.at("secret.txt"), "outside");
+             writeFile(l.folder + "/..\\secret.txt", "inside");
+         }},
+        // Another name of the container's file is an ordinary member: only
+        // the container's own entry is passed over.
+        {"ContainerIsAHardLinkOfAMember", Outcome::Done, messages::kPacked, 0, kBoth,
+         [](Layout& l) {
+             fs::remove(l.container);
+             fs::create_hard_link(l.folder + "/b.bin", l.container);
+         }},
+        // Where no temporary file can be made beside it, a container this
+        // user may write is refused, never written in place.
+        {"ContainerInAFolderThatTakesNoFile", {}, "", host::kErrAccessDenied, {},
+         [](Layout& l) {
+             fs::permissions(l.top.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(l.container, fs::perms::all);
+         },
+         nullptr, true},
+        {"ContainerInAFolderThatTakesNoFileWithAFailingMember", {}, "", host::kErrAccessDenied, {},
+         [](Layout& l) {
+             fs::permissions(l.top.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(l.container, fs::perms::all);
+             fs::permissions(l.folder + "/a.txt", fs::perms::owner_read | fs::perms::owner_write);
+         },
+         nullptr, true},
         // Not even root lists a folder without the right to: run unprivileged.
         {"UnreadableFolder", {}, "", host::kErrAccessDenied, {},
          [](Layout& l) {

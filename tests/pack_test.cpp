@@ -97,16 +97,32 @@ TEST(PackFiles, LongNamesFillTheirFieldsWithoutNul)
 {
     TempDir dir;
     const std::string base30(30, 'b');
-    const std::string name85 = std::string(81, 'n') + ".dat";
+    const std::string name80 = std::string(76, 'n') + ".dat";
     writeFile(dir.at(base30 + ".bin"), "");
-    writeFile(dir.at(name85), "");
+    writeFile(dir.at(name80), "");
     Recorder recorder;
-    pack(dir.path(), dir.at("out.fir"), {"..", base30 + ".bin", name85}, recorder);
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", base30 + ".bin", name80}, recorder), Outcome::Done);
     const std::string out = readFile(dir.at("out.fir"));
 
     EXPECT_EQ(field(out, 152, 40, 32), base30 + "bi");
     EXPECT_EQ(field(out, 152, 72, 35), base30 + std::string(".bin\0", 5));
-    EXPECT_EQ(field(out, 304, 72, 80), name85.substr(0, 80));
+    // Exactly as long as the field: stored whole, without a NUL.
+    EXPECT_EQ(field(out, 304, 72, 80), name80);
+}
+
+// Cut to the field, a name would come back as another file.
+TEST(PackFiles, NameLongerThanItsFieldStopsThePackBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const std::string name81 = std::string(77, 'n') + ".dat";
+    writeFile(dir.at("a.txt"), "a");
+    writeFile(dir.at(name81), "x");
+    writeFile(dir.at("out.fir"), "earlier");
+    Recorder recorder;
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", name81}, recorder), Outcome::Stopped);
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::nameTooLong(name81)});
+    EXPECT_TRUE(recorder.members.empty());
+    EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
 }
 
 TEST(PackFiles, DotlessMemberIsStoredUnderItsOwnName)
@@ -115,12 +131,12 @@ TEST(PackFiles, DotlessMemberIsStoredUnderItsOwnName)
     // with no dot anywhere, the whole folder path.
     TempDir dir;
     std::filesystem::create_directory(dir.at("rel1.2"));
-    const std::string long90(90, 'd');
+    const std::string long80(80, 'd');
     writeFile(dir.at("rel1.2/readme"), "r");
-    writeFile(dir.at("rel1.2/" + long90), "l");
+    writeFile(dir.at("rel1.2/" + long80), "l");
     writeFile(dir.at("rel1.2/x.dat"), "x");
     Recorder recorder;
-    EXPECT_EQ(pack(dir.at("rel1.2"), dir.at("out.fir"), {"..", "x.dat", "readme", long90}, recorder), Outcome::Done);
+    EXPECT_EQ(pack(dir.at("rel1.2"), dir.at("out.fir"), {"..", "x.dat", "readme", long80}, recorder), Outcome::Done);
     const std::string out = readFile(dir.at("out.fir"));
     using namespace std::string_literals;
     const std::size_t readme = 152 + 153;
@@ -129,22 +145,43 @@ TEST(PackFiles, DotlessMemberIsStoredUnderItsOwnName)
     // Kind stays as it was: the signature's.
     EXPECT_EQ(field(out, readme, 8, 7), "Header\0"s);
     const std::size_t longOne = readme + 153;
-    EXPECT_EQ(field(out, longOne, 40, 32), long90.substr(0, 32));
-    EXPECT_EQ(field(out, longOne, 72, 80), long90.substr(0, 80));
+    EXPECT_EQ(field(out, longOne, 40, 32), long80.substr(0, 32));
+    EXPECT_EQ(field(out, longOne, 72, 80), long80);
 }
 
-TEST(PackFiles, TwoMembersStoredUnderTheSameNameStopThePackWithNoContainer)
+// Names that Windows takes as one file: unpacking there would keep one.
+TEST(PackFiles, NamesWindowsTakesAsOneStopThePackWithNoContainer)
 {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{"Readme.txt", "README.txt"}, Case{"same", "same "}, Case{"notes.txt", "NOTES.TXT."},
+                         Case{"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.bin", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.bin"},
+                         Case{"\xC3\xA9t\xC3\xA9.txt", "\xC3\x89T\xC3\x89.TXT"}}) {
+        TempDir dir;
+        // On Windows the second name writes the first one's file.
+        for (const char* name : {c.first, c.second, "a.txt"}) writeFile(dir.at(name), "x");
+        writeFile(dir.at("out.fir"), "earlier");
+        const std::vector<std::string> before = dir.names();
+        Recorder recorder;
+        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", c.first, c.second}, recorder), Outcome::Stopped)
+            << c.second;
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::sameStoredName(c.second)});
+        EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+        EXPECT_EQ(dir.names(), before);
+    }
+#ifndef _WIN32
+    // Letters that differ in more than case, and bytes of another code page,
+    // stay apart.
     TempDir dir;
-    const std::string stem(80, 's');
-    for (const std::string& name : {stem + "-one.txt", stem + "-two.txt", std::string("a.txt")}) writeFile(dir.at(name), "x");
-    writeFile(dir.at("out.fir"), "earlier");
+    const std::vector<std::string> apart = {"a.txt", "\xC3\xA0.txt", "\xE0.txt", "\xC0.txt", "ss.txt", "\xC3\x9F.txt"};
+    for (const std::string& name : apart) writeFile(dir.at(name), "x");
+    std::vector<std::string> rows = {".."};
+    rows.insert(rows.end(), apart.begin(), apart.end());
     Recorder recorder;
-    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", stem + "-one.txt", stem + "-two.txt"}, recorder),
-              Outcome::Stopped);
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::sameStoredName(stem)});
-    EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
-    EXPECT_EQ(dir.names().size(), 4u);
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), rows, recorder), Outcome::Done);
+#endif
 }
 
 TEST(PackFiles, EmptyMemberGetsARecordWithoutData)

@@ -118,3 +118,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace dromlet::host
+
+namespace dromlet::host {
+namespace {
+
+// Two names with the same key are one file on Windows.
+TEST(WindowsNameKey, FoldsCaseAndDropsTrailingDotsAndBlanks)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case c : {
+             Case{"Readme.txt", "README.TXT", true}, Case{"same", "same ", true}, Case{"a.txt", "a.txt. .", true},
+             Case{"...", "", true}, Case{"a", "b", false}, Case{"a b", "ab", false}, Case{" a", "a", false},
+             // Beyond ASCII, in valid UTF-8: Latin-1, Latin Extended-A pairs
+             // both ways round, Greek with its final sigma, Cyrillic.
+             Case{"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", true}, Case{"\xC3\xBF", "\xC5\xB8", true},
+             Case{"\xC4\x81", "\xC4\x80", true}, Case{"\xC4\xBA", "\xC4\xB9", true},
+             Case{"\xCF\x82", "\xCE\xA3", true}, Case{"\xCE\xAC", "\xCE\x86", true},
+             Case{"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B", true},
+             Case{"\xD1\x91", "\xD0\x81", true}, Case{"\xEF\xBD\x81", "\xEF\xBC\xA1", true},
+             // Not the same letter: sharp s and "SS", dotless i and "I",
+             // the multiplication sign and its neighbours.
+             Case{"\xC3\x9F", "SS", false}, Case{"\xC4\xB1", "I", false}, Case{"\xC3\x97", "\xC3\xB7", false},
+             // Bytes of an 8-bit code page: only ASCII letters fold.
+             Case{"\xE0x", "\xC0X", false}, Case{"\xE0x", "\xE0X", true},
+         }) {
+        EXPECT_EQ(windowsNameKey(c.a) == windowsNameKey(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
+} // namespace
+} // namespace dromlet::host

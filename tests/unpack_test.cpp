@@ -47,8 +47,8 @@ TEST(UnpackFile, RecreatesWhatWasPackedIncludingMembersLargerThanTheBuffer)
     ASSERT_EQ(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()), Outcome::Done);
 
     EXPECT_EQ(recorder.messages, (std::vector<std::string>{messages::kPacked, messages::kUnpacked}));
-    // The member of length 0 is not recreated.
-    EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.img", big}, {"small.txt", "small"}}));
+    // The member of length 0 comes back as an empty file.
+    EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.img", big}, {"small.txt", "small"}, {"zero.ini", ""}}));
 }
 
 struct ReadCase {
@@ -73,7 +73,9 @@ TEST(UnpackFile, ReadsRecordAfterRecordUntilTheEndOrTheFirstDamage)
          messages::kReadError, {{"a.txt", "AAA"}}},
         {"negative size", withA().record(-1, "b.img").raw("12345").bytes(), Outcome::Stopped, messages::kDamaged,
          {{"a.txt", "AAA"}}},
-        {"zero size makes no file", withA().record(0, "z.txt").bytes(), Outcome::Done, messages::kUnpacked,
+        {"zero size makes an empty file", withA().record(0, "z.txt").bytes(), Outcome::Done, messages::kUnpacked,
+         {{"a.txt", "AAA"}, {"z.txt", ""}}},
+        {"a second signature makes no file", withA().signature().bytes(), Outcome::Done, messages::kUnpacked,
          {{"a.txt", "AAA"}}},
         {"later entry of the same name wins", withA().member("a.txt", "second").bytes(), Outcome::Done,
          messages::kUnpacked, {{"a.txt", "second"}}},

@@ -10,35 +10,37 @@
 namespace dromlet::win32 {
 namespace {
 
-// No owner, so the box is centred on the screen; task-modal, so every
-// window of the program waits for it, as it would for the owner's box.
-int runBox(const std::wstring& text, UINT kind)
+// The system centres a message box on the screen, whatever its owner.
+int runBox(HWND owner, const std::wstring& text, UINT kind)
 {
-    return ::MessageBoxW(nullptr, text.c_str(), kApplicationTitle, MB_TASKMODAL | MB_SETFOREGROUND | kind);
+    return ::MessageBoxW(owner, text.c_str(), kApplicationTitle, MB_APPLMODAL | MB_SETFOREGROUND | kind);
 }
 
 } // namespace
 
-void showMessage(const std::string& text)
+void showMessage(HWND owner, const std::string& text)
 {
-    runBox(widen(text, CP_UTF8), MB_OK);
+    const std::size_t colon = text.find(": ");
+    std::wstring shown = widen(text.substr(0, colon == std::string::npos ? colon : colon + 2), CP_UTF8);
+    if (colon != std::string::npos) shown += widen(text.substr(colon + 2));
+    runBox(owner, shown, MB_OK);
 }
 
-void showError(const std::string& text)
+void showError(HWND owner, const std::string& text)
 {
-    runBox(widen(host::withFullStop(text)), MB_OK | MB_ICONSTOP);
+    runBox(owner, widen(host::withFullStop(text)), MB_OK | MB_ICONSTOP);
 }
 
-bool askYesNo(const std::string& text)
+bool askYesNo(HWND owner, const std::string& text)
 {
-    return runBox(widen(text), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return runBox(owner, widen(text), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 std::optional<std::string> askOpenFile(HWND owner, const std::string& initial)
 {
-    std::vector<char> file(32768, '\0');
-    initial.copy(file.data(), file.size() - 1);
-    OPENFILENAMEA dialog{};
+    std::vector<wchar_t> file(32768, L'\0');
+    widen(initial).copy(file.data(), file.size() - 1);
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFile = file.data();
@@ -46,8 +48,8 @@ std::optional<std::string> askOpenFile(HWND owner, const std::string& initial)
     // Without OFN_NOCHANGEDIR: the dialog moves the current folder, and
     // without OFN_FILEMUSTEXIST a new container can be named here.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    if (!::GetOpenFileNameA(&dialog)) return std::nullopt;
-    return std::string(file.data());
+    if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
+    return narrow(file.data());
 }
 
 } // namespace dromlet::win32

@@ -11,16 +11,22 @@ namespace dromlet::win32 {
 
 inline constexpr const wchar_t* kApplicationTitle = L"Dromlet";
 
-// The modal message box without icon, centred on the screen; `text` is UTF-8.
-void showMessage(const std::string& text);
+// Each box is owned by `owner`, which waits for it and which it stays in
+// front of (a click on the owner cannot hide it), and is centred on the
+// screen.
+
+// The modal message box without icon. `text` is one of the engine's
+// messages: its own words in UTF-8, followed after the first ": " by the
+// name it concerns, when it concerns one, in the local 8-bit encoding.
+void showMessage(HWND owner, const std::string& text);
 
 // The error box with the stop icon; `text` is in the local 8-bit encoding
 // and gets the full-stop rule.
-void showError(const std::string& text);
+void showError(HWND owner, const std::string& text);
 
 // A modal question with "Yes" and "No", in the local 8-bit encoding; true
 // for "Yes".
-bool askYesNo(const std::string& text);
+bool askYesNo(HWND owner, const std::string& text);
 
 // The file-open dialog over `owner`, opened with `initial`; the chosen
 // file's full path, which need not exist, or nothing when cancelled. It may

@@ -59,7 +59,8 @@ void TForm2::FormCreate()
     try {
         tree_->setPath(folder_);
     } catch (const std::exception& error) {
-        showMessage(narrow(widen(error.what()), CP_UTF8));
+        // Over the main window: this one is not shown yet.
+        showMessage(owner_, error.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "win32/folder_tree.h"
 
+#include "host/ansi_names_win32.h"
 #include "win32/text.h"
 
 #include <shellapi.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <utility>
 #include <vector>
 
 namespace dromlet::win32 {
@@ -22,27 +25,32 @@ bool sameName(const std::string& a, const std::string& b)
     return ::lstrcmpiA(a.c_str(), b.c_str()) == 0;
 }
 
-// Hands each subfolder of `folder` the tree shows to `found`, which returns
+// Hands each subfolder of `folder` the tree shows to `found`, by its own
+// name as shown and as the 8-bit name a path is made of ("?" for each
+// character the code page cannot hold: a folder of such a name is shown
+// right, and choosing it gives a path that names no file). `found` returns
 // false to stop.
 template <class Found>
 void forEachSubfolder(const std::string& folder, Found found)
 {
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = ::FindFirstFileA(joined(folder, "*").c_str(), &entry);
+    const auto pattern = host::widePath(folder);
+    if (!pattern) return;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW((*pattern + (folder.empty() || folder.back() == '\\' ? L"*" : L"\\*")).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         const DWORD attributes = entry.dwFileAttributes;
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
-        if (!found(std::string(entry.cFileName))) break;
-    } while (::FindNextFileA(search, &entry));
+        if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
+        if (!found(std::wstring(entry.cFileName), narrow(entry.cFileName))) break;
+    } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
 }
 
 bool hasShownSubfolder(const std::string& folder)
 {
     bool any = false;
-    forEachSubfolder(folder, [&any](const std::string&) { return !(any = true); });
+    forEachSubfolder(folder, [&any](const std::wstring&, const std::string&) { return !(any = true); });
     return any;
 }
 
@@ -67,19 +75,21 @@ FolderTree::FolderTree(HWND tree) : tree_(tree)
     folderImage_ = iconOf("folder", SHGFI_USEFILEATTRIBUTES);
     openFolderImage_ = iconOf("folder", SHGFI_USEFILEATTRIBUTES | SHGFI_OPENICON);
 
-    std::string label = "Desktop";
+    std::wstring label = L"Desktop";
     int image = folderImage_;
     LPITEMIDLIST desktop = nullptr;
     if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop))) {
-        if (::SHGetFileInfoA(reinterpret_cast<LPCSTR>(desktop), 0, &info, sizeof info,
+        SHFILEINFOW shown{};
+        if (::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(desktop), 0, &shown, sizeof shown,
                              SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON)) {
-            label = info.szDisplayName;
-            image = info.iIcon;
+            label = shown.szDisplayName;
+            image = shown.iIcon;
         }
         ::CoTaskMemFree(desktop);
     }
-    char folder[MAX_PATH] = "";
-    ::SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, folder);
+    wchar_t wideFolder[MAX_PATH] = L"";
+    ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, wideFolder);
+    const std::string folder = narrow(wideFolder);
     // Its subfolders are known: the drives at least. The tree's questions
     // about an item's subfolders reach this object only once it is built.
     desktop_ = add(TVI_ROOT, label, folder, image, image, 1);
@@ -96,11 +106,13 @@ std::string FolderTree::path() const
 
 void FolderTree::setPath(const std::string& text)
 {
-    const DWORD length = ::GetFullPathNameA(text.c_str(), 0, nullptr, nullptr);
-    std::string full(length, '\0');
-    if (length) full.resize(::GetFullPathNameA(text.c_str(), length, full.data(), nullptr));
-    if (!length || ::GetFileAttributesA(full.c_str()) == INVALID_FILE_ATTRIBUTES)
+    const auto wide = host::widePath(text);
+    const DWORD length = wide ? ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr) : 0;
+    std::wstring wideFull(length, L'\0');
+    if (length) wideFull.resize(::GetFullPathNameW(wide->c_str(), length, wideFull.data(), nullptr));
+    if (!length || ::GetFileAttributesW(wideFull.c_str()) == INVALID_FILE_ATTRIBUTES)
         throw FolderTreePathError("Error setting path: \"" + text + "\"");
+    std::string full = narrow(wideFull);
     while (full.size() > 3 && full.back() == '\\') full.pop_back();
 
     // Down from the drive, each folder expanded before its subfolders are
@@ -154,11 +166,11 @@ LRESULT FolderTree::notified(NMHDR& header)
     }
 }
 
-HTREEITEM FolderTree::add(HTREEITEM parent, const std::string& label, std::string path, int image, int openImage,
+HTREEITEM FolderTree::add(HTREEITEM parent, const std::wstring& label, std::string path, int image, int openImage,
                           int children)
 {
     nodes_.push_back({std::move(path)});
-    const std::wstring text = widen(label);
+    const std::wstring& text = label;
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
     insert.hInsertAfter = TVI_LAST;
@@ -177,14 +189,15 @@ void FolderTree::load(HTREEITEM item)
     if (folder.loaded) return;
     folder.loaded = true;
     if (item == desktop_) addDrives();
-    std::vector<std::string> names;
-    forEachSubfolder(folder.path, [&names](const std::string& name) {
-        names.push_back(name);
+    std::vector<std::pair<std::wstring, std::string>> names;
+    forEachSubfolder(folder.path, [&names](const std::wstring& shown, const std::string& name) {
+        names.emplace_back(shown, name);
         return true;
     });
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return ::lstrcmpiA(a.c_str(), b.c_str()) < 0; });
-    for (const std::string& name : names) add(item, name, joined(folder.path, name), folderImage_, openFolderImage_);
+              [](const auto& a, const auto& b) { return ::lstrcmpiW(a.first.c_str(), b.first.c_str()) < 0; });
+    for (const auto& [shown, name] : names)
+        add(item, shown, joined(folder.path, name), folderImage_, openFolderImage_);
     folder.hasSubfolders = TreeView_GetChild(tree_, item) ? 1 : 0;
 }
 
@@ -196,9 +209,9 @@ void FolderTree::addDrives()
         // Asking for a removable drive's name or icon would wait for its
         // medium: it is listed by its root with a plain icon.
         const bool fixed = ::GetDriveTypeA(root) == DRIVE_FIXED;
-        std::string label = root;
-        SHFILEINFOA info{};
-        if (fixed && ::SHGetFileInfoA(root, 0, &info, sizeof info, SHGFI_DISPLAYNAME)) label = info.szDisplayName;
+        std::wstring label = widen(root);
+        SHFILEINFOW info{};
+        if (fixed && ::SHGetFileInfoW(label.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) label = info.szDisplayName;
         const int image = fixed ? iconOf(root) : iconOf(root, SHGFI_USEFILEATTRIBUTES);
         add(desktop_, label, root, image, image);
     }

@@ -55,7 +55,7 @@ private:
 
     // `children`: whether the folder has subfolders, or I_CHILDRENCALLBACK
     // for the tree to ask when it shows the folder.
-    HTREEITEM add(HTREEITEM parent, const std::string& label, std::string path, int image, int openImage,
+    HTREEITEM add(HTREEITEM parent, const std::wstring& label, std::string path, int image, int openImage,
                   int children = I_CHILDRENCALLBACK);
     void load(HTREEITEM item);
     void addDrives();

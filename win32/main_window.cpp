@@ -159,12 +159,13 @@ void TForm1::modeClicked()
 
 void TForm1::filesDropped(HDROP drop)
 {
-    const UINT length = ::DragQueryFileA(drop, 0, nullptr, 0);
-    std::string path(length, '\0');
-    ::DragQueryFileA(drop, 0, path.data(), length + 1);
+    const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring wide(length, L'\0');
+    ::DragQueryFileW(drop, 0, wide.data(), length + 1);
     ::DragFinish(drop);
     if (!form_.acceptsDrops()) return;
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const std::string path = narrow(wide);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     setText(folder ? form::Control::Edit2 : form::Control::Edit1, path);
 }
@@ -260,17 +261,17 @@ void TForm1::setProgress(int permille)
 
 void TForm1::showMessage(const std::string& text)
 {
-    win32::showMessage(text);
+    win32::showMessage(handle(), text);
 }
 
 void TForm1::showError(const std::string& text)
 {
-    win32::showError(text);
+    win32::showError(handle(), text);
 }
 
 bool TForm1::askYesNo(const std::string& text)
 {
-    return win32::askYesNo(text);
+    return win32::askYesNo(handle(), text);
 }
 
 std::optional<std::string> TForm1::askOpenFile(const std::string& initial)

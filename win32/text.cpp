@@ -1,5 +1,7 @@
 #include "win32/text.h"
 
+#include "host/ansi_names_win32.h"
+
 namespace dromlet::win32 {
 
 std::wstring widen(std::string_view text, UINT codePage)
@@ -14,6 +16,9 @@ std::wstring widen(std::string_view text, UINT codePage)
 
 std::string narrow(std::wstring_view text, UINT codePage)
 {
+    // Never a best fit, which would name another file: "?" for each
+    // character the code page cannot hold, as a folder listing gives it.
+    if (codePage == CP_ACP) return host::ansiName(text).text;
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
     std::string bytes(

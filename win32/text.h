@@ -11,7 +11,9 @@
 namespace dromlet::win32 {
 
 // `text` in the encoding `codePage` (the local 8-bit one by default, UTF-8
-// with CP_UTF8) as UTF-16, and back.
+// with CP_UTF8) as UTF-16, and back. Back to the local 8-bit encoding, a
+// character it cannot hold becomes "?" (never a look-alike), so such a name
+// names no file rather than another one.
 std::wstring widen(std::string_view text, UINT codePage = CP_ACP);
 std::string narrow(std::wstring_view text, UINT codePage = CP_ACP);
 

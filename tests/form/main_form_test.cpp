@@ -123,7 +123,8 @@ TEST_F(MainFormTest, FdToolThatCannotStartIsShownInTheErrorBox)
     setNextLaunchHook(nullptr);  // the real launch, of an "fd.exe" found nowhere
     form.Button3Click();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
-    EXPECT_EQ(window_.errors, std::vector<std::string>{"File not found"});
+    // Said of the program, so that it does not read as a failed pack.
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"Cannot start fd.exe: File not found"});
     EXPECT_TRUE(std::filesystem::exists(dir_.at("out.fir")));
     EXPECT_FALSE(form.busy());
 }

@@ -1,6 +1,6 @@
 // Lists the visible top-level windows with the controls inside them, for the
 // end-to-end check to read what a window or a box shows:
-//   window <process id> <class> "<title>"
+//   window <process id> <class> "<title>"[ owned by <class> "<title>"]
 //     <class> "<text>"          (one line per control, checked ones marked)
 
 #include <windows.h>
@@ -43,8 +43,11 @@ BOOL CALLBACK listWindow(HWND window, LPARAM)
     if (!::IsWindowVisible(window)) return TRUE;
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
-    std::printf("window %lu %s \"%s\"\n", static_cast<unsigned long>(process), classOf(window).c_str(),
-                textOf(window).c_str());
+    std::string owned;
+    if (const HWND owner = ::GetWindow(window, GW_OWNER))
+        owned = " owned by " + classOf(owner) + " \"" + textOf(owner) + "\"";
+    std::printf("window %lu %s \"%s\"%s\n", static_cast<unsigned long>(process), classOf(window).c_str(),
+                textOf(window).c_str(), owned.c_str());
     ::EnumChildWindows(window, listControl, 0);
     return TRUE;
 }

@@ -1,0 +1,148 @@
+// The case folding Windows applies when it compares file names, for the
+// letters that file names of our users are written in.
+
+#include "host/path_safety.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace dromlet::host {
+namespace {
+
+// Small letters [first, last] become capitals: by `delta` each, or, where
+// `pairs` is set, a capital followed by its small letter in turn, the small
+// one at the odd or even position that `smallOdd` says.
+struct CaseRange {
+    char32_t first;
+    char32_t last;
+    std::int32_t delta;
+    bool pairs = false;
+    bool smallOdd = true;
+};
+
+constexpr std::array<CaseRange, 38> kRanges = {{
+    {0x0061, 0x007A, -0x20},
+    {0x00E0, 0x00F6, -0x20},
+    {0x00F8, 0x00FE, -0x20},
+    {0x00FF, 0x00FF, 0x0178 - 0x00FF},
+    {0x0100, 0x012F, -1, true, true},
+    {0x0132, 0x0137, -1, true, true},
+    {0x0139, 0x0148, -1, true, false},
+    {0x014A, 0x0177, -1, true, true},
+    {0x0179, 0x017E, -1, true, false},
+    {0x01CD, 0x01DC, -1, true, false},
+    {0x01DE, 0x01EF, -1, true, true},
+    {0x01F8, 0x021F, -1, true, true},
+    {0x0222, 0x0233, -1, true, true},
+    {0x0246, 0x024F, -1, true, true},
+    {0x03AC, 0x03AC, 0x0386 - 0x03AC},
+    {0x03AD, 0x03AF, 0x0388 - 0x03AD},
+    {0x03B1, 0x03C1, -0x20},
+    {0x03C2, 0x03C2, 0x03A3 - 0x03C2},
+    {0x03C3, 0x03CB, -0x20},
+    {0x03CC, 0x03CC, 0x038C - 0x03CC},
+    {0x03CD, 0x03CE, 0x038E - 0x03CD},
+    {0x0430, 0x044F, -0x20},
+    {0x0450, 0x045F, -0x50},
+    {0x0460, 0x0481, -1, true, true},
+    {0x048A, 0x04BF, -1, true, true},
+    {0x04C1, 0x04CE, -1, true, false},
+    {0x04CF, 0x04CF, 0x04C0 - 0x04CF},
+    {0x04D0, 0x052F, -1, true, true},
+    {0x0561, 0x0586, -0x30},
+    {0x1E00, 0x1E95, -1, true, true},
+    {0x1EA0, 0x1EFF, -1, true, true},
+    {0x1F00, 0x1F07, 8},
+    {0x1F10, 0x1F15, 8},
+    {0x1F20, 0x1F27, 8},
+    {0x1F30, 0x1F37, 8},
+    {0x2170, 0x217F, -0x10},
+    {0x24D0, 0x24E9, -0x1A},
+    {0xFF41, 0xFF5A, -0x20},
+}};
+
+char32_t toCapital(char32_t c)
+{
+    for (const CaseRange& range : kRanges) {
+        if (c < range.first || c > range.last) continue;
+        if (!range.pairs) return static_cast<char32_t>(static_cast<std::int32_t>(c) + range.delta);
+        const bool odd = (c & 1) != 0;
+        return odd == range.smallOdd ? c - 1 : c;
+    }
+    return c;
+}
+
+// The code point starting at `text[at]` and its length, when the bytes there
+// are well-formed UTF-8 (shortest form, no surrogates).
+std::optional<std::pair<char32_t, std::size_t>> decode(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return std::pair{char32_t(lead), std::size_t(1)};
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) length = 2, c = lead & 0x1F, least = 0x80;
+    else if ((lead & 0xF0) == 0xE0) length = 3, c = lead & 0x0F, least = 0x800;
+    else if ((lead & 0xF8) == 0xF0) length = 4, c = lead & 0x07, least = 0x10000;
+    else return std::nullopt;
+    if (at + length > text.size()) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    return std::pair{c, length};
+}
+
+void encode(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool validUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto decoded = decode(text, at);
+        if (!decoded) return false;
+        at += decoded->second;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string windowsNameKey(std::string_view name)
+{
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    std::string key;
+    key.reserve(name.size());
+    if (!validUtf8(name)) {
+        // Bytes of some 8-bit code page: only ASCII letters are known.
+        for (const char c : name) key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        return key;
+    }
+    for (std::size_t at = 0; at < name.size();) {
+        const auto [c, length] = *decode(name, at);
+        encode(toCapital(c), key);
+        at += length;
+    }
+    return key;
+}
+
+} // namespace dromlet::host

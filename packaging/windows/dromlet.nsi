@@ -1,0 +1,112 @@
+; The Windows installer of Dromlet: both programs for the current user, no
+; administrator rights, a Start-menu shortcut, optionally .fir files opened
+; with the window, and an uninstaller listed in "Apps & features".
+;
+; makensis -DVERSION=1.2.3 -DARCH=win64|win32 -DFILES=<folder with
+; dromlet.exe, fir.exe, README.txt> -DICON=<dromlet.ico> -DOUTFILE=<setup.exe>
+; dromlet.nsi
+
+!if "${ARCH}" == "win64"
+    Target amd64-unicode
+!else if "${ARCH}" == "win32"
+    Target x86-unicode
+!else
+    !error "ARCH must be win64 or win32"
+!endif
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Dromlet"
+; The file type .fir files are given while the association is chosen.
+!define FILE_CLASS "Dromlet.Container"
+!define SHORTCUT "$SMPROGRAMS\Dromlet.lnk"
+
+Name "Dromlet ${VERSION}"
+OutFile "${OUTFILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Dromlet"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "Dromlet"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "Dromlet ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "The Dromlet developers"
+
+!include "MUI2.nsh"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; Tells Explorer that file types changed, so icons and "Open" follow at once.
+!macro NotifyAssociationsChanged
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+!macroend
+
+Section "Dromlet" SectionPrograms
+    SectionIn RO
+    SetShellVarContext current
+    SetOutPath "$INSTDIR"
+    File "${FILES}\dromlet.exe"
+    File "${FILES}\fir.exe"
+    File "${FILES}\README.txt"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+
+    ; The shortcut starts the window in the install folder (the output
+    ; folder at this point), which then holds its config.txt.
+    CreateShortCut "${SHORTCUT}" "$INSTDIR\dromlet.exe" "" "$INSTDIR\dromlet.exe" 0 \
+        SW_SHOWNORMAL "" "Pack the files of a folder into one container file and back"
+
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Dromlet"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Dromlet developers"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\dromlet.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    SectionGetSize ${SectionPrograms} $0
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Open .fir files with Dromlet" SectionAssociation
+    WriteRegStr HKCU "Software\Classes\.fir" "" "${FILE_CLASS}"
+    WriteRegStr HKCU "Software\Classes\.fir\OpenWithProgids" "${FILE_CLASS}" ""
+    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}" "" "Dromlet container"
+    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\DefaultIcon" "" "$INSTDIR\dromlet.exe,0"
+    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\shell\open\command" "" '"$INSTDIR\dromlet.exe" "%1"'
+    !insertmacro NotifyAssociationsChanged
+SectionEnd
+
+Section "Uninstall"
+    SetShellVarContext current
+    Delete "${SHORTCUT}"
+    Delete "$INSTDIR\dromlet.exe"
+    Delete "$INSTDIR\fir.exe"
+    Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\uninstall.exe"
+    ; Not removed with what is in it: a config.txt the user made stays.
+    RMDir "$INSTDIR"
+
+    ; The association, where .fir still points at Dromlet; another
+    ; program's claim on .fir stays.
+    ReadRegStr $0 HKCU "Software\Classes\.fir" ""
+    StrCmp $0 "${FILE_CLASS}" 0 +2
+        DeleteRegValue HKCU "Software\Classes\.fir" ""
+    DeleteRegValue HKCU "Software\Classes\.fir\OpenWithProgids" "${FILE_CLASS}"
+    DeleteRegKey /ifempty HKCU "Software\Classes\.fir\OpenWithProgids"
+    DeleteRegKey /ifempty HKCU "Software\Classes\.fir"
+    DeleteRegKey HKCU "Software\Classes\${FILE_CLASS}"
+    !insertmacro NotifyAssociationsChanged
+
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
