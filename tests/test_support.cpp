@@ -116,6 +116,28 @@ FileSizeLimit::~FileSizeLimit()
 }
 #endif
 
+namespace {
+
+// A file's bytes as the tree shows them: whole when small, else its size and
+// a checksum read in pieces, so that a large sparse member costs no memory.
+std::string contentOf(const std::string& path)
+{
+    constexpr std::uintmax_t kWhole = 1 << 20;
+    if (fs::file_size(path) <= kWhole) return readFile(path);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> piece(kWhole);
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    std::uint64_t size = 0;
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(piece[static_cast<std::size_t>(i)])) * 1099511628211ull;
+        size += static_cast<std::uint64_t>(in.gcount());
+    }
+    return std::to_string(size) + " bytes, checksum " + std::to_string(hash);
+}
+
+} // namespace
+
 Tree treeOf(const std::string& top)
 {
     Tree tree;
@@ -126,7 +148,7 @@ Tree treeOf(const std::string& top)
         else if (it->is_directory())
             tree[path] = "folder";
         else if (it->is_regular_file())
-            tree[path] = "file: " + readFile(it->path().string());
+            tree[path] = "file: " + contentOf(it->path().string());
         else
             tree[path] = "special";
     }
