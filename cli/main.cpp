@@ -1,13 +1,16 @@
-// fir: packs a folder into a container file, unpacks one into a folder, and
-// lists what a container holds. Pack and unpack do exactly what the window's
+// fir: packs a folder into a container file, unpacks one into a folder,
+// lists what a container holds and checks it. Pack and unpack do exactly what the window's
 // start button does, so both write the same bytes.
 
+#include "cli/list_table.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
+#include "cli/verify_report.h"
 #include "container/engine.h"
 #include "container/listing.h"
 #include "container/start_action.h"
+#include "container/verify.h"
 #include "host/console.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
@@ -15,6 +18,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,22 +42,33 @@ constexpr int kExitTerminated = 143;
 
 constexpr const char* kUsage =
     "Usage: fir [-v] pack FOLDER CONTAINER\n"
-    "       fir [-v] unpack CONTAINER FOLDER\n"
+    "       fir [-v] unpack CONTAINER FOLDER [NAME...]\n"
     "       fir list [--json] CONTAINER\n"
+    "       fir verify [--json] CONTAINER [FOLDER]\n"
     "\n"
     "  pack      write the files of FOLDER into CONTAINER (FOLDER must hold no\n"
     "            subfolders: the pack stops on one with \"File access denied\")\n"
-    "  unpack    recreate the files held in CONTAINER inside FOLDER\n"
-    "  list      show each record of CONTAINER: size, kind, ident, file name\n"
+    "  unpack    recreate the files held in CONTAINER inside FOLDER; with NAMEs,\n"
+    "            only the members stored under those names (as list shows them)\n"
+    "  list      show each record of CONTAINER: size, kind, ident, file name;\n"
+    "            a table with a header row on a terminal, else fixed columns\n"
+    "  verify    read CONTAINER as unpack would, writing nothing: report damage\n"
+    "            and every name unpack would refuse here or on Windows; with\n"
+    "            FOLDER, also whether a pack of FOLDER now would write exactly\n"
+    "            these bytes (changed, record differs, only in container, only\n"
+    "            in folder, order differs)\n"
     "\n"
     "  -v, --verbose  name each file as it is packed or unpacked\n"
-    "      --json     print the records as a JSON array\n"
+    "      --json     list: the records as a JSON array; verify: the findings\n"
+    "                 and a summary as one JSON object\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "\n"
     "Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
-    "short read or write, file too large), 2 input/output or usage error (also\n"
-    "when the output cannot be written), 130 stopped by Ctrl-C, 143 terminated.\n";
+    "short read or write, file too large), a NAME not in the container, or verify\n"
+    "found the container would not unpack (or differs from what a pack of FOLDER\n"
+    "would write), 2 input/output or usage error (also when the output cannot be\n"
+    "written), 130 stopped by Ctrl-C, 143 terminated.\n";
 
 struct UsageError {
     Text text;
@@ -145,6 +160,15 @@ public:
         return feedback;
     }
 
+    // A line of the result on standard output, the progress line out of its way.
+    void print(const Text& text)
+    {
+        progress_.clear();
+        put(stdout, text);
+    }
+
+    void clearProgress() { progress_.clear(); }
+
     // Successes go to standard output, failures to standard error. The
     // caller tells which by the outcome, so the text is kept until then. A
     // stop asked for by the user needs no words.
@@ -186,11 +210,40 @@ int pack(const Options& options)
     return reporter.finish(*packFolder(options.words[2], options.words[1], list, reporter.feedback()));
 }
 
+// With NAMEs, a member is chosen by its stored FileName, or by that name as
+// fir shows it, control bytes escaped.
 int unpack(const Options& options)
 {
-    requireWords(options, 2);
+    if (options.words.size() < 3) throw UsageError{"wrong number of arguments"};
+    if (isBlank(options.words[1]) || isBlank(options.words[2])) throw UsageError{"a blank argument"};
+    const std::vector<std::string> names(options.words.begin() + 3, options.words.end());
+    const std::set<std::string> wanted(names.begin(), names.end());
+    std::set<std::string> found;
+    MemberChoice chosen;
+    if (!names.empty()) {
+        chosen = [&](const std::string& fileName) {
+            for (const std::string& shown : {fileName, escapeControls(fileName)}) {
+                if (wanted.count(shown) != 0) {
+                    found.insert(shown);
+                    return true;
+                }
+            }
+            return false;
+        };
+    }
     Reporter reporter(options.verbose, options.words[1]);
-    return reporter.finish(*unpackFolder(options.words[1], options.words[2], reporter.feedback()));
+    const Outcome outcome = *unpackFolder(options.words[1], options.words[2], reporter.feedback(), chosen);
+    const int status = reporter.finish(outcome);
+    if (outcome != Outcome::Done) return status;
+    // Only a container read to its end tells that a name is not in it.
+    bool missing = false;
+    std::set<std::string> told;
+    for (const std::string& name : names) {
+        if (found.count(name) != 0 || !told.insert(name).second) continue;
+        put(stderr, Text("fir: not in container: ") + Text::name(escapeControls(name)) + "\n", true);
+        missing = true;
+    }
+    return missing ? kExitStopped : status;
 }
 
 std::string jsonRecord(const RecordInfo& record)
@@ -200,36 +253,70 @@ std::string jsonRecord(const RecordInfo& record)
            jsonMember("fileName", record.fileName) + "}";
 }
 
-Text textRecord(const RecordInfo& record)
-{
-    char size[16];
-    std::snprintf(size, sizeof size, "%10d", record.size);
-    // Padded by bytes, as the fields are stored.
-    const auto padded = [](std::string field, std::size_t width) {
-        if (field.size() < width) field.append(width - field.size(), ' ');
-        return field;
-    };
-    return Text(size) + "  " + name(padded(escapeControls(record.kind), 10)) + "  " +
-           name(padded(escapeControls(record.ident), 32)) + "  " + name(escapeControls(record.fileName)) + "\n";
-}
-
+// On a terminal the records are gathered, so that the columns fit them all;
+// elsewhere each line is written as its record is read.
 int list(const Options& options)
 {
     requireWords(options, 1);
     Reporter reporter(false, options.words[1]);
+    const bool table = !options.json && host::stdoutIsTerminal();
+    std::vector<RecordInfo> records;
     bool first = true;
     if (options.json) put(stdout, "[");
     const Outcome outcome = listRecords(
         options.words[1],
         [&](const RecordInfo& record) {
             if (interruptRequested()) throw Interrupted{};
-            put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : textRecord(record));
+            if (table) {
+                records.push_back(record);
+                return;
+            }
+            put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : listLine(record));
             first = false;
         },
         reporter.feedback());
     if (options.json) put(stdout, first ? "]\n" : "\n]\n");
+    // What could be read of a damaged container is shown as well.
+    if (table) put(stdout, listTable(records));
     flush(stdout);
     return reporter.finish(outcome);
+}
+
+// Findings as they are found, then the summary: lines, or one JSON object
+// whose "findings" array is written as it grows.
+int verify(const Options& options)
+{
+    if (options.words.size() != 2 && options.words.size() != 3) throw UsageError{"wrong number of arguments"};
+    for (std::size_t i = 1; i < options.words.size(); ++i)
+        if (isBlank(options.words[i])) throw UsageError{"a blank argument"};
+    const std::string& container = options.words[1];
+    const std::string folder = options.words.size() == 3 ? options.words[2] : std::string();
+    Reporter reporter(false, container);
+    std::uint64_t count = 0;
+    if (options.json) put(stdout, "{\"findings\": [");
+    const VerifyFindings findings = [&](const VerifyFinding& finding) {
+        if (options.json)
+            reporter.print((count == 0 ? "\n  " : ",\n  ") + findingJson(finding));
+        else
+            reporter.print(findingText(finding));
+        ++count;
+    };
+    const VerifySummary summary = folder.empty()
+                                      ? VerifyContainer(container, reporter.feedback(), findings)
+                                      : VerifyAgainstFolder(container, folder, reporter.feedback(), findings);
+    reporter.clearProgress();
+    if (summary.outcome == Outcome::Interrupted) {
+        flush(stdout);
+        return interruptedStatus();
+    }
+    if (options.json)
+        put(stdout, std::string(count == 0 ? "" : "\n") + "],\n \"summary\": " +
+                        summaryJson(summary, count, !folder.empty()) + "}\n");
+    else
+        put(stdout, summaryText(summary, count, folder));
+    flush(stdout);
+    const bool good = folder.empty() ? summary.wouldUnpack : summary.sameAsPack;
+    return good ? kExitSuccess : kExitStopped;
 }
 
 int run(int argc, char** argv)
@@ -249,10 +336,12 @@ int run(int argc, char** argv)
     const Options options = parse(argc, argv);
     if (options.words.empty()) throw UsageError{"no command given"};
     const std::string& command = options.words[0];
-    if (options.json && command != "list") throw UsageError{"--json goes with list only"};
+    if (options.json && command != "list" && command != "verify")
+        throw UsageError{"--json goes with list and verify only"};
     if (command == "pack") return pack(options);
     if (command == "unpack") return unpack(options);
     if (command == "list") return list(options);
+    if (command == "verify") return verify(options);
     throw UsageError{"unknown command " + name(escapeControls(command))};
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 
 namespace dromlet::cli {
 namespace {
@@ -70,6 +71,56 @@ unsigned threeByteCode(std::string_view s, std::size_t i)
     return ((byteAt(s, i) & 0x0Fu) << 12) | ((byteAt(s, i + 1) & 0x3Fu) << 6) | (byteAt(s, i + 2) & 0x3Fu);
 }
 
+// The code point of the valid sequence of `length` bytes at `i`.
+char32_t codePoint(std::string_view s, std::size_t i, std::size_t length)
+{
+    if (length == 1) return byteAt(s, i);
+    char32_t code = byteAt(s, i) & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byteAt(s, i + k) & 0x3F);
+    return code;
+}
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+bool inRanges(char32_t code, std::span<const Range> ranges)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [&](const Range& r) { return code >= r.first && code <= r.last; });
+}
+
+// Characters that take no column of their own: combining marks, the Hangul
+// vowels and finals that join a syllable, zero-width spaces and joiners,
+// direction and variation selectors.
+constexpr Range kZeroWidth[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711},
+    {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x0900, 0x0902}, {0x093A, 0x093A}, {0x093C, 0x093C},
+    {0x0941, 0x0948}, {0x094D, 0x094D}, {0x0951, 0x0957}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A},
+    {0x0E47, 0x0E4E}, {0x1160, 0x11FF}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x202A, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F}, {0x20D0, 0x20FF}, {0x302A, 0x302D},
+    {0x3099, 0x309A}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF},
+    {0xE0000, 0xE0FFF},
+};
+
+// East Asian wide and full-width characters, and emoji shown wide.
+constexpr Range kWide[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x2E80, 0x303E},
+    {0x3041, 0x3247},   {0x3250, 0x4DBF},   {0x4E00, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
+    {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+    {0x16FE0, 0x18AFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E},
+    {0x1F191, 0x1F19A}, {0x1F200, 0x1F251}, {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF},
+    {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+std::size_t columnsOf(char32_t code)
+{
+    if (inRanges(code, kZeroWidth)) return 0;
+    return inRanges(code, kWide) ? 2 : 1;
+}
+
 } // namespace
 
 std::string escapeControls(std::string_view text)
@@ -90,6 +141,35 @@ std::string escapeControls(std::string_view text)
         i += length;
     }
     return out;
+}
+
+std::string escapeForTable(std::string_view text)
+{
+    std::string out;
+    std::size_t run = 0;  // where the run of valid UTF-8 being gathered begins
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = byteAt(text, i);
+        const std::size_t length = c < 0x80 ? 1 : utf8Length(text, i);
+        if (length != 0) {
+            i += length;
+            continue;
+        }
+        out += escapeControls(text.substr(run, i - run));
+        out += hexEscape("\\x%02X", c);
+        run = ++i;
+    }
+    return out + escapeControls(text.substr(run));
+}
+
+std::size_t displayWidth(std::string_view text)
+{
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = byteAt(text, i) < 0x80 ? 1 : utf8Length(text, i);
+        width += length == 0 ? 1 : columnsOf(codePoint(text, i, length));
+        i += std::max<std::size_t>(length, 1);
+    }
+    return width;
 }
 
 bool isValidUtf8(std::string_view text)

@@ -15,6 +15,17 @@ namespace dromlet::cli {
 // is, so a name in the terminal's own encoding reads as it should.
 std::string escapeControls(std::string_view text);
 
+// A field for a table on a terminal: as escapeControls, and each byte that is
+// not part of valid UTF-8 escaped as well, so that what is shown can be
+// measured by displayWidth.
+std::string escapeForTable(std::string_view text);
+
+// The columns a terminal gives `text`, taken as UTF-8: a wide East Asian
+// character or emoji two, a combining mark or zero-width character none,
+// every other character one, as wcwidth counts them. A byte that is not part
+// of valid UTF-8 counts one.
+std::size_t displayWidth(std::string_view text);
+
 // Whether `text` is valid UTF-8 throughout.
 bool isValidUtf8(std::string_view text);
 

@@ -65,17 +65,27 @@ struct Feedback {
 void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Writes the container `container` from rows 1 to count - 1 of `list`, each
-// taken as a file in `folder` (which ends in "\") and opened for reading
-// only. The container takes its name only when complete: a pack that ends
-// any other way leaves no container and the earlier one as it was. A row
-// that is the earlier container itself is passed over; two members that
-// would be stored under the same `FileName` stop the pack with a message.
+// taken as a file in `folder` (which ends in its separator), opened for reading
+// only, by its entry name inside the folder. The container takes its name
+// only when complete: a pack that ends any other way leaves no container and
+// the earlier one as it was. The row that is the container's own entry is
+// passed over (another name of the same file is packed). Before anything is
+// written, a name holding "\" throws "Invalid filename" naming the file, and
+// a name too long for `FileName` or two names Windows takes as one stop the
+// pack with a message.
 Outcome PackFiles(const std::string& folder, const std::string& container, const FileList& list,
                   const Feedback& feedback);
 
-// Recreates each member of `container` (opened for reading only) with a
-// non-zero size as folder + "\" + its name. No step of the name is taken
-// through a link inside the folder.
-Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback);
+// Tells, by its stored `FileName`, whether a member is to be unpacked.
+using MemberChoice = std::function<bool(const std::string& fileName)>;
+
+// Recreates each member of `container` (opened for reading only), every
+// record but the signature, as folder + separator + its name (an empty member
+// as an empty file). No step of the name is taken
+// through a link inside the folder. With `chosen`, only the members it
+// chooses are written, with the same rules; the others are passed over, their
+// names unchecked, and the container is still read to its end.
+Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
+                   const MemberChoice& chosen = {});
 
 } // namespace dromlet

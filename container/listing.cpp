@@ -1,4 +1,5 @@
 #include "container/listing.h"
+#include "container/member_record.h"
 #include "container/messages.h"
 #include "container/record_reader.h"
 #include "host/file_system.h"
@@ -18,7 +19,8 @@ Outcome listRecords(const std::string& containerPath, const std::function<void(c
         case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
         case RecordReader::Status::Record: break;
         }
-        onRecord({reader.recordOffset(), header.size(), header.kindText(), header.identText(), header.fileNameText()});
+        onRecord({reader.recordOffset(), header.size(), header.kindText(), header.identText(), header.fileNameText(),
+                  isSignature(header)});
         reader.skipData();
     }
 }

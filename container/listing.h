@@ -14,6 +14,7 @@ struct RecordInfo {
     std::string kind;
     std::string ident;
     std::string fileName;
+    bool signature = false;  // the signature record that begins a container
 };
 
 // Reads the records of `container` in file order without touching their data.

@@ -27,4 +27,11 @@ void fillMember(FirEntryHeader& header, const std::string& row, std::int32_t siz
 // no data. Any other record makes a file when unpacked, an empty one too.
 bool isSignature(const FirEntryHeader& header);
 
+// Whether unpacking makes a file of the record: every record but the
+// signature, a member without data an empty file.
+inline bool recordMakesFile(const FirEntryHeader& header)
+{
+    return !isSignature(header);
+}
+
 } // namespace dromlet

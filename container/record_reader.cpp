@@ -47,6 +47,12 @@ std::span<const char> RecordReader::takeData(std::uint64_t count)
 
 void RecordReader::skipData()
 {
+    // Data read ahead in full are passed over where they lie.
+    const std::uint64_t size = nextOffset_ - (recordOffset_ + fir_layout::kRecordSize);
+    if (size <= end_ - begin_) {
+        begin_ += static_cast<std::size_t>(size);
+        return;
+    }
     begin_ = end_ = 0;
     file_.seek(nextOffset_);
 }

@@ -28,6 +28,7 @@ public:
     // with what takeData() hands out, and the file stands right behind that:
     // the caller takes all of the data or calls skipData().
     Status next(FirEntryHeader& header);
+    // Passes over the data of the record last read, none of which was taken.
     void skipData();
 
     // Up to `count` of the record's data bytes that were read ahead (none

@@ -12,29 +12,35 @@ bool isBlank(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
-                                  const Feedback& feedback)
+std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback)
 {
-    if (isBlank(container) || isBlank(folder)) return std::nullopt;
     list.clear();
     // Only the last byte is looked at: a folder text ending in a blank gets
     // the "\" behind the blank.
     const char separator = host::folderSeparator();
-    const std::string scanned = folder.back() == separator ? folder : folder + separator;
+    const std::string scanned = !folder.empty() && folder.back() == separator ? folder : folder + separator;
     if (feedback.scanning) feedback.scanning(scanned);
     // A folder that cannot be listed would scan to no rows and pack into an
     // empty container, as if it were an empty folder.
     host::checkListable(scanned);
     ScanDir(scanned, list, feedback);
+    return scanned;
+}
+
+std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
+                                  const Feedback& feedback)
+{
+    if (isBlank(container) || isBlank(folder)) return std::nullopt;
+    const std::string scanned = scanForPack(folder, list, feedback);
     if (feedback.stopRequested && feedback.stopRequested()) return Outcome::Interrupted;
     return PackFiles(scanned, container, list, feedback);
 }
 
 std::optional<Outcome> unpackFolder(const std::string& container, const std::string& folder,
-                                    const Feedback& feedback)
+                                    const Feedback& feedback, const MemberChoice& chosen)
 {
     if (isBlank(container) || isBlank(folder)) return std::nullopt;
-    return UnpackFile(container, folder, feedback);
+    return UnpackFile(container, folder, feedback, chosen);
 }
 
 } // namespace dromlet

@@ -18,6 +18,12 @@ namespace dromlet {
 // control characters) is trimmed from both ends.
 bool isBlank(std::string_view text);
 
+// Clears `list` and scans `folder` into it as a pack does: with "\" appended
+// when it does not end in one (feedback.scanning is told that text first).
+// A folder that cannot be listed throws its host::IoError. Returns the
+// scanned folder text, which the packer takes the rows from.
+std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback);
+
 // Clears `list`, scans `folder` (with "\" appended when it does not end in
 // one; feedback.scanning is told the text first) into it and packs the
 // rows into `container`. A folder that cannot be listed (missing, not a
@@ -26,9 +32,10 @@ bool isBlank(std::string_view text);
 std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
                                   const Feedback& feedback);
 
-// Unpacks `container` into `folder`, taken as it stands. Does nothing, and
-// returns nothing, when either text is blank.
+// Unpacks `container` into `folder`, taken as it stands; with `chosen`, only
+// the members it chooses (see UnpackFile). Does nothing, and returns nothing,
+// when either text is blank.
 std::optional<Outcome> unpackFolder(const std::string& container, const std::string& folder,
-                                    const Feedback& feedback);
+                                    const Feedback& feedback, const MemberChoice& chosen = {});
 
 } // namespace dromlet

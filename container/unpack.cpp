@@ -13,7 +13,8 @@
 
 namespace dromlet {
 
-Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback)
+Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
+                   const MemberChoice& chosen)
 {
     const auto container = host::openForReading(containerPath);
     // Opened at the first member that makes a file, so that a container
@@ -51,9 +52,13 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         // signature.
         const auto size = static_cast<std::uint64_t>(header.size());
         if (feedback.shouldStop()) return Outcome::Interrupted;
-        if (isSignature(header)) continue;
+        if (!recordMakesFile(header)) continue;
 
         const std::string name = header.fileNameText();
+        if (chosen && !chosen(name)) {
+            reader.skipData();
+            continue;
+        }
         if (host::relativeNameRefusal(name, host::NameRules::Portable))
             throw host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name);
         if (feedback.member) feedback.member(name, size);

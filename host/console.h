@@ -38,6 +38,9 @@ ConsoleWrite writeToConsole(std::FILE* stream, std::span<const TextPiece> pieces
 // Whether standard error goes to a terminal rather than a file or a pipe.
 bool stderrIsTerminal();
 
+// Whether standard output goes to a terminal rather than a file or a pipe.
+bool stdoutIsTerminal();
+
 // A write to a pipe whose reader has gone fails with EPIPE instead of ending
 // the process (SIGPIPE is ignored), so the program can end tidily and
 // quietly. Nothing to do on Windows, which has no such signal.

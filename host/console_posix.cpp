@@ -42,6 +42,11 @@ bool stderrIsTerminal()
     return ::isatty(STDERR_FILENO) != 0;
 }
 
+bool stdoutIsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) != 0;
+}
+
 void failWritesToClosedPipes()
 {
     std::signal(SIGPIPE, SIG_IGN);

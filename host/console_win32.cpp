@@ -82,6 +82,11 @@ bool stderrIsTerminal()
     return _isatty(_fileno(stderr)) != 0;
 }
 
+bool stdoutIsTerminal()
+{
+    return _isatty(_fileno(stdout)) != 0;
+}
+
 void failWritesToClosedPipes() {}
 
 InterruptCatcher::InterruptCatcher()

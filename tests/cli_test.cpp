@@ -1,7 +1,9 @@
 // fir end to end: the real binary, its output streams and exit status.
 
+#include "cli/list_table.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
+#include "host/io_error.h"
 #include "host/path_syntax.h"
 #include "tests/test_support.h"
 
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <system_error>
 
 #ifndef _WIN32
@@ -270,6 +274,322 @@ TEST_F(Fir, UsageErrorsExitWithTwo)
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.at("x.fir")));
     EXPECT_EQ(fir({"--help"}).status, 0);
+}
+
+TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
+{
+    fir({"pack", makeFirmwareFolder(), dir_.at("fw.fir")});
+    const std::string whole = readFile(dir_.at("fw.fir"));
+    // Records at 0 (signature), 152 (boot.img), 307 (notes.txt), 464 (setup.ini).
+    const std::string unsafe = test::ContainerBuilder()
+                                   .signature()
+                                   .member("..\\up.txt", "u")
+                                   .member("NUL.txt", "n")
+                                   .member("C:x.txt", "c")
+                                   .member("a.txt:s", "s")
+                                   .member("", "e")
+                                   .member("ok.txt", "ok")
+                                   // An empty member makes a file too.
+                                   .member("..\\empty.txt", "")
+                                   .bytes();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"intact", whole, 0, "3 members, 13 bytes: would unpack\n"},
+        {"cut in a record", whole.substr(0, 400), 1,
+         "damaged at byte 307: Файл поврежден!\n1 member, 3 bytes; 1 finding: would not unpack\n"},
+        {"cut in data", whole.substr(0, 305), 1,
+         "damaged at byte 152 (boot.img): Error reading data from file!\n0 members, 0 bytes; 1 finding: would not unpack\n"},
+        {"a negative size", test::ContainerBuilder().signature().record(-1, "neg").raw("x").bytes(), 1,
+         "damaged at byte 152: Файл поврежден!\n0 members, 0 bytes; 1 finding: would not unpack\n"},
+        {"signature alone", whole.substr(0, 152), 0, "0 members, 0 bytes: would unpack\n"},
+        {"unsafe names", unsafe, 1,
+         "refused name at byte 152: ..\\up.txt: a \"..\" step leads out of the folder\n"
+         "refused name on Windows at byte 305: NUL.txt: names a device\n"
+         "refused name on Windows at byte 458: C:x.txt: a drive prefix leads out of the folder\n"
+         "refused name on Windows at byte 611: a.txt:s: a \":\" names a data stream of another file\n"
+         "refused name at byte 764: : no name at all\n"
+         "refused name at byte 1071: ..\\empty.txt: a \"..\" step leads out of the folder\n"
+         "7 members, 7 bytes; 6 findings: would not unpack\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir_.at("c.fir"), c.bytes);
+        const FirRun run = fir({"verify", dir_.at("c.fir")});
+        EXPECT_EQ(run.status, c.status) << c.what;
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+    }
+    EXPECT_EQ(test::namesIn(dir_.path()), (std::vector<std::string>{"c.fir", "fw", "fw.fir"}));
+
+    writeFile(dir_.at("c.fir"), unsafe);
+    const FirRun json = fir({"verify", "--json", dir_.at("c.fir")});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find(R"({"finding": "refusedName", "name": "NUL.txt", "offset": 305, "reason": "deviceName", "windowsOnly": true})"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(R"("summary": {"members": 7, "bytes": 7, "findings": 6, "wouldUnpack": false}})"),
+              std::string::npos)
+        << json.out;
+
+    writeFile(dir_.at("c.fir"), whole.substr(0, 305));
+    const FirRun cut = fir({"verify", "--json", dir_.at("c.fir")});
+    EXPECT_EQ(cut.out, "{\"findings\": [\n"
+                       "  {\"finding\": \"damaged\", \"name\": \"boot.img\", \"offset\": 152, \"message\": \"Error reading data from file!\"}\n"
+                       "],\n"
+                       " \"summary\": {\"members\": 0, \"bytes\": 0, \"findings\": 1, \"wouldUnpack\": false}}\n");
+
+    const FirRun missing = fir({"verify", dir_.at("missing.fir")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("missing.fir") + ": File not found.\n");
+}
+
+TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
+{
+    const std::string folder = makeFirmwareFolder();
+    // A member whose name holds no dot, and one whose Kind is carried over
+    // from the member before it.
+    writeFile(dir_.at("fw/README"), "read me");
+    writeFile(dir_.at("fw/tool.exe"), std::string(3 << 20, 'x'));
+    writeFile(dir_.at("fw/zz.dat"), "z");
+    fir({"pack", folder, dir_.at("fw.fir")});
+    const std::string whole = readFile(dir_.at("fw.fir"));
+    // The offset of the record of each stored name.
+    std::map<std::string, std::size_t> records;
+    for (std::size_t at = 0; at < whole.size();) {
+        records[whole.substr(at + 72, whole.find('\0', at + 72) - at - 72)] = at;
+        const auto size = static_cast<unsigned char>(whole[at]) | static_cast<unsigned char>(whole[at + 1]) << 8 |
+                          static_cast<unsigned char>(whole[at + 2]) << 16;
+        at += 152 + static_cast<std::size_t>(size);
+    }
+    const auto recordAt = [&](const std::string& name) { return records.at(name); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // to the folder, or to c.fir, a copy of fw.fir
+        std::string out;
+    };
+    const auto setContainer = [&](const std::string& bytes) { writeFile(dir_.at("c.fir"), bytes); };
+    const std::string summaryOther = ": a pack of " + folder + " would write other bytes\n";
+    const std::vector<Case> cases = {
+        {"the same bytes", [] {}, ""},
+        {"a member's bytes", [&] { writeFile(dir_.at("fw/notes.txt"), "hellO"); }, "changed: notes.txt\n"},
+        {"a member's size", [&] { writeFile(dir_.at("fw/notes.txt"), "hello!"); }, "changed: notes.txt\n"},
+        {"the last piece of a large member",
+         [&] { writeFile(dir_.at("fw/tool.exe"), std::string((3 << 20) - 1, 'x') + "y"); }, "changed: tool.exe\n"},
+        {"a file added", [&] { writeFile(dir_.at("fw/new.txt"), "n"); }, "only in folder: new.txt\n"},
+        {"a file removed", [&] { std::filesystem::remove(dir_.at("fw/notes.txt")); },
+         // README's record held bytes of notes.txt's behind its NULs.
+         "record differs: README\nonly in container: notes.txt\n"},
+        {"a byte behind a NUL of a record",
+         [&] {
+             std::string bytes = whole;
+             bytes[recordAt("zz.dat") + 8 + 20] ^= 1;
+             setContainer(bytes);
+         },
+         "record differs: zz.dat\n"},
+        {"two members swapped",
+         [&] {
+             const std::size_t boot = recordAt("boot.img"), notes = recordAt("notes.txt"), next = recordAt("README");
+             setContainer(whole.substr(0, boot) + whole.substr(notes, next - notes) + whole.substr(boot, notes - boot) +
+                          whole.substr(next));
+         },
+         "order differs\n"},
+        {"the container cut", [&] { setContainer(whole.substr(0, recordAt("zz.dat") + 10)); },
+         "damaged at byte " + std::to_string(recordAt("zz.dat")) + ": Файл поврежден!\nonly in folder: zz.dat\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        makeFirmwareFolder();
+        writeFile(dir_.at("fw/README"), "read me");
+        writeFile(dir_.at("fw/tool.exe"), std::string(3 << 20, 'x'));
+        writeFile(dir_.at("fw/zz.dat"), "z");
+        setContainer(whole);
+        c.change();
+        const FirRun run = fir({"verify", dir_.at("c.fir"), folder});
+        EXPECT_EQ(run.err, "");
+        if (c.out.empty()) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, "6 members, 3145749 bytes: a pack of " + folder + " would write the same bytes\n");
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        const std::size_t lines = static_cast<std::size_t>(std::count(c.out.begin(), c.out.end(), '\n'));
+        ASSERT_NE(run.out.find(summaryOther), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
+        EXPECT_NE(run.out.find(std::to_string(lines) + (lines == 1 ? " finding" : " findings") + summaryOther),
+                  std::string::npos)
+            << run.out;
+    }
+
+    // A folder whose pack would stop: what stops it.
+    const std::string same(80, 's');
+    writeFile(dir_.at("fw/" + same + ".one"), "1");
+    writeFile(dir_.at("fw/" + same + ".two"), "2");
+    const FirRun packed = fir({"pack", folder, dir_.at("stopped.fir")});
+    const FirRun stops = fir({"verify", dir_.at("fw.fir"), folder});
+    EXPECT_EQ(stops.status, 1);
+    const std::size_t line = stops.out.find("pack stops: ");
+    ASSERT_NE(line, std::string::npos) << stops.out;
+    const std::string reason = stops.out.substr(line + 12, stops.out.find('\n', line) - line - 12);
+    EXPECT_NE(packed.err.find(reason), std::string::npos) << packed.err << stops.out;
+
+    // The container inside the folder it was packed from is passed over, as
+    // the packer passes over it.
+    std::filesystem::remove_all(folder);
+    makeFirmwareFolder();
+    fir({"pack", folder, dir_.at("fw/self.fir")});
+    EXPECT_EQ(fir({"verify", dir_.at("fw/self.fir"), folder}).status, 0);
+
+    const FirRun json = fir({"verify", "--json", dir_.at("fw.fir"), folder});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find(R"({"finding": "onlyInContainer", "name": "README", "offset": )"), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(R"("wouldUnpack": true, "sameAsPack": false}})"), std::string::npos) << json.out;
+
+    const FirRun missing = fir({"verify", dir_.at("c.fir"), dir_.at("missing")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("missing") + ": Invalid filename.\n");
+    EXPECT_EQ(fir({"verify", dir_.at("c.fir"), folder, "extra"}).status, 2);
+}
+
+// Against a folder, verify stops where the pack stops and says what the pack
+// would say; the files are those of the folder itself, and only the
+// container's own entry is passed over.
+TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // in src, beside a.txt
+        int status;
+        std::string verifyOut;  // the first line, or the whole of stderr for status 2
+    };
+    const std::string long81(81, 'l');
+    const std::vector<Case> cases = {
+        {"a name too long", {long81}, 1, "pack stops: File name too long to store: " + long81 + "\n"},
+        {"names Windows takes as one", {"Readme.txt", "README.txt"}, 1,
+         "pack stops: Two files would be stored as: Readme.txt\n"},
+        {"trailing blank", {"same", "same "}, 1, "pack stops: Two files would be stored as: same \n"},
+        {"a backslash name", {"..\\secret.txt"}, 2,
+         "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n"},
+        {"an empty file", {"empty.txt"}, 0, "2 members, 1 byte: a pack of " + dir_.at("src") +
+                                                " would write the same bytes\n"},
+    };
+    writeFile(dir_.at("secret.txt"), "outside the folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_.at("src"));
+        std::filesystem::create_directory(dir_.at("src"));
+        writeFile(dir_.at("src/a.txt"), "a");
+        // The container to compare with: of the folder before the change.
+        ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+        for (const std::string& file : c.files) writeFile(dir_.at("src/" + file), "");
+        std::filesystem::remove(dir_.at("p.fir"));
+        const FirRun packed = fir({"pack", dir_.at("src"), dir_.at("p.fir")});
+        if (c.status == 0) ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+        const FirRun run = fir({"verify", dir_.at("c.fir"), dir_.at("src")});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(packed.status, c.status);
+        if (c.status == 2) {
+            EXPECT_EQ(run.err, c.verifyOut);
+            EXPECT_EQ(packed.err, c.verifyOut);
+            continue;
+        }
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.verifyOut) << run.out;
+        if (c.status == 1)
+            EXPECT_EQ(packed.err, "fir: " + dir_.at("p.fir") + ": " +
+                                      host::withFullStop(c.verifyOut.substr(12, c.verifyOut.size() - 13)) + "\n");
+    }
+
+    // A hard link of the container is another file of the folder, packed as
+    // any other; the container's own entry is passed over.
+    std::filesystem::remove_all(dir_.at("src"));
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/a.txt"), "a");
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("src/self.fir")}).status, 0);
+    EXPECT_EQ(fir({"verify", dir_.at("src/self.fir"), dir_.at("src")}).status, 0);
+    std::filesystem::create_hard_link(dir_.at("src/self.fir"), dir_.at("src/link.fir"));
+    const FirRun linked = fir({"verify", dir_.at("src/self.fir"), dir_.at("src")});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.out.substr(0, linked.out.find('\n') + 1), "only in folder: link.fir\n") << linked.out;
+}
+
+// Records and data that straddle the pieces the container is read in.
+TEST_F(Fir, VerifyAgainstAFolderOfManySmallFilesMatches)
+{
+    std::filesystem::create_directory(dir_.at("many"));
+    for (int i = 0; i < 400; ++i)
+        writeFile(dir_.at("many/f" + std::to_string(1000 + i) + ".bin"), std::string(4000 + i, static_cast<char>(i)));
+    fir({"pack", dir_.at("many"), dir_.at("many.fir")});
+    const FirRun run = fir({"verify", dir_.at("many.fir"), dir_.at("many")});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "400 members, 1679800 bytes: a pack of " + dir_.at("many") + " would write the same bytes\n");
+}
+
+#ifndef _WIN32
+// A name only Windows refuses packs here: the container matches its folder,
+// and the name is still reported for the user who hands it to Windows.
+TEST_F(Fir, VerifyAgainstAFolderReportsWindowsNamesWithoutFailing)
+{
+    std::filesystem::create_directory(dir_.at("fw"));
+    writeFile(dir_.at("fw/aux.txt"), "a");
+    fir({"pack", dir_.at("fw"), dir_.at("fw.fir")});
+    const FirRun run = fir({"verify", dir_.at("fw.fir"), dir_.at("fw")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "refused name on Windows at byte 152: aux.txt: names a device\n"
+                       "1 member, 1 byte; 1 finding: a pack of " + dir_.at("fw") + " would write the same bytes\n");
+    EXPECT_EQ(fir({"verify", dir_.at("fw.fir")}).status, 1);
+}
+#endif
+
+TEST_F(Fir, UnpacksOnlyTheNamedMembers)
+{
+    const std::string container = test::ContainerBuilder()
+                                      .signature()
+                                      .member("boot.img", "abc")
+                                      .member("..\\up.txt", "up")
+                                      .member("esc\x1b.txt", "e")
+                                      .member("notes.txt", "hello")
+                                      .bytes();
+    writeFile(dir_.at("c.fir"), container);
+    struct Case {
+        std::vector<std::string> names;
+        int status;
+        std::vector<std::string> written;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        // The unsafe member is not chosen, so nothing refuses it.
+        {{"notes.txt", "boot.img"}, 0, {"boot.img", "notes.txt"}, ""},
+        // A control byte as fir shows it.
+        {{"esc\\x1B.txt"}, 0, {"esc\x1b.txt"}, ""},
+        {{"boot.img", "nope.txt", "-v", "nope.txt"}, 1, {"boot.img"},
+         "fir: not in container: nope.txt\nfir: not in container: -v\n"},
+        {{"--"}, 1, {}, "fir: not in container: --\n"},
+        // A chosen member keeps every rule of a whole unpack.
+        {{"..\\up.txt"}, 2, {}, "fir: " + dir_.at("out") + "/..\\up.txt: Invalid filename.\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir_.at("out"));
+        std::filesystem::create_directory(dir_.at("out"));
+        std::vector<std::string> args = {"unpack", dir_.at("c.fir"), dir_.at("out"), "--"};
+        args.insert(args.end(), c.names.begin(), c.names.end());
+        const FirRun run = fir(args);
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.names);
+        EXPECT_EQ(test::namesIn(dir_.at("out")), c.written) << testing::PrintToString(c.names);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.names);
+    }
+
+    // Damage stops a chosen unpack as it stops a whole one, and no name is
+    // then reported missing: it may lie behind the damage.
+    writeFile(dir_.at("cut.fir"), container.substr(0, container.size() - 2));
+    const FirRun cut = fir({"unpack", dir_.at("cut.fir"), dir_.at("out"), "boot.img", "notes.txt"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "fir: " + dir_.at("cut.fir") + ": Error reading data from file!\n");
 }
 
 // A name as each output shows it: the terminal escape of every control byte,
@@ -577,6 +897,45 @@ TEST(TextFormat, ControlBytesAreEscapedForTheTerminal)
     EXPECT_EQ(cli::escapeControls("a\tb\x1b\x7f\\c\xc3\xa9"), "a\\x09b\\x1B\\x7F\\c\xc3\xa9");
     // C1: as UTF-8, as a lone byte, and a lone byte cut off at the end.
     EXPECT_EQ(cli::escapeControls("\xc2\x85|\xc2\xa0|\x85|\xc2"), "\\xC2\\x85|\xc2\xa0|\\x85|\xc2");
+}
+
+TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+        std::size_t width;
+    };
+    const std::vector<Case> cases = {
+        {"boot.img", "boot.img", 8},
+        {"caf\xc3\xa9", "caf\xc3\xa9", 4},                        // é precomposed
+        {"cafe\xcc\x81", "cafe\xcc\x81", 4},                      // e and a combining accent
+        {"\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb", "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb", 4},  // Cyrillic
+        {"\xe5\x9b\xba\xe4\xbb\xb6", "\xe5\x9b\xba\xe4\xbb\xb6", 4},  // two CJK characters
+        {"\xf0\x9f\x93\xa6", "\xf0\x9f\x93\xa6", 2},              // an emoji
+        {"\xd4\xe0", "\\xD4\\xE0", 8},                            // cp1251 bytes: escaped
+        {"a\x1b" "b", "a\\x1Bb", 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::escapeForTable(c.text), c.shown) << c.shown;
+        EXPECT_EQ(cli::displayWidth(cli::escapeForTable(c.text)), c.width) << c.shown;
+    }
+}
+
+TEST(ListTable, ColumnsLineUpByDisplayWidth)
+{
+    const std::vector<RecordInfo> records = {
+        {0, 0, "Header", "FirFileSignature", "--", true},
+        {152, 3, "Bank", "\xe5\x9b\xba\xe4\xbb\xb6img", "\xe5\x9b\xba\xe4\xbb\xb6.img", false},
+        {307, 12345, "Bank", "caf\xc3\xa9txt", "caf\xc3\xa9.txt", false},
+        {464, 5, "Resource", "\xd4\xe0ini", "\xd4\xe0.ini", false},
+    };
+    EXPECT_EQ(cli::listTable(records).bytes(),
+              " SIZE  KIND      IDENT             FILE NAME\n"
+              "    0  Header    FirFileSignature  --  (signature record)\n"
+              "    3  Bank      \xe5\x9b\xba\xe4\xbb\xb6img           \xe5\x9b\xba\xe4\xbb\xb6.img\n"
+              "12345  Bank      caf\xc3\xa9txt           caf\xc3\xa9.txt\n"
+              "    5  Resource  \\xD4\\xE0ini       \\xD4\\xE0.ini\n");
 }
 
 TEST(TextFormat, JsonStringsAreAlwaysValid)

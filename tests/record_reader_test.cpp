@@ -70,6 +70,23 @@ TEST(RecordReaderReadAhead, SameRecordsAndStopsAsRecordByRecord)
             EXPECT_EQ(ahead.last, plain.last);
         }
     }
+    // Passing over the data, within what was read ahead and past it, gives
+    // the same records.
+    for (const std::size_t readAhead : {0u, 200u, 333u, 1u << 20}) {
+        TempDir skipDir;
+        writeFile(skipDir.at("c.fir"), whole.bytes());
+        const auto file = host::openForReading(skipDir.at("c.fir"));
+        std::vector<char> buffer(readAhead);
+        RecordReader reader = readAhead ? RecordReader(*file, buffer) : RecordReader(*file);
+        std::vector<std::string> names;
+        FirEntryHeader header;
+        while (reader.next(header) == RecordReader::Status::Record) {
+            names.push_back(header.fileNameText());
+            reader.skipData();
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"--", "a.img", "big.bin", "e", "c.ini"})) << readAhead;
+    }
+
     // The reference itself reads what was packed.
     TempDir dir;
     writeFile(dir.at("c.fir"), whole.bytes());

@@ -1,0 +1,65 @@
+#pragma once
+
+// The records a pack of a folder writes, in pack order, and the rules that
+// stop it: the packer and the check of a container against its folder both
+// go through this unit, so the check expects exactly the bytes the packer
+// writes and stops where the packer would stop.
+
+#include "container/file_list.h"
+#include "container/fir_entry_header.h"
+#include "host/source_folder.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace dromlet {
+
+class PackRecords {
+public:
+    // Looks at every row of `list` (rows 1 onward: row 0 is the folder's
+    // "..", never packed) in `folder` without opening it: what the progress
+    // counts up to, the row that is the container's own entry (by
+    // SourceFolder::isEntry; another name of the same file is packed), and
+    // the first name that stops the pack before anything is written. A name
+    // holding "\" throws "Invalid filename" naming the file. The names are
+    // checked in row order up to the first row that will stop the pack where
+    // it is reached (no file there, or one too large), so that the pack stops
+    // on the same row as it would without this look ahead; fillMember checks
+    // the rest.
+    PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list);
+
+    // What the progress counts up to: the sizes of the rows that are files.
+    std::uint64_t total() const { return total_; }
+
+    // The message that stops the pack before anything is written, if any.
+    const std::optional<std::string>& stop() const { return stop_; }
+
+    // Whether row `row` is the container's own entry, never packed.
+    bool passesOver(int row) const { return ownRow_ && *ownRow_ == row; }
+
+    // The record last filled: at first the signature record, then each
+    // member's. Compat: one record buffer serves the whole container, so text
+    // fields keep the bytes of earlier records behind their NUL, and `Kind`
+    // keeps the previous record's text for a member whose extension sets none.
+    const FirEntryHeader& record() const { return header_; }
+
+    // Fills the record of row `row` of the list, a file of `size` bytes.
+    // Returns the message that stops the pack at this member (too large, or a
+    // name the look ahead did not reach), or nothing when it may be stored.
+    std::optional<std::string> fillMember(int row, const std::string& name, std::uint64_t size);
+
+private:
+    std::optional<std::string> addName(const std::string& name);
+
+    host::SourceFolder& folder_;
+    FirEntryHeader header_;
+    std::unordered_set<std::string> keys_;  // the stored names, as Windows compares them
+    std::uint64_t total_ = 0;
+    std::optional<int> ownRow_;
+    int namesChecked_ = 1;  // rows before this one had their names checked
+    std::optional<std::string> stop_;
+};
+
+} // namespace dromlet

@@ -1,0 +1,363 @@
+#include "container/verify.h"
+
+#include "container/data_copy.h"
+#include "container/fir_entry_header.h"
+#include "container/member_record.h"
+#include "container/messages.h"
+#include "container/pack_records.h"
+#include "container/record_reader.h"
+#include "container/start_action.h"
+#include "host/file_system.h"
+#include "host/source_folder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace dromlet {
+namespace {
+
+using Kind = VerifyFinding::Kind;
+
+// Read ahead while only the records are wanted: enough to spare a read per
+// small member, little enough that a large member's skipped data cost no
+// noticeable copy.
+constexpr std::size_t kRecordReadAhead = 64 * 1024;
+
+VerifyFinding finding(Kind kind, std::string name = {})
+{
+    VerifyFinding f;
+    f.kind = kind;
+    f.name = std::move(name);
+    return f;
+}
+
+VerifyFinding at(VerifyFinding f, std::uint64_t offset)
+{
+    f.offset = offset;
+    f.hasOffset = true;
+    return f;
+}
+
+// A record of the container that the folder's files are matched against.
+struct Stored {
+    std::string name;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::size_t nextSameName = kNone;  // the next record stored under the same name
+    bool matched = false;
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+};
+
+// The container's records by stored FileName, in file order. Two records
+// of the same name are matched in turn.
+class StoredIndex {
+public:
+    void add(std::string name, std::uint64_t offset, std::uint64_t size)
+    {
+        const std::size_t index = records_.size();
+        const auto [it, inserted] = first_.try_emplace(name, index);
+        if (!inserted) {
+            std::size_t last = it->second;
+            while (records_[last].nextSameName != Stored::kNone) last = records_[last].nextSameName;
+            records_[last].nextSameName = index;
+        }
+        records_.push_back({std::move(name), offset, size});
+    }
+
+    // The first record of `name` not matched yet, now matched; none when
+    // there is none.
+    Stored* match(const std::string& name)
+    {
+        const auto it = first_.find(name);
+        for (std::size_t i = it == first_.end() ? Stored::kNone : it->second; i != Stored::kNone;
+             i = records_[i].nextSameName) {
+            if (!records_[i].matched) {
+                records_[i].matched = true;
+                return &records_[i];
+            }
+        }
+        return nullptr;
+    }
+
+    std::size_t indexOf(const Stored* record) const { return static_cast<std::size_t>(record - records_.data()); }
+    const std::vector<Stored>& records() const { return records_; }
+
+private:
+    std::vector<Stored> records_;
+    std::unordered_map<std::string, std::size_t> first_;
+};
+
+// Reads a file at any offset through a window of its bytes: reading on where
+// the last read ended costs no call until the window is used up.
+class WindowReader {
+public:
+    WindowReader(host::File& file, std::span<char> buffer) : file_(file), buffer_(buffer) {}
+
+    // `count` bytes at `offset` (count at most the buffer's size), fewer only
+    // at the end of the file; empty past it. Valid until the next call.
+    std::span<const char> view(std::uint64_t offset, std::size_t count)
+    {
+        const bool inside = offset >= start_ && offset < start_ + length_;
+        // A window shorter than the buffer ends where the file ends.
+        const bool whole = inside && (offset + count <= start_ + length_ || length_ < buffer_.size());
+        if (!whole) {
+            if (offset != position_) file_.seek(offset);
+            start_ = offset;
+            length_ = file_.read(buffer_.data(), buffer_.size());
+            position_ = start_ + length_;
+        }
+        if (offset >= start_ + length_) return {};
+        const auto from = static_cast<std::size_t>(offset - start_);
+        return {buffer_.data() + from, std::min(count, length_ - from)};
+    }
+
+private:
+    host::File& file_;
+    std::span<char> buffer_;
+    std::uint64_t start_ = 0;
+    std::size_t length_ = 0;
+    // Where the file stands; unknown at first, since others read it before.
+    std::uint64_t position_ = std::numeric_limits<std::uint64_t>::max();
+};
+
+class Verifier {
+public:
+    Verifier(const Feedback& feedback, const VerifyFindings& findings) : feedback_(feedback), findings_(findings) {}
+
+    // Walks every record as unpacking does, reporting damage and refused
+    // names; with `readData`, reads the data as well, else passes over them
+    // and keeps each record for the match against a folder.
+    bool walkRecords(host::File& container, bool readData)
+    {
+        std::vector<char> buffer(readData ? kCopyBufferSize : kRecordReadAhead);
+        RecordReader reader(container, buffer);
+        FirEntryHeader header;
+        const std::uint64_t length = container.size();
+        if (readData && feedback_.total) feedback_.total(length);
+        for (;;) {
+            switch (reader.next(header)) {
+            case RecordReader::Status::End:
+                if (readData && feedback_.progress) feedback_.progress(length);
+                return true;
+            case RecordReader::Status::Damaged: damaged(messages::kDamaged, reader.recordOffset(), {}); return true;
+            case RecordReader::Status::DataShort:
+                damaged(messages::kReadError, reader.recordOffset(), header.fileNameText());
+                return true;
+            case RecordReader::Status::Record: break;
+            }
+            if (feedback_.shouldStop()) return false;
+            const auto size = static_cast<std::uint64_t>(header.size());
+            const std::string name = header.fileNameText();
+            if (recordMakesFile(header)) checkName(name, reader.recordOffset());
+            if (!readData) {
+                reader.skipData();
+                index_.add(name, reader.recordOffset(), size);
+            } else if (!readThrough(container, reader, size, buffer)) {
+                return !interrupted_;
+            }
+            if (recordMakesFile(header)) {
+                ++summary_.members;
+                summary_.bytes += size;
+            }
+        }
+    }
+
+    // Compares the records kept by walkRecords with those a pack of
+    // `folder` into `containerPath` would write, member by member, in pack
+    // order.
+    bool compareWithFolder(host::File& container, const std::string& containerPath, const std::string& folderText)
+    {
+        VectorFileList list;
+        const std::string scanned = scanForPack(folderText, list, feedback_);
+        if (feedback_.stopRequested && feedback_.stopRequested()) return false;
+        const auto folder = host::openSourceFolder(scanned);
+        PackRecords records(*folder, containerPath, list);
+        if (records.stop()) {
+            packStops(*records.stop());
+            return true;
+        }
+
+        std::vector<char> containerBuffer(kCopyBufferSize / 2);
+        std::vector<char> memberBuffer(kCopyBufferSize / 2);
+        WindowReader stored(container, containerBuffer);
+        if (feedback_.total) feedback_.total(container.size());
+
+        std::size_t lastIndex = 0;
+        bool inOrder = true;
+        // The signature record, then row 1 onward: row 0 is never packed.
+        for (int row = 0; row < list.count(); ++row) {
+            if (feedback_.shouldStop()) return false;
+            std::unique_ptr<host::File> member;
+            std::uint64_t size = 0;
+            if (row > 0) {
+                if (records.passesOver(row)) continue;
+                const std::string name = list.row(row);
+                member = folder->openForReading(name);
+                size = member->size();
+                if (const auto stop = records.fillMember(row, name, size)) {
+                    packStops(*stop);
+                    return true;
+                }
+            }
+            const FirEntryHeader& expected = records.record();
+            const std::string name = expected.fileNameText();
+            Stored* match = index_.match(name);
+            if (!match) {
+                report(finding(Kind::OnlyInFolder, name));
+                continue;
+            }
+            const std::size_t index = index_.indexOf(match);
+            if (index < lastIndex) inOrder = false;
+            lastIndex = index;
+            switch (compareMember(stored, *match, expected, member.get(), size, memberBuffer)) {
+            case Comparison::Same: break;
+            case Comparison::DataDiffer: report(at(finding(Kind::Changed, name), match->offset)); break;
+            case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name), match->offset)); break;
+            case Comparison::Ended: return !interrupted_;
+            }
+        }
+        for (const Stored& record : index_.records())
+            if (!record.matched) report(at(finding(Kind::OnlyInContainer, record.name), record.offset));
+        if (!inOrder) report(finding(Kind::OrderDiffers));
+        if (feedback_.progress) feedback_.progress(container.size());
+        return true;
+    }
+
+    VerifySummary summary(bool completed)
+    {
+        summary_.outcome = completed ? Outcome::Done : Outcome::Interrupted;
+        return summary_;
+    }
+
+private:
+    void report(const VerifyFinding& f)
+    {
+        const bool nameForWindows = f.kind == Kind::RefusedName && f.windowsOnly;
+        if (f.kind == Kind::Damaged || f.kind == Kind::RefusedName) summary_.wouldUnpack = false;
+        if (!nameForWindows) summary_.sameAsPack = false;
+        findings_(f);
+    }
+
+    void damaged(const char* message, std::uint64_t offset, std::string name)
+    {
+        VerifyFinding f = at(finding(Kind::Damaged, std::move(name)), offset);
+        f.message = message;
+        report(f);
+    }
+
+    void packStops(const std::string& message)
+    {
+        VerifyFinding f = finding(Kind::PackStops);
+        f.message = message;
+        report(f);
+    }
+
+    void checkName(const std::string& name, std::uint64_t offset)
+    {
+        auto refusal = host::relativeNameRefusal(name, host::NameRules::Portable);
+        const bool windowsOnly = !refusal;
+        if (windowsOnly) refusal = host::relativeNameRefusal(name, host::NameRules::Windows);
+        if (!refusal) return;
+        VerifyFinding f = at(finding(Kind::RefusedName, name), offset);
+        f.refusal = *refusal;
+        f.windowsOnly = windowsOnly;
+        report(f);
+    }
+
+    // Reads the record's data to their end, as unpacking copies them: what
+    // was read ahead, then the rest in pieces.
+    bool readThrough(host::File& container, RecordReader& reader, std::uint64_t size, std::span<char> buffer)
+    {
+        std::uint64_t left = size - reader.takeData(size).size();
+        const std::uint64_t dataEnd = reader.recordOffset() + fir_layout::kRecordSize + size;
+        while (left > 0) {
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+            if (container.read(buffer.data(), piece) < piece) {
+                damaged(messages::kReadError, reader.recordOffset(), {});
+                return false;
+            }
+            left -= piece;
+            if (feedback_.progress) feedback_.progress(dataEnd - left);
+            if (feedback_.shouldStop()) {
+                interrupted_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    enum class Comparison { Same, DataDiffer, RecordDiffers, Ended };
+
+    // What differs between the stored record `match` and the `expected` one
+    // of a member of `size` bytes read from `member` (none for the
+    // signature). Ended: damage or a stop ends the work here.
+    Comparison compareMember(WindowReader& stored, const Stored& match, const FirEntryHeader& expected,
+                                      host::File* member, std::uint64_t size, std::span<char> memberBuffer)
+    {
+        const std::span<const char> record = stored.view(match.offset, fir_layout::kRecordSize);
+        if (record.size() < fir_layout::kRecordSize) {
+            damaged(messages::kReadError, match.offset, match.name);
+            return Comparison::Ended;
+        }
+        const bool sameRecord = std::memcmp(record.data(), expected.data(), fir_layout::kRecordSize) == 0;
+        if (match.size != size) return Comparison::DataDiffer;
+        std::uint64_t done = 0;
+        const std::uint64_t dataOffset = match.offset + fir_layout::kRecordSize;
+        while (done < size) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, memberBuffer.size()));
+            const std::span<const char> piece = stored.view(dataOffset + done, want);
+            if (piece.empty()) {
+                damaged(messages::kReadError, match.offset, match.name);
+                return Comparison::Ended;
+            }
+            if (member->read(memberBuffer.data(), piece.size()) < piece.size()) {
+                // The file shrank since it was opened: the pack would stop.
+                packStops(messages::kReadError);
+                return Comparison::Ended;
+            }
+            if (std::memcmp(piece.data(), memberBuffer.data(), piece.size()) != 0) return Comparison::DataDiffer;
+            done += piece.size();
+            if (feedback_.progress) feedback_.progress(dataOffset + done);
+            if (feedback_.shouldStop()) {
+                interrupted_ = true;
+                return Comparison::Ended;
+            }
+        }
+        return sameRecord ? Comparison::Same : Comparison::RecordDiffers;
+    }
+
+    const Feedback& feedback_;
+    const VerifyFindings& findings_;
+    StoredIndex index_;
+    VerifySummary summary_;
+    bool interrupted_ = false;
+};
+
+} // namespace
+
+VerifySummary VerifyContainer(const std::string& containerPath, const Feedback& feedback,
+                              const VerifyFindings& findings)
+{
+    const auto container = host::openForReading(containerPath);
+    Verifier verifier(feedback, findings);
+    const bool completed = verifier.walkRecords(*container, true);
+    container->close();
+    return verifier.summary(completed);
+}
+
+VerifySummary VerifyAgainstFolder(const std::string& containerPath, const std::string& folder,
+                                  const Feedback& feedback, const VerifyFindings& findings)
+{
+    const auto container = host::openForReading(containerPath);
+    Verifier verifier(feedback, findings);
+    const bool completed =
+        verifier.walkRecords(*container, false) && verifier.compareWithFolder(*container, containerPath, folder);
+    container->close();
+    return verifier.summary(completed);
+}
+
+} // namespace dromlet

@@ -1,0 +1,83 @@
+#pragma once
+
+// Checks of a container that write nothing: whether it would unpack whole,
+// and whether a pack of a folder now would write exactly its bytes. The
+// findings go to a callback, in the order they are found; the front end
+// words them.
+
+#include "container/engine.h"
+#include "host/path_safety.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace dromlet {
+
+struct VerifyFinding {
+    enum class Kind {
+        // Unpacking would stop here with `message` (messages::kDamaged: the
+        // file ends inside the record at `offset`, or its size is negative;
+        // messages::kReadError: the data of the record at `offset`, member
+        // `name`, run past the end of the file or cannot be read whole).
+        Damaged,
+        // Unpacking would refuse the member `name` for `refusal`; with
+        // `windowsOnly`, only the Windows rules refuse it.
+        RefusedName,
+        // A pack of the folder would stop at a member with `message`, before
+        // writing any container.
+        PackStops,
+        // Against a folder, member by member (matched by stored FileName):
+        Changed,          // the data differ (their size or their bytes)
+        RecordDiffers,    // the same data under other record bytes
+        OnlyInContainer,  // no file of the folder is stored under `name`
+        OnlyInFolder,     // the pack would store `name`, the container does not hold it
+        OrderDiffers,     // the members both hold come in another order
+    };
+
+    Kind kind = Kind::Damaged;
+    // The stored FileName the finding concerns; empty where there is none.
+    std::string name;
+    // The offset of the record in the container, where there is one.
+    std::uint64_t offset = 0;
+    bool hasOffset = false;
+    std::string message;
+    host::NameRefusal refusal = host::NameRefusal::Empty;
+    bool windowsOnly = false;
+};
+
+using VerifyFindings = std::function<void(const VerifyFinding&)>;
+
+struct VerifySummary {
+    Outcome outcome = Outcome::Done;  // Done, or Interrupted when asked to stop
+    std::uint64_t members = 0;        // records unpacking makes a file of, up to any damage
+    std::uint64_t bytes = 0;          // their data
+    bool wouldUnpack = true;          // no damage, no refused name
+    bool sameAsPack = true;           // against a folder: a pack would write the same bytes
+};
+
+// Reads every record of `container` and its data as unpacking does, and
+// writes nothing. Reports damage where unpacking would stop on it, and every
+// name that unpacking would refuse: by the portable rules, and by the Windows
+// rules on every host, since a container is made to be handed on. Input and
+// output failures throw host::IoError. feedback.total and feedback.progress
+// count the container's bytes; feedback.shouldStop() is asked between pieces.
+VerifySummary VerifyContainer(const std::string& container, const Feedback& feedback,
+                              const VerifyFindings& findings);
+
+// As VerifyContainer, and answers whether a pack of `folder` into
+// `container` now would write exactly the container's bytes: `folder` is
+// scanned as a pack scans it, its files are opened inside it by their entry
+// names, the container's own entry is passed over, and each file's expected
+// record is filled, and the pack's stops found, by the packer's own rules
+// (PackRecords); each record is then compared, with its data piece by piece,
+// against the record stored under the same FileName. Each file and the
+// container's data are read once, in pieces; memory grows with the number of
+// members only. A file that cannot be opened, a name holding "\", or a
+// folder that cannot be listed throws host::IoError as the pack would.
+// sameAsPack ignores the names that only the Windows rules refuse: a pack on
+// this host stores them just the same.
+VerifySummary VerifyAgainstFolder(const std::string& container, const std::string& folder,
+                                  const Feedback& feedback, const VerifyFindings& findings);
+
+} // namespace dromlet
