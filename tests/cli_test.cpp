@@ -29,6 +29,13 @@ extern char** environ;
 namespace dromlet {
 namespace {
 
+// The separator fir joins a member's name to its folder with: the host's own.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -471,13 +478,16 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
     const std::string long81(81, 'l');
     const std::vector<Case> cases = {
         {"a name too long", {long81}, 1, "pack stops: File name too long to store: " + long81 + "\n"},
+        {"an empty file", {"empty.txt"}, 0, "2 members, 1 byte: a pack of " + dir_.at("src") +
+                                                " would write the same bytes\n"},
+#ifndef _WIN32
+        // Names a Windows folder cannot hold side by side, or at all.
         {"names Windows takes as one", {"Readme.txt", "README.txt"}, 1,
          "pack stops: Two files would be stored as: Readme.txt\n"},
         {"trailing blank", {"same", "same "}, 1, "pack stops: Two files would be stored as: same \n"},
         {"a backslash name", {"..\\secret.txt"}, 2,
          "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n"},
-        {"an empty file", {"empty.txt"}, 0, "2 members, 1 byte: a pack of " + dir_.at("src") +
-                                                " would write the same bytes\n"},
+#endif
     };
     writeFile(dir_.at("secret.txt"), "outside the folder");
     for (const Case& c : cases) {
@@ -562,17 +572,19 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
         std::vector<std::string> written;
         std::string err;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         // The unsafe member is not chosen, so nothing refuses it.
         {{"notes.txt", "boot.img"}, 0, {"boot.img", "notes.txt"}, ""},
-        // A control byte as fir shows it.
-        {{"esc\\x1B.txt"}, 0, {"esc\x1b.txt"}, ""},
         {{"boot.img", "nope.txt", "-v", "nope.txt"}, 1, {"boot.img"},
          "fir: not in container: nope.txt\nfir: not in container: -v\n"},
         {{"--"}, 1, {}, "fir: not in container: --\n"},
         // A chosen member keeps every rule of a whole unpack.
-        {{"..\\up.txt"}, 2, {}, "fir: " + dir_.at("out") + "/..\\up.txt: Invalid filename.\n"},
+        {{"..\\up.txt"}, 2, {}, "fir: " + dir_.at("out") + kSeparator + "..\\up.txt: Invalid filename.\n"},
     };
+#ifndef _WIN32
+    // A control byte as fir shows it (Windows holds no such file name).
+    cases.push_back({{"esc\\x1B.txt"}, 0, {"esc\x1b.txt"}, ""});
+#endif
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir_.at("out"));
         std::filesystem::create_directory(dir_.at("out"));
