@@ -40,6 +40,9 @@ struct Feedback {
     std::function<void(const std::string& folder)> scanning;
     // Called for each member as it is packed or unpacked. Optional.
     std::function<void(const std::string& name, std::uint64_t size)> member;
+    // Called for each member an unpack has written whole, once its file has
+    // taken its name; a member it stopped in is not told. Optional.
+    std::function<void(const std::string& name)> unpacked;
     // The list row about to be packed. Optional.
     std::function<void(int row)> packing;
     // Called once before the first member, with what `progress` counts up

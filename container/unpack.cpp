@@ -82,6 +82,7 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         }
         fromReadAhead = 0;
         output->commit();
+        if (feedback.unpacked) feedback.unpacked(name);
     }
 }
 

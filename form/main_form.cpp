@@ -1,5 +1,6 @@
 #include "form/main_form.h"
 
+#include "container/members.h"
 #include "container/start_action.h"
 #include "form/event_pump.h"
 #include "form/fd_tool.h"
@@ -158,12 +159,14 @@ bool MainForm::run(const std::function<void()>& handler) noexcept
 void MainForm::rb1Click()
 {
     run([this] {
+        stopListing();
         if (window_.checked(Control::rb1)) {
             window_.setText(Control::gb3, kFolderForPack);
             window_.setText(Control::Button3, kStartPack);
         } else if (window_.checked(Control::rb2)) {
             window_.setText(Control::gb3, kFolderForUnpack);
             window_.setText(Control::Button3, kStartUnpack);
+            listMembers();
         }
     });
 }
@@ -174,6 +177,7 @@ void MainForm::Button1Click()
         if (const auto chosen = window_.askOpenFile(lastOpenedFile_)) {
             lastOpenedFile_ = *chosen;
             setEditText(Control::Edit1, *chosen);
+            listMembers();
         }
     });
 }
@@ -191,6 +195,7 @@ void MainForm::Button3Click()
 void MainForm::Button4Click()
 {
     run([this] {
+        stopListing();
         window_.fileList().clear();
         window_.setProgress(0);
     });
@@ -214,9 +219,56 @@ void MainForm::cb1Click()
     });
 }
 
+void MainForm::Edit1Exit()
+{
+    run([this] {
+        // Leaving the edit as it was lists nothing again; nor does the edit
+        // losing the focus as a start action holds it still.
+        const std::string text = window_.text(Control::Edit1);
+        if (busy_ || text == edit1AtLastLook_) return;
+        edit1AtLastLook_ = text;
+        listMembers();
+    });
+}
+
+void MainForm::FormDragDrop(const std::string& path, bool folder)
+{
+    run([&] {
+        if (busy_) return;
+        if (folder) {
+            setEditText(Control::Edit2, path);
+        } else {
+            setEditText(Control::Edit1, path);
+            listMembers();
+        }
+    });
+}
+
 void MainForm::FormCreate()
 {
     run([this] { loadSettings(); });
+}
+
+void MainForm::FormShow(const std::optional<OpenedContainer>& opened)
+{
+    shown_ = true;
+    if (opened && opened->refused) {
+        // Said as the path would be refused when typed; the window keeps
+        // what the settings gave it.
+        run([] { throw host::IoError(host::kErrPathNotFound); });
+    }
+    run([&] {
+        if (opened && !opened->refused) {
+            setEditText(Control::Edit1, opened->path);
+            // Switching lists the members; in UnPack mode already, they are
+            // listed here.
+            if (!window_.checked(Control::rb2)) {
+                window_.setChecked(Control::rb2, true);
+                return;
+            }
+        }
+        listMembers();
+    });
 }
 
 bool MainForm::FormClose()
@@ -234,6 +286,7 @@ bool MainForm::closeRequested()
         closeWhenStopped_ = stopAsked_;
         return false;
     }
+    stopListing();
     if (FormClose() || closeRefusedOnce_) return true;
     closeRefusedOnce_ = true;
     return false;
@@ -256,6 +309,7 @@ void MainForm::startAction()
     // The work and every message box let events through, the hotkey's
     // included; a nested pack would write over files this one holds open.
     if (busy_) return;
+    stopListing();
     const BusyFlag busy(busy_);
     stopAsked_ = false;
     const HeldInputs held(window_);
@@ -294,14 +348,45 @@ void MainForm::unpack()
     std::optional<Outcome> outcome;
     {
         Work work(window_, stopAsked_, nullptr);
-        // The list shows what was unpacked.
+        // The list shows what was unpacked: each member once it is whole,
+        // so a stopped or failed unpack lists exactly what it wrote.
         FileList& list = window_.fileList();
         list.clear();
         Feedback feedback = work.feedback();
-        feedback.member = [&list](const std::string& name, std::uint64_t) { list.append(name); };
+        feedback.unpacked = [&list](const std::string& name) { list.append(name); };
         outcome = unpackFolder(container, folder, feedback);
     }
     if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
+}
+
+void MainForm::listMembers()
+{
+    stopListing();
+    if (!shown_ || busy_ || !window_.checked(Control::rb2)) return;
+    edit1AtLastLook_ = window_.text(Control::Edit1);
+    const std::string container = editText(Control::Edit1);
+    FileList& list = window_.fileList();
+    list.clear();
+    if (isBlank(container)) return;
+
+    const unsigned reading = listingRun_;
+    struct Listing {
+        bool& flag;
+        bool outer = std::exchange(flag, true);
+        ~Listing() { flag = outer; }
+    } listing{listing_};
+    EventPump pump(window_);
+    try {
+        // What could be read stays listed; why the rest could not is told by
+        // the start action, as for any other container.
+        dromlet::listMembers(
+            container, [&list](const std::string& name, std::uint64_t) { list.append(name); },
+            [&] {
+                pump();
+                return listingRun_ != reading;
+            });
+    } catch (const host::IoError&) {
+    }
 }
 
 std::string MainForm::editText(Control edit) const

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace dromlet::form {
@@ -20,6 +21,14 @@ inline constexpr const char* kFolderForUnpack = "Folder For UnPack";
 inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!";
 inline constexpr const char* kStopQuestion = "Stop the work in progress?";
 inline constexpr const char* kStopped = "Stopped.";
+
+// A container named on the window program's command line: its path in the
+// local 8-bit encoding, or refused when the path cannot be written in that
+// encoding exactly.
+struct OpenedContainer {
+    std::string path;
+    bool refused = false;
+};
 
 class MainForm {
 public:
@@ -35,7 +44,15 @@ public:
     void Button4Click();  // "Clear"
     void Button5Click();  // "..." beside the folder
     void cb1Click();      // "Use Win+F9" changed
+    void Edit1Exit();     // Edit1 lost the focus
+    // A file dropped on the window: a folder goes into Edit2, any other file
+    // into Edit1.
+    void FormDragDrop(const std::string& path, bool folder);
     void FormCreate();    // loads the settings
+    // The window has been shown for the first time. A container named on the
+    // command line goes into Edit1 and switches the window to UnPack mode;
+    // in UnPack mode the list then shows the container's members.
+    void FormShow(const std::optional<OpenedContainer>& opened = std::nullopt);
     // Releases the hotkey and saves the settings; false when the save failed
     // (the error has been shown).
     bool FormClose();
@@ -55,6 +72,9 @@ public:
     bool busy() const { return busy_; }
     bool acceptsDrops() const { return !busy_; }
 
+    // True while the list is being filled with a container's members.
+    bool listing() const { return listing_; }
+
     const std::string& configPath() const { return configPath_; }
 
 private:
@@ -63,6 +83,8 @@ private:
     void pack();
     void unpack();
     void askToStop();
+    void listMembers();
+    void stopListing() { ++listingRun_; }
     std::string editText(Control edit) const;
     void setEditText(Control edit, const std::string& text);
     void loadSettings();
@@ -85,6 +107,14 @@ private:
     bool stopAsked_ = false;
     bool closeWhenStopped_ = false;
     bool closeRefusedOnce_ = false;
+    // In UnPack mode the list shows the members of the container in Edit1
+    // before anything is written. The reading lets the window's events
+    // through; a newer reading, a start, the mode switch, "Clear" and the
+    // close each end it by counting on.
+    unsigned listingRun_ = 0;
+    bool listing_ = false;
+    bool shown_ = false;            // before FormShow the list waits
+    std::string edit1AtLastLook_;   // Edit1 as last listed or left
 };
 
 } // namespace dromlet::form

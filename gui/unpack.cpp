@@ -151,6 +151,8 @@ void TForm1::createControls()
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    // Return, or the focus leaving the edit.
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
 }
 
 // ---- handlers
@@ -185,9 +187,19 @@ void TForm1::cb1Click()
     form_.cb1Click();
 }
 
+void TForm1::Edit1Exit()
+{
+    form_.Edit1Exit();
+}
+
 void TForm1::FormCreate()
 {
     form_.FormCreate();
+}
+
+void TForm1::FormShow(const std::optional<form::OpenedContainer>& opened)
+{
+    form_.FormShow(opened);
 }
 
 bool TForm1::FormClose()
@@ -224,11 +236,11 @@ void TForm1::dropEvent(QDropEvent* event)
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
     const QString path = QDir::toNativeSeparators(urls.constFirst().toLocalFile());
-    if (QFileInfo(path).isDir())
-        Edit2->setText(path);
-    else
-        Edit1->setText(path);
     event->acceptProposedAction();
+    // Taken once the drop is over: listing a container lets events through.
+    QMetaObject::invokeMethod(
+        this, [this, dropped = bytes(path), folder = QFileInfo(path).isDir()] { form_.FormDragDrop(dropped, folder); },
+        Qt::QueuedConnection);
 }
 
 // ---- work routines

@@ -98,7 +98,11 @@ public slots:
     void Button4Click();
     void Button5Click();
     void cb1Click();
+    void Edit1Exit();
     void FormCreate();
+    // Once the window shows: `opened` is a container named on the command
+    // line, which switches the window to UnPack mode.
+    void FormShow(const std::optional<form::OpenedContainer>& opened = std::nullopt);
     // Releases the hotkey and saves the settings; false when the save
     // failed (the error has been shown).
     bool FormClose();

@@ -1,17 +1,78 @@
 // dromlet.exe: the window program on Windows.
 
+#include "form/command_line.h"
 #include "form/settings_file.h"
+#include "host/ansi_names_win32.h"
 #include "win32/main_window.h"
 #include "win32/message_loop.h"
+#include "win32/text.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace {
+
+// A window program has no console of its own: --help and the rest are
+// written where its output was sent, or else to the console it was started
+// from, if any. `text` is UTF-8.
+void say(DWORD stream, std::string text)
+{
+    HANDLE handle = ::GetStdHandle(stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::GetLastError() != ERROR_ACCESS_DENIED) return;
+        handle = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return;
+    }
+    DWORD mode = 0;
+    DWORD done = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = dromlet::win32::widen(text, CP_UTF8);
+        ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+        return;
+    }
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, 1, '\r');
+    ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 {
+    using dromlet::form::CommandLine;
+    // The arguments as the system holds them, in UTF-16: the container's
+    // path is taken into the ANSI code page only when it converts exactly.
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide && i < count; ++i) arguments.push_back(dromlet::host::ansiName(wide[i]).text);
+    const CommandLine line = dromlet::form::parseCommandLine(arguments, false);
+    std::optional<dromlet::form::OpenedContainer> opened;
+    if (line.action == CommandLine::Action::Open && line.container >= 0) {
+        // Made absolute now: the file dialog may move the current folder.
+        const wchar_t* given = wide[line.container + 1];
+        std::wstring full(::GetFullPathNameW(given, 0, nullptr, nullptr) + 1, L'\0');
+        full.resize(::GetFullPathNameW(given, static_cast<DWORD>(full.size()), full.data(), nullptr));
+        const auto name = dromlet::host::ansiName(full.empty() ? std::wstring(given) : full);
+        opened = dromlet::form::OpenedContainer{name.text, !name.exact};
+    }
+    ::LocalFree(wide);
+    switch (line.action) {
+    case CommandLine::Action::Help: say(STD_OUTPUT_HANDLE, dromlet::form::usage(false)); return 0;
+    case CommandLine::Action::Version: say(STD_OUTPUT_HANDLE, dromlet::form::versionLine(DROMLET_VERSION)); return 0;
+    case CommandLine::Action::Error:
+        say(STD_ERROR_HANDLE, "dromlet: " + line.error + "\n" + dromlet::form::kTryHelp);
+        return 2;
+    case CommandLine::Action::Open: break;
+    }
+
     // The shell's folder icons and the file dialog want COM on this thread.
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS};
@@ -27,6 +88,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     {
         dromlet::win32::TForm1 window(here + dromlet::form::kSettingsFileName);
         ::ShowWindow(window.handle(), show);
+        window.FormShow(opened);
         status = dromlet::win32::runMessageLoop();
     }
     ::CoUninitialize();

@@ -93,6 +93,11 @@ TForm1::~TForm1()
     if (Form1 == this) Form1 = nullptr;
 }
 
+void TForm1::FormShow(const std::optional<form::OpenedContainer>& opened)
+{
+    form_.FormShow(opened);
+}
+
 LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -100,6 +105,8 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // Enter and Esc arrive without a control: Enter belongs to no
         // button, Esc asks to stop the work.
         if (lParam && HIWORD(wParam) == BN_CLICKED) clicked(LOWORD(wParam) - kFirstControlId);
+        if (lParam && HIWORD(wParam) == EN_KILLFOCUS && LOWORD(wParam) - kFirstControlId == Edit1)
+            form_.Edit1Exit();
         if (!lParam && LOWORD(wParam) == IDCANCEL) form_.escapePressed();
         return 0;
     case WM_HOTKEY:
@@ -167,7 +174,7 @@ void TForm1::filesDropped(HDROP drop)
     const std::string path = narrow(wide);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    setText(folder ? form::Control::Edit2 : form::Control::Edit1, path);
+    form_.FormDragDrop(path, folder);
 }
 
 // ---- what the form logic asks of the window

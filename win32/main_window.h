@@ -26,6 +26,10 @@ public:
     explicit TForm1(std::string configPath);
     ~TForm1() override;
 
+    // Once the window shows: `opened` is a container named on the command
+    // line, which switches the window to UnPack mode.
+    void FormShow(const std::optional<form::OpenedContainer>& opened);
+
     // What the form logic asks of the window.
     std::string text(form::Control control) const override;
     void setText(form::Control control, const std::string& text) override;

@@ -2,9 +2,12 @@
 // action and its FD tool launch, the busy rule, the dialogs, the hotkey, and
 // the settings file's load, save and close rule.
 
+#include "container/data_copy.h"
 #include "container/messages.h"
+#include "form/event_pump.h"
 #include "form/fd_tool.h"
 #include "form/main_form.h"
+#include "host/file_system.h"
 #include "host/launcher.h"
 #include "tests/form/fake_window.h"
 #include "tests/test_support.h"
@@ -15,11 +18,13 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 
 namespace dromlet::form {
 namespace {
 
 using test::FakeWindow;
+using dromlet::test::ContainerBuilder;
 using dromlet::test::readFile;
 using dromlet::test::TempDir;
 using dromlet::test::writeFile;
@@ -28,10 +33,17 @@ class MainFormTest : public ::testing::Test {
 protected:
     MainFormTest()
     {
-        // The controls as a front end creates them.
+        newWindow();
+        recordNextLaunch();
+    }
+
+    // The controls as a front end creates them.
+    void newWindow()
+    {
+        form_.reset();
+        window_ = FakeWindow();
         window_.states = {{Control::rb1, true}, {Control::cb2, true}};
         window_.texts = {{Control::Button3, kStartPack}, {Control::gb3, kFolderForPack}};
-        recordNextLaunch();
     }
 
     void recordNextLaunch()
@@ -43,13 +55,28 @@ protected:
     }
     ~MainFormTest() override { setNextLaunchHook(nullptr); }
 
-    MainForm& open()
+    MainForm& open(const std::optional<OpenedContainer>& opened = std::nullopt)
     {
         form_ = std::make_unique<MainForm>(window_, dir_.at("config.txt"));
         window_.bind(*form_);
         form_->FormCreate();
+        form_->FormShow(opened);
         return *form_;
     }
+
+    // A container of three members, an empty one among them, as unpacking
+    // would write them.
+    std::string makeContainer(const std::string& name = "fw.fir")
+    {
+        writeFile(dir_.at(name), ContainerBuilder()
+                                     .signature()
+                                     .member("boot.img", "BOOT")
+                                     .member("empty.dat", "")
+                                     .member("setup.ini", "[main]")
+                                     .bytes());
+        return dir_.at(name);
+    }
+    const std::vector<std::string> members_{"boot.img", "empty.dat", "setup.ini"};
 
     void makeSource()
     {
@@ -330,6 +357,166 @@ TEST_F(MainFormTest, FailedSaveKeepsTheWindowOpenOnce)
         << window_.errors[0];
     EXPECT_TRUE(form.closeRequested());
     EXPECT_EQ(window_.errors.size(), 2u);
+}
+
+// In UnPack mode the list shows the members before anything is written,
+// whichever way the container or the mode came.
+TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
+{
+    const std::string container = makeContainer();
+    const auto unpackMode = [this] { window_.setChecked(Control::rb2, true); };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"mode switch", [&] { open(); window_.setText(Control::Edit1, container); unpackMode(); }},
+        {"file dialog", [&] { open(); unpackMode(); window_.nextOpenFile = container; form_->Button1Click(); }},
+        {"drop", [&] { open(); unpackMode(); form_->FormDragDrop(container, false); }},
+        {"typed", [&] { open(); unpackMode(); window_.setText(Control::Edit1, container); form_->Edit1Exit(); }},
+        {"settings", [&] { writeFile(dir_.at("config.txt"), container + "\r\n" + dir_.path() + "\r\n1\r\n1\r\n0\r\n");
+                           open(); }},
+        {"command line", [&] { open(OpenedContainer{container}); }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        newWindow();
+        way();
+        EXPECT_EQ(window_.list.rows(), members_);
+        EXPECT_EQ(window_.text(Control::Edit1), container);
+        EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
+        EXPECT_TRUE(window_.messages.empty());
+        EXPECT_TRUE(window_.errors.empty());
+        EXPECT_FALSE(form_->listing());
+        std::filesystem::remove(dir_.at("config.txt"));
+    }
+    EXPECT_EQ(dir_.names(), std::vector<std::string>{"fw.fir"});
+
+    // The edit left as it was lists nothing again; the list follows a change.
+    window_.list.clear();
+    form_->Edit1Exit();
+    EXPECT_TRUE(window_.list.rows().empty());
+    window_.setText(Control::Edit1, dir_.at("missing.fir"));
+    window_.list.append("stale");
+    form_->Edit1Exit();
+    EXPECT_TRUE(window_.list.rows().empty());
+
+    // Pack mode lists nothing; the settings load waits for the window to show.
+    newWindow();
+    window_.setText(Control::Edit1, container);
+    open();
+    form_->FormDragDrop(container, false);
+    EXPECT_TRUE(window_.list.rows().empty());
+    form_->FormDragDrop(dir_.path(), true);
+    EXPECT_EQ(window_.text(Control::Edit2), dir_.path());
+}
+
+struct PartialContainer {
+    const char* name;
+    std::string bytes;  // none: no such file
+    std::vector<std::string> listed;
+    const char* message;  // what "Start UnPack" then says; none: an error
+};
+
+// What could be read is listed, and nothing is said of the rest until the
+// start action runs.
+TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
+{
+    const auto good = [] { return ContainerBuilder().signature().member("a.txt", "alpha"); };
+    const std::vector<PartialContainer> cases = {
+        {"cut in a record", good().raw(std::string(100, 'x')).bytes(), {"a.txt"}, messages::kDamaged},
+        {"data past the end", good().record(1000, "b.bin").raw("short").bytes(), {"a.txt"}, messages::kReadError},
+        {"refused name", good().member("..\\up.txt", "x").member("c.txt", "y").bytes(), {"a.txt"}, nullptr},
+        {"missing", "", {}, nullptr},
+    };
+    std::filesystem::create_directory(dir_.at("dest"));
+    for (const PartialContainer& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_.at("in.fir"));
+        if (!c.bytes.empty()) writeFile(dir_.at("in.fir"), c.bytes);
+        newWindow();
+        window_.setText(Control::Edit1, dir_.at("in.fir"));
+        window_.setText(Control::Edit2, dir_.at("dest"));
+        open();
+        window_.setChecked(Control::rb2, true);
+        EXPECT_EQ(window_.list.rows(), c.listed);
+        EXPECT_TRUE(window_.errors.empty());
+        EXPECT_TRUE(window_.messages.empty());
+
+        form_->Button3Click();
+        EXPECT_EQ(window_.list.rows(), c.listed);
+        if (c.message)
+            EXPECT_EQ(window_.messages, std::vector<std::string>{c.message});
+        else
+            EXPECT_EQ(window_.errors.size(), 1u);
+    }
+}
+
+// A mode switch or a start while the members are read ends the reading: it
+// adds nothing after it.
+TEST_F(MainFormTest, SwitchOrStartEndsTheReading)
+{
+    const std::string container = makeContainer();
+    std::filesystem::create_directory(dir_.at("dest"));
+    MainForm& form = open();
+    window_.setText(Control::Edit1, container);
+    window_.setText(Control::Edit2, dir_.at("dest"));
+    bool listingThen = false;
+    window_.duringEvents = [&] {
+        listingThen = form.listing();
+        window_.setChecked(Control::rb1, true);
+    };
+    window_.setChecked(Control::rb2, true);
+    EXPECT_TRUE(listingThen);
+    EXPECT_TRUE(window_.list.rows().empty());
+    EXPECT_EQ(window_.text(Control::Button3), kStartPack);
+
+    window_.duringEvents = [&] { form.Button3Click(); };
+    window_.setChecked(Control::rb2, true);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
+    EXPECT_EQ(window_.list.rows(), members_);
+    EXPECT_FALSE(form.listing());
+}
+
+// After a stopped or failed unpack the list holds exactly the members that
+// were written whole, not the one the unpack left off in.
+TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
+{
+    writeFile(dir_.at("fw.fir"), ContainerBuilder()
+                                     .signature()
+                                     .member("a.txt", "alpha")
+                                     .member("big.bin", std::string(3 * kCopyBufferSize, 'b'))
+                                     .member("z.txt", "zeta")
+                                     .bytes());
+    std::filesystem::create_directory(dir_.at("dest"));
+    window_.setText(Control::Edit1, dir_.at("fw.fir"));
+    window_.setText(Control::Edit2, dir_.at("dest"));
+    MainForm& form = open();
+    window_.setChecked(Control::rb2, true);
+    EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"a.txt", "big.bin", "z.txt"}));
+
+    // Esc in the middle of the large member: the next events come after a
+    // piece of it has been copied.
+    window_.answerYes = true;
+    bool armed = true;
+    host::setCopyPieceHook([&] {
+        if (!std::exchange(armed, false)) return;
+        window_.duringEvents = [&] { form.escapePressed(); };
+        std::this_thread::sleep_for(EventPump::kPeriod * 2);
+    });
+    form.Button3Click();
+    host::setCopyPieceHook(nullptr);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{kStopped});
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(dromlet::test::namesIn(dir_.at("dest")), std::vector<std::string>{"a.txt"});
+
+#ifndef _WIN32
+    // A disk that fills up in the large member.
+    window_.messages.clear();
+    std::filesystem::remove(dir_.at("dest/a.txt"));
+    {
+        const dromlet::test::FileSizeLimit limit(kCopyBufferSize);
+        form.Button3Click();
+    }
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
+#endif
 }
 
 } // namespace

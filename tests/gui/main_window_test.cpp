@@ -9,6 +9,7 @@
 #include "gui_test_support.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -122,6 +123,36 @@ private slots:
         control<QRadioButton>("rb1")->click();
         QCOMPARE(control<QGroupBox>("gb3")->title(), QStringLiteral("Folder For Pack"));
         QCOMPARE(control<QPushButton>("Button3")->text(), QStringLiteral("Start Pack"));
+    }
+
+    // In UnPack mode the list shows the container's members: on switching
+    // to it, and when the container is named on the command line.
+    void unpackModeListsTheMembers()
+    {
+        const QString container = QDir::toNativeSeparators(dir_.filePath("fw.fir"));
+        gt::writeBytes(container, gt::expectedContainer({{"boot.img", "BOOT"}, {"setup.ini", "[main]"}}));
+        const auto rows = [this] {
+            auto* list = control<QListWidget>("lb1");
+            QStringList texts;
+            for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+            return texts;
+        };
+        form_->show();
+        form_->FormShow();
+        control<QLineEdit>("Edit1")->setText(container);
+        control<QRadioButton>("rb2")->click();
+        QTRY_COMPARE(rows(), (QStringList{"boot.img", "setup.ini"}));
+        control<QRadioButton>("rb1")->click();
+        control<QPushButton>("Button4")->click();
+
+        // The window starts in Pack mode here; the argument switches it.
+        form_ = std::make_unique<TForm1>(dir_.path());
+        form_->show();
+        form_->FormShow(dromlet::form::OpenedContainer{container.toStdString()});
+        QCOMPARE(control<QLineEdit>("Edit1")->text(), container);
+        QVERIFY(control<QRadioButton>("rb2")->isChecked());
+        QTRY_COMPARE(rows(), (QStringList{"boot.img", "setup.ini"}));
+        QVERIFY(shown_.errors.isEmpty());
     }
 
     void fileDialog_data()
@@ -253,8 +284,8 @@ private slots:
         };
         drop(dir_.path());
         drop(file);
-        QCOMPARE(control<QLineEdit>("Edit2")->text(), QDir::toNativeSeparators(dir_.path()));
-        QCOMPARE(control<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(file));
+        QTRY_COMPARE(control<QLineEdit>("Edit2")->text(), QDir::toNativeSeparators(dir_.path()));
+        QTRY_COMPARE(control<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(file));
     }
 
     void errorBox_data()

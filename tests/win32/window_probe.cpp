@@ -2,6 +2,7 @@
 // end-to-end check to read what a window or a box shows:
 //   window <process id> <class> "<title>"[ owned by <class> "<title>"]
 //     <class> "<text>"          (one line per control, checked ones marked)
+//       item "<text>"           (one line per row of a list box)
 
 #include <windows.h>
 
@@ -35,6 +36,21 @@ BOOL CALLBACK listControl(HWND control, LPARAM)
     const bool isButton = classOf(control) == "Button";
     std::printf("  %s \"%s\"%s\n", classOf(control).c_str(), textOf(control).c_str(),
                 isButton && state == BST_CHECKED ? " checked" : "");
+    if (classOf(control) == "ListBox") {
+        DWORD_PTR rows = 0;
+        ::SendMessageTimeoutW(control, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &rows);
+        for (DWORD_PTR row = 0; row < rows && row < 1000; ++row) {
+            wchar_t text[1024] = L"";
+            DWORD_PTR length = 0;
+            ::SendMessageTimeoutW(control, LB_GETTEXTLEN, row, 0, SMTO_ABORTIFHUNG, 2000, &length);
+            if (length < 1024)
+                ::SendMessageTimeoutW(control, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                                      2000, nullptr);
+            char bytes[4096] = "";
+            ::WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+            std::printf("    item \"%s\"\n", bytes);
+        }
+    }
     return TRUE;
 }
 

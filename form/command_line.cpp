@@ -1,0 +1,59 @@
+#include "form/command_line.h"
+
+namespace dromlet::form {
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption)
+{
+    CommandLine line;
+    const auto fail = [&line](std::string error) {
+        line.action = CommandLine::Action::Error;
+        line.error = std::move(error);
+        return line;
+    };
+    bool options = true;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "-h" || argument == "--help")) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        } else if (options && argument == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        } else if (options && userConfigOption && argument == "--user-config") {
+            line.userConfig = true;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            line.unknownOption = argument;
+            return fail("unknown option '" + argument + "'");
+        } else if (line.container >= 0) {
+            return fail("more than one container given");
+        } else {
+            line.container = static_cast<int>(i);
+        }
+    }
+    return line;
+}
+
+std::string usage(bool userConfigOption)
+{
+    std::string text = userConfigOption ? "Usage: dromlet [--user-config] [CONTAINER]\n"
+                                        : "Usage: dromlet [CONTAINER]\n";
+    text += "\n"
+            "Opens the window. With CONTAINER, the window starts in UnPack mode with\n"
+            "CONTAINER in \"Fir-File\" and lists its members.\n"
+            "\n";
+    if (userConfigOption)
+        text += "      --user-config  keep config.txt in $XDG_CONFIG_HOME/dromlet (by default\n"
+                "                     ~/.config/dromlet) instead of the current folder\n";
+    text += "  -h, --help         show this help\n"
+            "      --version      show the version\n";
+    return text;
+}
+
+std::string versionLine(const std::string& version)
+{
+    return "dromlet (Dromlet) " + version + "\n";
+}
+
+} // namespace dromlet::form
