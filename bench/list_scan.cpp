@@ -8,7 +8,7 @@
 
 #include "container/engine.h"
 #include "container/file_list.h"
-#include "gui/unpack.h"
+#include "qt/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     const std::string folderBytes = folder.toLocal8Bit().toStdString();
 
     // The window as the user sees it; no settings file in its folder.
-    dromlet::gui::TForm1 form(work.path());
+    dromlet::qt::TForm1 form(work.path());
     form.show();
     QApplication::processEvents();
 

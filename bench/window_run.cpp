@@ -9,8 +9,8 @@
 //                            before and after the work itself)
 
 #include "container/messages.h"
-#include "gui/message_box.h"
-#include "gui/unpack.h"
+#include "qt/boxes.h"
+#include "qt/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir settings;
-    dromlet::gui::TForm1 form(settings.path());
+    dromlet::qt::TForm1 form(settings.path());
     if (startup) return 0;
     form.cb2->setChecked(false);
     if (unpack) form.rb2->setChecked(true);
@@ -44,8 +44,8 @@ int main(int argc, char** argv)
 
     QString said;
     const auto record = [&said](const QString& text) { said = text; };
-    dromlet::gui::setNextMessageHook(record);
-    dromlet::gui::setNextErrorHook(record);
+    dromlet::qt::setNextMessageHook(record);
+    dromlet::qt::setNextErrorHook(record);
     form.Button3Click();
     std::printf("%s\n", said.toUtf8().constData());
     const char* done = pack ? dromlet::messages::kPacked : dromlet::messages::kUnpacked;

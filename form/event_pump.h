@@ -4,7 +4,7 @@
 // few milliseconds: often enough that the window answers at once, rarely
 // enough that a scan of many small files does not pay for it per file.
 
-#include "form/main_window.h"
+#include "form/front_end.h"
 
 #include <chrono>
 #include <functional>
@@ -18,7 +18,7 @@ public:
 
     // `beforeEvents`, when given, runs right before each time the events are
     // let through: what the window is to show then, and not sooner.
-    explicit EventPump(MainWindow& window, std::function<void()> beforeEvents = {})
+    explicit EventPump(FrontEnd& window, std::function<void()> beforeEvents = {})
         : window_(window), beforeEvents_(std::move(beforeEvents))
     {
     }
@@ -30,11 +30,11 @@ public:
         if (now - last_ < kPeriod) return;
         last_ = now;
         if (beforeEvents_) beforeEvents_();
-        window_.processEvents();
+        window_.pumpEvents();
     }
 
 private:
-    MainWindow& window_;
+    FrontEnd& window_;
     std::function<void()> beforeEvents_;
     std::chrono::steady_clock::time_point last_{};
 };

@@ -37,7 +37,7 @@ constexpr Control kInputs[] = {Control::Edit1, Control::Button1, Control::Edit2,
 // as they were, on every way out.
 class HeldInputs {
 public:
-    explicit HeldInputs(MainWindow& window) : window_(window)
+    explicit HeldInputs(FrontEnd& window) : window_(window)
     {
         for (std::size_t i = 0; i < std::size(kInputs); ++i) {
             was_[i] = window_.enabled(kInputs[i]);
@@ -52,7 +52,7 @@ public:
     HeldInputs& operator=(const HeldInputs&) = delete;
 
 private:
-    MainWindow& window_;
+    FrontEnd& window_;
     bool was_[std::size(kInputs)] = {};
 };
 
@@ -63,7 +63,7 @@ private:
 class Work {
 public:
     // `showFolder` puts the pack folder, as it is scanned, into its edit.
-    Work(MainWindow& window, const bool& stopAsked, std::function<void(const std::string&)> showFolder)
+    Work(FrontEnd& window, const bool& stopAsked, std::function<void(const std::string&)> showFolder)
         : window_(window), pump_(window, [this] { showRow(); }), stopAsked_(stopAsked),
           showFolder_(std::move(showFolder))
     {
@@ -121,7 +121,7 @@ private:
         window_.setBusyCursor(busy);
     }
 
-    MainWindow& window_;
+    FrontEnd& window_;
     EventPump pump_;
     const bool& stopAsked_;
     std::function<void(const std::string&)> showFolder_;
@@ -134,7 +134,7 @@ private:
 
 } // namespace
 
-MainForm::MainForm(MainWindow& window, std::string configPath)
+MainForm::MainForm(FrontEnd& window, std::string configPath)
     : window_(window), configPath_(std::move(configPath))
 {
 }
@@ -231,11 +231,11 @@ void MainForm::Edit1Exit()
     });
 }
 
-void MainForm::FormDragDrop(const std::string& path, bool folder)
+void MainForm::pathDropped(const std::string& path, bool isFolder)
 {
     run([&] {
         if (busy_) return;
-        if (folder) {
+        if (isFolder) {
             setEditText(Control::Edit2, path);
         } else {
             setEditText(Control::Edit1, path);

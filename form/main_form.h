@@ -3,9 +3,9 @@
 // What the main window decides, whatever toolkit draws it: the mode switch,
 // the start action with the FD tool launch, the settings load and save, the
 // hotkey, the busy rule and the stop. A front end binds its controls' events to these
-// handlers and implements MainWindow for them.
+// handlers and implements FrontEnd for them.
 
-#include "form/main_window.h"
+#include "form/front_end.h"
 
 #include <functional>
 #include <map>
@@ -34,7 +34,7 @@ class MainForm {
 public:
     // `configPath` is the full path of the settings file: "config.txt" in the
     // folder that was current when the program started.
-    MainForm(MainWindow& window, std::string configPath);
+    MainForm(FrontEnd& window, std::string configPath);
 
     // The handlers, by the events they belong to. Each shows an error that
     // leaves it in the error box and returns: none of them throws.
@@ -45,9 +45,10 @@ public:
     void Button5Click();  // "..." beside the folder
     void cb1Click();      // "Use Win+F9" changed
     void Edit1Exit();     // Edit1 lost the focus
-    // A file dropped on the window: a folder goes into Edit2, any other file
-    // into Edit1.
-    void FormDragDrop(const std::string& path, bool folder);
+    // A path dropped on the window: a folder goes into Edit2, any other file
+    // into Edit1 (and in UnPack mode its members into the list). Refused
+    // while a start action runs.
+    void pathDropped(const std::string& path, bool isFolder);
     void FormCreate();    // loads the settings
     // The window has been shown for the first time. A container named on the
     // command line goes into Edit1 and switches the window to UnPack mode;
@@ -100,7 +101,7 @@ private:
     };
     std::map<Control, SetText> setTexts_;
 
-    MainWindow& window_;
+    FrontEnd& window_;
     std::string configPath_;
     std::string lastOpenedFile_;  // what the file dialog opens with next
     bool busy_ = false;

@@ -4,11 +4,15 @@
 // The calls that know a window's own monitor came with Windows 10; on older
 // systems the screen's DPI stands in.
 
-#include "win32/layout.h"
+#include "form/layout.h"
 
 #include <windows.h>
 
 namespace dromlet::win32 {
+
+using form::Box;
+using form::Size;
+using form::scaled;
 
 unsigned dpiOf(HWND window);
 

@@ -12,29 +12,17 @@ namespace dromlet::win32 {
 
 TForm2* Form2 = nullptr;
 
+using namespace form::form2;
+
 namespace {
 
-enum Id { Panel1, STV1, Button1, Button2 };
-
-constexpr ControlDefinition kControls[] = {
-    // The plain raised panel around the tree: drawn by the window, so the
-    // tree lies on the window itself and nothing paints over it.
-    {nullptr, nullptr, 0, 0, {{0, 0, 306, 300}, kWindow, kAllSides}},
-    {WC_TREEVIEWW, L"", TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | WS_GROUP | WS_TABSTOP, WS_EX_CLIENTEDGE,
-     {{8, 8, 290, 284}, Panel1, kAllSides}},
-    {L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, {{137, 307, 75, 25}, kWindow, kRightBottom}},
-    {L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, {{217, 307, 75, 25}, kWindow, kRightBottom}},
-};
-
-// The client area of the 315 x 361 window the layout was drawn in.
-constexpr Size kDesign{307, 334};
 constexpr int kIndent = 19;
 
 } // namespace
 
 TForm2::TForm2(HWND owner, std::string folder) : owner_(owner), folder_(std::move(folder))
 {
-    create(L"DromletFolderChooser", L"Choose Folder", WS_OVERLAPPEDWINDOW, kDesign, kControls, owner, STV1);
+    create(L"DromletFolderChooser", kWindowDesign, WS_OVERLAPPEDWINDOW, kControls, owner, STV1);
     TreeView_SetIndent(control(STV1), scaled(kIndent, dpi()));
     tree_ = std::make_unique<FolderTree>(control(STV1));
     FormCreate();

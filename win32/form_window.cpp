@@ -1,6 +1,9 @@
 #include "win32/form_window.h"
 
 #include "win32/dpi.h"
+#include "win32/text.h"
+
+#include <commctrl.h>
 
 namespace dromlet::win32 {
 namespace {
@@ -22,6 +25,36 @@ void registerClass(const wchar_t* className, WNDPROC procedure)
     ::RegisterClassExW(&windowClass);
 }
 
+struct NativeControl {
+    const wchar_t* windowClass;
+    DWORD style;  // besides WS_CHILD | WS_VISIBLE
+    DWORD exStyle;
+};
+
+// Every control but a radio button that follows another starts a keyboard
+// group of its own: the arrow keys move between the radio buttons of a
+// group, Tab to the next control that takes it.
+NativeControl nativeControl(const form::ControlRow& row, const form::ControlRow* previous)
+{
+    using form::Kind;
+    constexpr DWORD kGroup = WS_GROUP | WS_TABSTOP;
+    switch (row.kind) {
+    case Kind::Panel: return {nullptr, 0, 0};
+    case Kind::GroupBox: return {L"BUTTON", BS_GROUPBOX, 0};
+    case Kind::RadioButton:
+        return {L"BUTTON", BS_AUTORADIOBUTTON | (previous && previous->kind == Kind::RadioButton ? 0 : kGroup), 0};
+    case Kind::CheckBox: return {L"BUTTON", BS_AUTOCHECKBOX | kGroup, 0};
+    case Kind::Button:
+        return {L"BUTTON", (row.state == form::State::DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | kGroup, 0};
+    case Kind::Edit: return {L"EDIT", ES_AUTOHSCROLL | kGroup, WS_EX_CLIENTEDGE};
+    case Kind::ListBox: return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | kGroup, WS_EX_CLIENTEDGE};
+    case Kind::ProgressBar: return {PROGRESS_CLASSW, 0, 0};
+    case Kind::FolderTree:
+        return {WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | kGroup, WS_EX_CLIENTEDGE};
+    }
+    return {nullptr, 0, 0};
+}
+
 } // namespace
 
 FormWindow::~FormWindow()
@@ -34,25 +67,29 @@ FormWindow::~FormWindow()
     if (font_) ::DeleteObject(font_);
 }
 
-void FormWindow::create(const wchar_t* className, const wchar_t* caption, DWORD style, Size design,
-                        std::span<const ControlDefinition> controls, HWND owner, int firstFocus)
+void FormWindow::create(const wchar_t* className, const form::WindowDesign& design, DWORD style,
+                        std::span<const form::ControlRow> controls, HWND owner, int firstFocus)
 {
     registerClass(className, &FormWindow::windowProc);
-    design_ = design;
-    window_ = ::CreateWindowExW(0, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+    design_ = design.client;
+    window_ = ::CreateWindowExW(0, className, widen(design.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     // From here on the window's messages reach handle().
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-    for (const ControlDefinition& definition : controls) {
+    const form::ControlRow* previous = nullptr;
+    for (const form::ControlRow& row : controls) {
         const auto id = static_cast<INT_PTR>(kFirstControlId + controls_.size());
+        const NativeControl native = nativeControl(row, previous);
         HWND child = nullptr;
-        if (definition.windowClass)
-            child = ::CreateWindowExW(definition.exStyle, definition.windowClass, definition.caption,
-                                      WS_CHILD | WS_VISIBLE | definition.style, 0, 0, 0, 0, window_,
+        if (native.windowClass)
+            child = ::CreateWindowExW(native.exStyle, native.windowClass, widen(row.caption).c_str(),
+                                      WS_CHILD | WS_VISIBLE | native.style, 0, 0, 0, 0, window_,
                                       reinterpret_cast<HMENU>(id), ::GetModuleHandleW(nullptr), nullptr);
+        if (child && row.state == form::State::Checked) ::SendMessageW(child, BM_SETCHECK, BST_CHECKED, 0);
         controls_.push_back(child);
-        placements_.push_back(definition.placement);
+        placements_.push_back(row.placement);
+        previous = &row;
     }
     focus_ = control(firstFocus);
 
@@ -116,7 +153,7 @@ void FormWindow::arrange()
 {
     RECT client;
     ::GetClientRect(window_, &client);
-    boxes_ = win32::arrange(placements_, design_, {client.right, client.bottom}, dpi_);
+    boxes_ = form::arrange(placements_, design_, {client.right, client.bottom}, dpi_);
     HDWP moves = ::BeginDeferWindowPos(static_cast<int>(controls_.size()));
     for (std::size_t i = 0; moves && i < controls_.size(); ++i) {
         if (!controls_[i]) continue;

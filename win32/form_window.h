@@ -9,7 +9,8 @@
 // system puts an earlier control on top of a later one (that order is the
 // tab order too), and one on top paints over the other and takes its clicks.
 
-#include "win32/layout.h"
+#include "form/controls.h"
+#include "win32/dpi.h"
 
 #include <span>
 #include <vector>
@@ -17,17 +18,6 @@
 #include <windows.h>
 
 namespace dromlet::win32 {
-
-// A control of a form. One without a window class has no window of its own:
-// it is a place in the layout that the form draws itself, and control()
-// gives null for it.
-struct ControlDefinition {
-    const wchar_t* windowClass;
-    const wchar_t* caption;
-    DWORD style;  // besides WS_CHILD | WS_VISIBLE
-    DWORD exStyle;
-    Placement placement;
-};
 
 class FormWindow {
 public:
@@ -45,10 +35,11 @@ protected:
 
     // Creates the window hidden, centred on its monitor with the designed
     // client size at that monitor's DPI, with `controls` in creation (and
-    // tab) order. Control `firstFocus` gets the focus when the window is
-    // first activated.
-    void create(const wchar_t* className, const wchar_t* caption, DWORD style, Size design,
-                std::span<const ControlDefinition> controls, HWND owner, int firstFocus);
+    // tab) order. A panel has no window of its own: the form draws it, and
+    // control() gives null for it. Control `firstFocus` gets the focus when
+    // the window is first activated.
+    void create(const wchar_t* className, const form::WindowDesign& design, DWORD style,
+                std::span<const form::ControlRow> controls, HWND owner, int firstFocus);
 
     HWND control(int index) const { return controls_[static_cast<std::size_t>(index)]; }
     const Box& box(int index) const { return boxes_[static_cast<std::size_t>(index)]; }

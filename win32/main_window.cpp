@@ -9,55 +9,28 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace dromlet::win32 {
 
 TForm1* Form1 = nullptr;
 
+using namespace form::form1;
+
 namespace {
 
-// The controls in creation and tab order; kControls has one row for each.
-enum Id {
-    GroupBox1, rb1, rb2, Button3, cb1, cb2, gb2, Edit1, Button1, gb3, Edit2, Button5, gb4, lb1, Button4, progressBar
-};
+// The table with the mode buttons ending where the check boxes begin: drawn
+// 113 wide, they would reach under the check boxes, and a control painted
+// over another takes its clicks.
+constexpr auto kControls = [] {
+    std::array<form::ControlRow, std::size(form::form1::kControls)> rows{};
+    std::ranges::copy(form::form1::kControls, rows.begin());
+    for (const int button : {rb1, rb2}) rows[static_cast<std::size_t>(button)].placement.design.width = 80 - 8;
+    return rows;
+}();
 
-// Every control but the second mode button starts a keyboard group of its
-// own: the arrow keys move between the two mode buttons, Tab to the next
-// control that takes it.
-constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP;
-constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_GROUP | WS_TABSTOP;
-
-// The mode buttons are drawn 113 wide, reaching under the check boxes; they
-// end where those begin, so that the check boxes show and take clicks whole.
-constexpr int kModeButtonWidth = 80 - 8;
-
-constexpr ControlDefinition kControls[] = {
-    {L"BUTTON", L"Action", BS_GROUPBOX, 0, {{8, 120, 393, 57}, kWindow, kLeftTopRight}},
-    {L"BUTTON", L"Pack", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0,
-     {{8, 16, kModeButtonWidth, 17}, GroupBox1, kLeftTop}},
-    {L"BUTTON", L"UnPack", BS_AUTORADIOBUTTON, 0, {{8, 32, kModeButtonWidth, 17}, GroupBox1, kLeftTop}},
-    {L"BUTTON", L"Start Pack", kPushButton, 0, {{310, 16, 75, 25}, GroupBox1, kTopRight}},
-    {L"BUTTON", L"Use Win+F9", kCheckBox, 0, {{80, 32, 97, 17}, GroupBox1, kLeftTop}},
-    {L"BUTTON", L"Use FD.exe", kCheckBox, 0, {{80, 16, 97, 17}, GroupBox1, kLeftTop}},
-    {L"BUTTON", L"Fir-File", BS_GROUPBOX, 0, {{8, 8, 392, 49}, kWindow, kLeftTopRight}},
-    {L"EDIT", L"", kEdit, WS_EX_CLIENTEDGE, {{11, 17, 342, 21}, gb2, kLeftTopRight}},
-    {L"BUTTON", L"...", kPushButton, 0, {{357, 16, 27, 25}, gb2, kTopRight}},
-    {L"BUTTON", L"Folder For Pack", BS_GROUPBOX, 0, {{8, 64, 392, 49}, kWindow, kLeftTopRight}},
-    {L"EDIT", L"", kEdit, WS_EX_CLIENTEDGE, {{13, 17, 340, 21}, gb3, kLeftTopRight}},
-    {L"BUTTON", L"...", kPushButton, 0, {{357, 16, 27, 25}, gb3, kTopRight}},
-    {L"BUTTON", L"Files", BS_GROUPBOX, 0, {{8, 184, 393, 193}, kWindow, kAllSides}},
-    {L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_GROUP | WS_TABSTOP, WS_EX_CLIENTEDGE,
-     {{8, 16, 297, 169}, gb4, kAllSides}},
-    {L"BUTTON", L"Clear", kPushButton, 0, {{312, 16, 75, 25}, gb4, kTopRight}},
-    // How far a pack or unpack has got, in the free space under "Clear".
-    {PROGRESS_CLASSW, L"", 0, 0, {{312, 48, 75, 17}, gb4, kTopRight}},
-};
-
-// The client area of the 414 x 411 window the layout was drawn in.
-constexpr Size kDesign{406, 384};
-constexpr int kListItemHeight = 13;
 constexpr int kProgressRange = 1000;
 
 bool isChecked(HWND button)
@@ -76,12 +49,10 @@ TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
 {
     // A sizeable border with the system menu and the minimize box only.
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-    create(L"DromletMainWindow", kApplicationTitle, style, kDesign, kControls, nullptr, rb1);
+    create(L"DromletMainWindow", kWindowDesign, style, kControls, nullptr, rb1);
     files_.attach(control(lb1));
     ::SendMessageW(control(lb1), LB_SETITEMHEIGHT, 0, scaled(kListItemHeight, dpi()));
     ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, kProgressRange);
-    check(control(rb1), true);
-    check(control(cb2), true);
     ::DragAcceptFiles(handle(), TRUE);
 
     Form1 = this;
@@ -174,7 +145,7 @@ void TForm1::filesDropped(HDROP drop)
     const std::string path = narrow(wide);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    form_.FormDragDrop(path, folder);
+    form_.pathDropped(path, folder);
 }
 
 // ---- what the form logic asks of the window
@@ -291,9 +262,9 @@ std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
     return win32::chooseFolder(handle(), folder);
 }
 
-void TForm1::processEvents()
+void TForm1::pumpEvents()
 {
-    processPendingMessages();
+    win32::pumpEvents();
 }
 
 void TForm1::setBusyCursor(bool busy)

@@ -5,7 +5,7 @@
 // controls and events they belong to and decide what happens.
 
 #include "form/main_form.h"
-#include "form/main_window.h"
+#include "form/front_end.h"
 #include "win32/form_window.h"
 #include "win32/list_box_file_list.h"
 
@@ -18,7 +18,7 @@ namespace dromlet::win32 {
 
 inline constexpr int kHotkeyId = 28123;
 
-class TForm1 final : public FormWindow, public form::MainWindow {
+class TForm1 final : public FormWindow, public form::FrontEnd {
 public:
     // Sets the global reference to the new window, creates it hidden and
     // loads the settings file `configPath` (config.txt in the folder that was
@@ -45,7 +45,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void processEvents() override;
+    void pumpEvents() override;
     void setBusyCursor(bool busy) override;
     void requestClose() override;
     bool claimHotkey() override;

@@ -34,7 +34,7 @@ void runModalLoop(const bool& done)
     }
 }
 
-void processPendingMessages()
+void pumpEvents()
 {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -16,6 +16,6 @@ int runMessageLoop();
 void runModalLoop(const bool& done);
 
 // Handles the messages waiting now and returns.
-void processPendingMessages();
+void pumpEvents();
 
 } // namespace dromlet::win32

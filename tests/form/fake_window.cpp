@@ -54,7 +54,7 @@ std::optional<std::string> FakeWindow::chooseFolder(const std::string& folder)
     return std::exchange(nextFolder, std::nullopt);
 }
 
-void FakeWindow::processEvents()
+void FakeWindow::pumpEvents()
 {
     if (duringEvents) std::exchange(duringEvents, nullptr)();
 }

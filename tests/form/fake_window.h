@@ -5,7 +5,7 @@
 // answer what the test set beforehand.
 
 #include "form/main_form.h"
-#include "form/main_window.h"
+#include "form/front_end.h"
 
 #include <functional>
 #include <map>
@@ -16,7 +16,7 @@
 
 namespace dromlet::form::test {
 
-class FakeWindow final : public MainWindow {
+class FakeWindow final : public FrontEnd {
 public:
     // Wires the handlers a toolkit would fire on a change of state.
     void bind(MainForm& form) { form_ = &form; }
@@ -35,7 +35,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void processEvents() override;
+    void pumpEvents() override;
     void setBusyCursor(bool busy) override { cursor.push_back(busy); }
     void requestClose() override { ++closes; }
     bool claimHotkey() override;
@@ -58,7 +58,7 @@ public:
     std::optional<std::string> nextOpenFile;
     std::optional<std::string> nextFolder;
     bool refuseHotkey = false;
-    // Run once from inside the next processEvents(), as an event would be.
+    // Run once from inside the next pumpEvents(), as an event would be.
     std::function<void()> duringEvents;
 
 private:

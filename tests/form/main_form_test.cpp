@@ -368,7 +368,7 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
         {"mode switch", [&] { open(); window_.setText(Control::Edit1, container); unpackMode(); }},
         {"file dialog", [&] { open(); unpackMode(); window_.nextOpenFile = container; form_->Button1Click(); }},
-        {"drop", [&] { open(); unpackMode(); form_->FormDragDrop(container, false); }},
+        {"drop", [&] { open(); unpackMode(); form_->pathDropped(container, false); }},
         {"typed", [&] { open(); unpackMode(); window_.setText(Control::Edit1, container); form_->Edit1Exit(); }},
         {"settings", [&] { writeFile(dir_.at("config.txt"), container + "\r\n" + dir_.path() + "\r\n1\r\n1\r\n0\r\n");
                            open(); }},
@@ -401,9 +401,9 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     newWindow();
     window_.setText(Control::Edit1, container);
     open();
-    form_->FormDragDrop(container, false);
+    form_->pathDropped(container, false);
     EXPECT_TRUE(window_.list.rows().empty());
-    form_->FormDragDrop(dir_.path(), true);
+    form_->pathDropped(dir_.path(), true);
     EXPECT_EQ(window_.text(Control::Edit2), dir_.path());
 }
 

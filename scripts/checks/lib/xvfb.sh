@@ -6,7 +6,7 @@
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 build=${DROMLET_BUILD_DIR:-$top/build}
-dromlet="$build/app/dromlet"
+dromlet="$build/qt/dromlet"
 fir="$build/cli/fir"
 [ -x "$dromlet" ] && [ -x "$fir" ] || "$top/scripts/build" -DDROMLET_GUI=ON >/dev/null
 

@@ -1,0 +1,87 @@
+#pragma once
+
+// What the form logic needs of a window toolkit: the main window's controls,
+// its boxes and dialogs, its event pump and the system-wide hotkey. The Qt
+// window and the Win32 window each implement it; everything they decide is
+// in MainForm.
+//
+// Texts are 8-bit byte strings in the local encoding, as the host's file
+// names are, except where a comment says UTF-8.
+
+#include "container/file_list.h"
+
+#include <optional>
+#include <string>
+
+namespace dromlet::form {
+
+// The controls by the names the window knows them by.
+enum class Control {
+    rb1,      // "Pack"
+    rb2,      // "UnPack"
+    Button3,  // the start button; its caption is the mode
+    cb1,      // "Use Win+F9"
+    cb2,      // "Use FD.exe"
+    Edit1,    // the container path
+    Button1,  // "..." beside Edit1
+    gb3,      // the folder's group box; its caption names the mode
+    Edit2,    // the folder path
+    Button5,  // "..." beside Edit2
+    Button4,  // "Clear"
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // A control's text: the edit's content, or the caption.
+    virtual std::string text(Control control) const = 0;
+    virtual void setText(Control control, const std::string& text) = 0;
+
+    // Whether a radio button or check box is checked. Setting a state that
+    // differs from the present one fires the control's handler as a click
+    // would (rb1Click for a radio button becoming checked, cb1Click for cb1).
+    virtual bool checked(Control control) const = 0;
+    virtual void setChecked(Control control, bool checked) = 0;
+
+    // Whether a control takes input; the form holds the inputs of a running
+    // start action still this way.
+    virtual bool enabled(Control control) const = 0;
+    virtual void setEnabled(Control control, bool enabled) = 0;
+
+    // The list box as the engine's file list.
+    virtual FileList& fileList() = 0;
+    // Selects a row of the list box and scrolls it into view.
+    virtual void selectRow(int row) = 0;
+    // The progress bar, in thousandths of the work.
+    virtual void setProgress(int permille) = 0;
+
+    // The modal message box; `text` is UTF-8.
+    virtual void showMessage(const std::string& text) = 0;
+    // The error box with the stop icon; the full-stop rule is applied here.
+    virtual void showError(const std::string& text) = 0;
+    // A modal question with "Yes" and "No"; true for "Yes".
+    virtual bool askYesNo(const std::string& text) = 0;
+
+    // The file-open dialog, opened with `initial`; nothing when cancelled.
+    virtual std::optional<std::string> askOpenFile(const std::string& initial) = 0;
+    // The folder chooser, preselecting `folder`; the chosen folder followed
+    // by "\", or nothing when cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& folder) = 0;
+
+    // Lets the window handle the events waiting for it.
+    virtual void pumpEvents() = 0;
+
+    // The busy cursor over the window, on or off.
+    virtual void setBusyCursor(bool busy) = 0;
+
+    // Asks the window to close, as the close box does.
+    virtual void requestClose() = 0;
+
+    // Claims Windows key + F9 for this window; false when the system refuses.
+    virtual bool claimHotkey() = 0;
+    // Lets the key go; harmless when nothing is held.
+    virtual void releaseHotkey() = 0;
+};
+
+} // namespace dromlet::form

@@ -1,0 +1,166 @@
+#include "qt/boxes.h"
+
+#include "host/io_error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QWindow>
+
+#include <utility>
+
+namespace dromlet::qt {
+namespace {
+
+BoxHook nextMessageHook;
+BoxHook nextErrorHook;
+QuestionHook nextQuestionHook;
+
+bool takeHook(BoxHook& pending, const QString& text)
+{
+    if (!pending) return false;
+    BoxHook hook = std::exchange(pending, nullptr);
+    hook(text);
+    return true;
+}
+
+// Qt sizes a box by its text alone: a short text gives a box whose title bar
+// cuts the title off behind the window manager's buttons.
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(widthForTitle(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Makes the box belong to `owner` once it is placed: without a parent the box
+// is centred on the screen, not on the window, and as the owner's transient
+// window it stays in front of it, so a click on the owner cannot hide it.
+class Ownership final : public QObject {
+public:
+    Ownership(QWidget& box, QWidget* owner) : box_(box), owner_(owner) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Shown after it was placed and before it is mapped.
+        if (watched == &box_ && event->type() == QEvent::Show && owner_ && box_.windowHandle())
+            box_.windowHandle()->setTransientParent(owner_->window()->windowHandle());
+        return false;
+    }
+
+private:
+    QWidget& box_;
+    QWidget* owner_;
+};
+
+void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton);
+    const Ownership ownership(box, owner);
+    fitTitle(box);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+int widthForTitle(const QString& title)
+{
+    // Title bars commonly draw in a bold face, and hold up to three buttons
+    // of about 32 px and an icon beside the title.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int kTitleBarExtras = 4 * 32 + 16;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
+
+void showMessage(const QString& text, QWidget* owner)
+{
+    if (takeHook(nextMessageHook, text)) return;
+    runBox(QMessageBox::NoIcon, text, owner);
+}
+
+QString errorBoxText(const QString& text)
+{
+    // The rule is about the last byte of the 8-bit text: any byte of a
+    // non-ASCII character counts as coming after ".".
+    return QString::fromLocal8Bit(host::withFullStop(text.toLocal8Bit().toStdString()));
+}
+
+void showError(const QString& text, QWidget* owner)
+{
+    const QString shown = errorBoxText(text);
+    if (takeHook(nextErrorHook, shown)) return;
+    runBox(QMessageBox::Critical, shown, owner);
+}
+
+bool askYesNo(const QString& text, QWidget* owner)
+{
+    if (nextQuestionHook) return std::exchange(nextQuestionHook, nullptr)(text);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    const Ownership ownership(box, owner);
+    fitTitle(box);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setNextMessageHook(BoxHook hook)
+{
+    nextMessageHook = std::move(hook);
+}
+
+void setNextErrorHook(BoxHook hook)
+{
+    nextErrorHook = std::move(hook);
+}
+
+void setNextQuestionHook(QuestionHook hook)
+{
+    nextQuestionHook = std::move(hook);
+}
+
+// ---- the file-open dialog
+
+namespace {
+
+// Outer optional: whether a hook is set; inner: the answer it gives.
+std::optional<std::optional<QString>> nextOpenFile;
+
+} // namespace
+
+std::optional<QString> askOpenFile(QWidget* parent, const QString& lastPath)
+{
+    if (nextOpenFile) return *std::exchange(nextOpenFile, std::nullopt);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a new container is named here too
+    if (!lastPath.isEmpty()) dialog.selectFile(lastPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+void setNextOpenFile(std::optional<QString> answer)
+{
+    nextOpenFile.emplace(std::move(answer));
+}
+
+void resetDialogHooks()
+{
+    nextOpenFile.reset();
+}
+
+} // namespace dromlet::qt

@@ -1,0 +1,53 @@
+#pragma once
+
+// The window's list box as the engine's file list.
+
+#include "container/file_list.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace dromlet::qt {
+
+// Each row shows its name in the local 8-bit encoding and keeps the name's
+// own bytes beside it, so a name that is not valid in that encoding still
+// names the same file when the packer reads the row back. Rows put in by
+// other code than the scan read back as their shown text.
+//
+// Appended rows reach the list box in batches, at most kBatchPeriodMs apart:
+// the list box lays out all of its rows again after every insertion it sees,
+// so one by one a large folder would cost time in the square of its size.
+// Reading the list through this adapter, or flush(), puts every row in; the
+// event loop does so a period after the last row at the latest.
+class ListBoxFileList final : public FileList {
+public:
+    static constexpr int kBatchPeriodMs = 40;
+
+    explicit ListBoxFileList(QListWidget* list) : list_(list) {}
+
+    int count() const override;
+    std::string row(int index) const override;
+    void append(const std::string& name) override;
+    void clear() override;
+
+    // Puts the rows still held back into the list box.
+    void flush() const;
+
+private:
+    void flushLater();
+
+    QListWidget* list_;
+    std::unique_ptr<QTimer> timer_;
+    // The rows held back: their texts, and the bytes of those whose text
+    // may not give them back, by their place among the held-back rows.
+    mutable QStringList pendingNames_;
+    mutable std::vector<std::pair<qsizetype, QByteArray>> pendingBytes_;
+    mutable QElapsedTimer sinceFlush_;
+};
+
+} // namespace dromlet::qt

@@ -1,0 +1,88 @@
+// dromlet: the window program.
+
+#include "qt/settings_folder.h"
+#include "form/command_line.h"
+#include "qt/main_window.h"
+#include "host/file_system.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// Help, the version and a wrong argument are answered without a window (and
+// without a display).
+int answered(const dromlet::form::CommandLine& line)
+{
+    using Action = dromlet::form::CommandLine::Action;
+    switch (line.action) {
+    case Action::Help: std::fputs(dromlet::form::usage(true).c_str(), stdout); return 0;
+    case Action::Version: std::fputs(dromlet::form::versionLine(DROMLET_VERSION).c_str(), stdout); return 0;
+    case Action::Error:
+        std::fprintf(stderr, "dromlet: %s\n%s", line.error.c_str(), dromlet::form::kTryHelp);
+        return 2;
+    case Action::Open: break;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using dromlet::form::parseCommandLine;
+    {
+        // Qt's own options ("-style", "-platform", ...) are taken out by
+        // QApplication below: before that, only an unknown option in the
+        // long form is refused.
+        const auto early = parseCommandLine(argumentsOf(argc, argv), true);
+        if (early.action != dromlet::form::CommandLine::Action::Error || early.unknownOption.starts_with("--")) {
+            if (const int status = answered(early); status >= 0) return status;
+        }
+    }
+    QApplication application(argc, argv);
+    // Qt has taken its own options out of argv: what is left is ours, and
+    // anything else that looks like an option is refused.
+    const std::vector<std::string> arguments = argumentsOf(argc, argv);
+    const auto line = parseCommandLine(arguments, true);
+    if (const int status = answered(line); status >= 0) return status;
+
+    // A logout's SIGTERM leaves no named temporary file behind.
+    dromlet::host::installInterruptCleanup();
+    // The name shows on the task bar and titles the message boxes. It is not
+    // set as the display name: Qt would append that to every window's title,
+    // the folder chooser's "Choose Folder" included.
+    QApplication::setApplicationName(QStringLiteral("Dromlet"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dromlet.svg")));
+
+    // Read now: the settings stay in the folder the program was started
+    // from (or the per-user one), wherever a dialog goes later.
+    const QString settings = dromlet::app::settingsFolder(QApplication::arguments(), QDir::currentPath(),
+                                                          qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+    // Made now, so that the close can write config.txt there.
+    QDir().mkpath(settings);
+    // The container's path as its bytes, made absolute now for the same
+    // reason as the settings folder.
+    std::optional<dromlet::form::OpenedContainer> opened;
+    if (line.container >= 0) {
+        std::error_code failed;
+        const std::filesystem::path given(arguments[static_cast<std::size_t>(line.container)]);
+        const std::filesystem::path full = std::filesystem::absolute(given, failed);
+        opened = dromlet::form::OpenedContainer{failed ? given.string() : full.string()};
+    }
+    dromlet::qt::TForm1 window(settings);
+    window.show();
+    window.FormShow(opened);
+    return QApplication::exec();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// The main window in Qt: its controls, bound to the form logic (MainForm),
+// which decides what every handler does. The handlers keep the names of the
+// controls and events they belong to.
+
+#include "form/main_form.h"
+#include "form/front_end.h"
+#include "qt/list_box_file_list.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace dromlet::qt {
+
+class GlobalHotkey;
+
+class TForm1 : public QWidget, public form::FrontEnd {
+    Q_OBJECT
+
+public:
+    // Sets the global reference to the new window, then loads the settings
+    // file from `configFolder` (the folder that was current when the program
+    // started).
+    explicit TForm1(const QString& configFolder, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The controls, in creation and tab order. Their object names are the
+    // member names.
+    QGroupBox* GroupBox1;
+    QRadioButton* rb1;
+    QRadioButton* rb2;
+    QPushButton* Button3;
+    QCheckBox* cb1;
+    QCheckBox* cb2;
+    QGroupBox* gb2;
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QGroupBox* gb3;
+    QLineEdit* Edit2;
+    QPushButton* Button5;
+    QGroupBox* gb4;
+    QListWidget* lb1;
+    QPushButton* Button4;
+    // Under "Clear": how far the running (or the last) pack or unpack is.
+    QProgressBar* progressBar;
+
+    // The full path of the settings file this window reads and writes.
+    QString configPath() const { return QString::fromLocal8Bit(form_.configPath()); }
+
+    // True while a start action runs; a second one is refused meanwhile.
+    bool busy() const { return form_.busy(); }
+
+    // What the form logic asks of the window.
+    std::string text(form::Control control) const override;
+    void setText(form::Control control, const std::string& text) override;
+    bool checked(form::Control control) const override;
+    void setChecked(form::Control control, bool checked) override;
+    bool enabled(form::Control control) const override;
+    void setEnabled(form::Control control, bool enabled) override;
+    FileList& fileList() override;
+    void selectRow(int row) override;
+    void setProgress(int permille) override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+    std::optional<std::string> askOpenFile(const std::string& initial) override;
+    std::optional<std::string> chooseFolder(const std::string& folder) override;
+    void pumpEvents() override;
+    void setBusyCursor(bool busy) override;
+    void requestClose() override;
+    bool claimHotkey() override;
+    void releaseHotkey() override;
+
+public slots:
+    // Each handler shows an error that leaves it in the error box and
+    // returns: none of them throws.
+    void rb1Click();
+    void Button1Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void cb1Click();
+    void Edit1Exit();
+    void FormCreate();
+    // Once the window shows: `opened` is a container named on the command
+    // line, which switches the window to UnPack mode.
+    void FormShow(const std::optional<form::OpenedContainer>& opened = std::nullopt);
+    // Releases the hotkey and saves the settings; false when the save
+    // failed (the error has been shown).
+    bool FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createControls();
+    QWidget* control(form::Control control) const;
+
+    ListBoxFileList files_;
+    std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
+    form::MainForm form_;
+};
+
+// The main window while it exists. Set before the window loads its settings,
+// so everything the load sets off finds it.
+extern TForm1* Form1;
+
+} // namespace dromlet::qt

@@ -1,0 +1,159 @@
+// The main window's side of the form logic: the texts, states and boxes that
+// MainForm reads and sets, in Qt.
+
+#include "qt/main_window.h"
+
+#include "form/event_pump.h"
+#include "qt/folder_chooser.h"
+#include "qt/boxes.h"
+#include "qt/hotkey.h"
+#include "qt/text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace dromlet::qt {
+
+QWidget* TForm1::control(form::Control control) const
+{
+    using form::Control;
+    switch (control) {
+    case Control::rb1: return rb1;
+    case Control::rb2: return rb2;
+    case Control::Button3: return Button3;
+    case Control::cb1: return cb1;
+    case Control::cb2: return cb2;
+    case Control::Edit1: return Edit1;
+    case Control::Button1: return Button1;
+    case Control::gb3: return gb3;
+    case Control::Edit2: return Edit2;
+    case Control::Button5: return Button5;
+    case Control::Button4: return Button4;
+    }
+    return nullptr;
+}
+
+std::string TForm1::text(form::Control which) const
+{
+    QWidget* widget = control(which);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return bytes(edit->text());
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return bytes(group->title());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return bytes(button->text());
+    return {};
+}
+
+void TForm1::setText(form::Control which, const std::string& text)
+{
+    const QString shown = fromBytes(text);
+    QWidget* widget = control(which);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(shown);
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(shown);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(shown);
+}
+
+bool TForm1::checked(form::Control which) const
+{
+    const auto* button = qobject_cast<QAbstractButton*>(control(which));
+    return button && button->isChecked();
+}
+
+void TForm1::setChecked(form::Control which, bool checked)
+{
+    // The buttons' signals fire the handlers, as a click would.
+    if (auto* button = qobject_cast<QAbstractButton*>(control(which))) button->setChecked(checked);
+}
+
+bool TForm1::enabled(form::Control which) const
+{
+    return control(which)->isEnabled();
+}
+
+void TForm1::setEnabled(form::Control which, bool enabled)
+{
+    control(which)->setEnabled(enabled);
+}
+
+FileList& TForm1::fileList()
+{
+    return files_;
+}
+
+void TForm1::selectRow(int row)
+{
+    files_.flush();
+    lb1->setCurrentRow(row);
+    lb1->scrollToItem(lb1->item(row));
+}
+
+void TForm1::setProgress(int permille)
+{
+    progressBar->setValue(permille);
+}
+
+void TForm1::showMessage(const std::string& text)
+{
+    qt::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this);
+}
+
+void TForm1::showError(const std::string& text)
+{
+    qt::showError(fromBytes(text), this);
+}
+
+std::optional<std::string> TForm1::askOpenFile(const std::string& initial)
+{
+    if (const auto chosen = qt::askOpenFile(this, fromBytes(initial))) return bytes(*chosen);
+    return std::nullopt;
+}
+
+std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
+{
+    std::optional<std::string> chosen;
+    // The chooser frees itself when closed; exec() returns after that.
+    Form2 = new TForm2(fromBytes(folder));
+    connect(Form2, &TForm2::folderChosen, this, [&chosen](const QString& text) { chosen = bytes(text); });
+    Form2->exec();
+    return chosen;
+}
+
+bool TForm1::askYesNo(const std::string& text)
+{
+    return qt::askYesNo(fromBytes(text), this);
+}
+
+void TForm1::requestClose()
+{
+    QWidget::close();
+}
+
+void TForm1::pumpEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TForm1::setBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool TForm1::claimHotkey()
+{
+    return hotkey_->claim(this);
+}
+
+void TForm1::releaseHotkey()
+{
+    hotkey_->release();
+}
+
+} // namespace dromlet::qt

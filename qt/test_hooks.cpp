@@ -1,0 +1,19 @@
+#include "qt/test_hooks.h"
+
+#include "form/fd_tool.h"
+#include "qt/boxes.h"
+#include "qt/hotkey.h"
+
+namespace dromlet::qt {
+
+void resetTestHooks()
+{
+    setNextMessageHook(nullptr);
+    setNextErrorHook(nullptr);
+    setNextQuestionHook(nullptr);
+    form::setNextLaunchHook(nullptr);
+    resetDialogHooks();
+    setNextGlobalHotkey(nullptr);
+}
+
+} // namespace dromlet::qt

@@ -1,0 +1,195 @@
+// Long work in the window: a member whose copy takes a while (each piece of
+// the copy is slowed by a host test hook) lets the window handle its events,
+// holds the inputs still, fills the progress bar, and Esc asks whether to
+// stop.
+
+#include "container/messages.h"
+#include "form/main_form.h"
+#include "qt/boxes.h"
+#include "qt/test_hooks.h"
+#include "qt/main_window.h"
+#include "gui_test_main.h"
+#include "gui_test_support.h"
+#include "host/file_system.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using dromlet::qt::TForm1;
+namespace gt = dromlet::qt::test;
+
+namespace {
+const QString kPacked = QString::fromUtf8(dromlet::messages::kPacked);
+const QString kUnpacked = QString::fromUtf8(dromlet::messages::kUnpacked);
+const QString kStopped = QString::fromLatin1(dromlet::form::kStopped);
+constexpr int kPieces = 12;  // the big member, in pieces of the copy buffer
+} // namespace
+
+class LongWorkTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    gt::Shown shown_;
+    int pieces_ = 0;
+
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    // Every piece of a copy takes a little longer than the window waits
+    // between two looks at its events.
+    void slowCopies()
+    {
+        dromlet::host::setCopyPieceHook([this] {
+            ++pieces_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        });
+    }
+
+    void start()
+    {
+        shown_.arm();
+        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+    }
+
+    // Runs `event` from the window's event loop once the copy has begun.
+    void duringTheCopy(std::function<void()> event)
+    {
+        auto* timer = new QTimer(form_.get());
+        timer->setInterval(1);
+        connect(timer, &QTimer::timeout, this, [this, timer, event = std::move(event)] {
+            if (pieces_ < 2) return;
+            timer->stop();
+            event();
+        });
+        timer->start();
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        shown_ = {};
+        pieces_ = 0;
+        QVERIFY(QDir().mkpath(path("src")));
+        QVERIFY(QDir().mkpath(path("config")));
+        gt::writeBytes(path("src/a.txt"), "alpha");
+        gt::writeBytes(path("src/big.bin"), QByteArray(kPieces << 20, '\x5a'));
+        form_ = std::make_unique<TForm1>(path("config"));
+        form_->cb2->setChecked(false);
+        form_->Edit1->setText(path("out.fir"));
+        form_->Edit2->setText(path("src"));
+        slowCopies();
+    }
+
+    void cleanup()
+    {
+        dromlet::host::setCopyPieceHook(nullptr);
+        form_.reset();
+        dir_.reset();
+        dromlet::qt::resetTestHooks();
+    }
+
+    void packAnswersHoldsInputsAndFillsTheBar()
+    {
+        int pieceSeen = -1;
+        QList<bool> enabled;
+        int progress = -1;
+        int selected = -1;
+        duringTheCopy([&] {
+            pieceSeen = pieces_;
+            for (QWidget* input : QList<QWidget*>{form_->Edit1, form_->Button1, form_->Edit2, form_->Button5,
+                                                  form_->rb1, form_->rb2, form_->Button4, form_->Button3})
+                enabled.append(input->isEnabled());
+            progress = form_->progressBar->value();
+            selected = form_->lb1->currentRow();
+        });
+        start();
+        QCOMPARE(shown_.messages, QStringList{kPacked});
+        // Handled while the one big member was being copied.
+        QVERIFY2(pieceSeen >= 2 && pieceSeen < kPieces, qPrintable(QString::number(pieceSeen)));
+        QCOMPARE(enabled, QList<bool>(8, false));
+        QVERIFY(progress > 0 && progress < 1000);
+        QCOMPARE(form_->lb1->item(selected)->text(), QStringLiteral("big.bin"));
+        QVERIFY(form_->Edit1->isEnabled() && form_->Button3->isEnabled() && form_->Button4->isEnabled());
+        QCOMPARE(form_->progressBar->value(), 1000);
+
+        // Unpacking lists each member as it is written.
+        QVERIFY(QDir().mkpath(path("dest")));
+        form_->rb2->click();
+        form_->Edit2->setText(path("dest"));
+        start();
+        QCOMPARE(shown_.messages, QStringList({kPacked, kUnpacked}));
+        QTRY_COMPARE(form_->lb1->count(), 2);
+        QCOMPARE(form_->lb1->item(1)->text(), QStringLiteral("big.bin"));
+        QCOMPARE(form_->progressBar->value(), 1000);
+        QCOMPARE(gt::readBytes(path("dest/big.bin")).size(), kPieces << 20);
+
+        QTest::mouseClick(form_->Button4, Qt::LeftButton);
+        QCOMPARE(form_->progressBar->value(), 0);
+    }
+
+    void escAsksWhetherToStop_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes stops") << true;
+        QTest::newRow("No goes on") << false;
+    }
+
+    void escAsksWhetherToStop()
+    {
+        QFETCH(bool, yes);
+        form_->cb2->setChecked(true);
+        QStringList asked;
+        duringTheCopy([&] {
+            dromlet::qt::setNextQuestionHook([&](const QString& text) {
+                asked.append(text);
+                return yes;
+            });
+            QTest::keyClick(form_.get(), Qt::Key_Escape);
+        });
+        start();
+        QCOMPARE(asked, QStringList{QString::fromLatin1(dromlet::form::kStopQuestion)});
+        QCOMPARE(shown_.messages, QStringList{yes ? kStopped : kPacked});
+        QCOMPARE(shown_.launches.size(), yes ? 0 : 1);
+        // A stopped pack leaves no container and nothing beside it.
+        QCOMPARE(QFile::exists(path("out.fir")), !yes);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), yes ? 0 : 1);
+        QVERIFY(pieces_ < kPieces || !yes);
+        QVERIFY(form_->Button3->isEnabled());
+        QVERIFY(!form_->busy());
+    }
+
+    // Closing while work runs asks too; a close that stopped the work then
+    // closes the window and saves the settings.
+    void closeStopsThenCloses()
+    {
+        form_->show();
+        duringTheCopy([&] {
+            dromlet::qt::setNextQuestionHook([](const QString&) { return true; });
+            form_->close();
+        });
+        start();
+        QCOMPARE(shown_.messages, QStringList{kStopped});
+        QTRY_VERIFY(!form_->isVisible());
+        QVERIFY(shown_.errors.isEmpty());
+        QVERIFY(QFile::exists(path("config/config.txt")));
+    }
+};
+
+DROMLET_GUI_TEST_MAIN(LongWorkTest)
+#include "long_work_test.moc"

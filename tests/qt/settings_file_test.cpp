@@ -1,0 +1,271 @@
+// "config.txt": how its lines are split, what a load sets and what it
+// reports, what a close writes, and a close whose save failed.
+
+#include "form/settings_file.h"
+#include "qt/test_hooks.h"
+#include "qt/main_window.h"
+#include "gui_test_main.h"
+#include "gui_test_support.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using dromlet::qt::TForm1;
+namespace gt = dromlet::qt::test;
+
+using Lines = QList<QByteArray>;
+
+class SettingsFileTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    gt::Shown shown_;
+
+    QString configPath() const { return dir_->filePath("config.txt"); }
+
+    std::unique_ptr<TForm1> openForm()
+    {
+        shown_.arm();
+        return std::make_unique<TForm1>(dir_->path());
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        shown_ = {};
+    }
+
+    void cleanup()
+    {
+        dir_.reset();
+        dromlet::qt::resetTestHooks();
+    }
+
+    void splitLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Lines>("lines");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
+        QTest::newRow("LF") << QByteArray("a\nb\n") << Lines{"a", "b"};
+        QTest::newRow("lone CR") << QByteArray("a\rb") << Lines{"a", "b"};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
+        QTest::newRow("no end on the last line") << QByteArray("a\r\nb") << Lines{"a", "b"};
+        QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nx\r\n") << Lines{"", "", "x"};
+        QTest::newRow("blanks kept") << QByteArray(" a \r\n1 \r\n") << Lines{" a ", "1 "};
+        QTest::newRow("ends at NUL") << QByteArray("a\r\nb\0c\r\nd", 9) << Lines{"a", "b"};
+        QTest::newRow("empty") << QByteArray() << Lines{};
+    }
+
+    void splitLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Lines, lines);
+        Lines split;
+        for (const std::string& line : dromlet::form::splitSettingsLines(content.toStdString()))
+            split.append(QByteArray::fromStdString(line));
+        QCOMPARE(split, lines);
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("edit1");
+        QTest::addColumn<QString>("edit2");
+        QTest::addColumn<bool>("unpackMode");
+        QTest::addColumn<bool>("useFdTool");
+        QTest::addColumn<bool>("useHotkey");
+        QTest::addColumn<QStringList>("errors");
+
+        const QStringList none;
+        QTest::newRow("all five") << QByteArray("C:\\a.fir\r\nC:\\src\r\n1\r\n0\r\n1\r\n") << "C:\\a.fir" << "C:\\src"
+                                  << true << false << true << none;
+        QTest::newRow("LF only") << QByteArray("C:\\a.fir\nC:\\src\n1\n0\n1\n") << "C:\\a.fir" << "C:\\src" << true
+                                 << false << true << none;
+        QTest::newRow("extra lines ignored") << QByteArray("x\r\ny\r\n0\r\n1\r\n0\r\nmore\r\n1\r\n") << "x" << "y"
+                                             << false << true << false << none;
+        QTest::newRow("only exactly 1 counts") << QByteArray("x\r\ny\r\n1 \r\ntrue\r\n01\r\n") << "x" << "y" << false
+                                               << false << false << none;
+        QTest::newRow("blanks in paths kept") << QByteArray(" a b \r\n\r\n0\r\n1\r\n0\r\n") << " a b " << "" << false
+                                              << true << false << none;
+        QTest::newRow("fourth line missing") << QByteArray("x\r\ny\r\n1\r\n") << "x" << "y" << true << true << false
+                                             << QStringList{"List index out of bounds (3)"};
+        QTest::newRow("empty file") << QByteArray() << "" << "" << false << true << false
+                                    << QStringList{"List index out of bounds (0)"};
+        QTest::newRow("cut at NUL") << QByteArray("x\r\ny\0\r\n1\r\n1\r\n1\r\n", 17) << "x" << "y" << false << true
+                                    << false << QStringList{"List index out of bounds (2)"};
+    }
+
+    void load()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, edit1);
+        QFETCH(QString, edit2);
+        QFETCH(bool, unpackMode);
+        QFETCH(bool, useFdTool);
+        QFETCH(bool, useHotkey);
+        QFETCH(QStringList, errors);
+
+        gt::writeBytes(configPath(), content);
+        const auto form = openForm();
+        QCOMPARE(shown_.errors, errors);
+        QCOMPARE(form->Edit1->text(), edit1);
+        QCOMPARE(form->Edit2->text(), edit2);
+        QCOMPARE(form->rb2->isChecked(), unpackMode);
+        QCOMPARE(form->rb1->isChecked(), !unpackMode);
+        QCOMPARE(form->Button3->text(), unpackMode ? QStringLiteral("Start UnPack") : QStringLiteral("Start Pack"));
+        QCOMPARE(form->gb3->title(), unpackMode ? QStringLiteral("Folder For UnPack") : QStringLiteral("Folder For Pack"));
+        QCOMPARE(form->cb2->isChecked(), useFdTool);
+        QCOMPARE(form->cb1->isChecked(), useHotkey);
+    }
+
+    void folderOfThatNameIsNoSettingsFile()
+    {
+        QVERIFY(QDir().mkpath(configPath()));
+        const auto form = openForm();
+        QVERIFY(shown_.errors.isEmpty());
+        QCOMPARE(form->Button3->text(), QStringLiteral("Start Pack"));
+        QVERIFY(form->cb2->isChecked());
+    }
+
+    // Something that is there but cannot be read as a file: nothing applied.
+    void unreadableFileIsReported()
+    {
+        QCOMPARE(::mkfifo(QFile::encodeName(configPath()).constData(), 0644), 0);
+        const auto form = openForm();
+        QCOMPARE(shown_.errors,
+                 QStringList{QStringLiteral("Cannot open file \"%1\". File access denied.").arg(configPath())});
+        QCOMPARE(form->Edit1->text(), QString());
+        QVERIFY(form->cb2->isChecked());
+    }
+
+    void closeWritesFiveLines()
+    {
+        const auto form = openForm();
+        form->Edit1->setText("C:\\a b.fir");
+        form->Edit2->setText(QString::fromUtf8("/data/папка"));
+        form->rb2->click();
+        form->cb2->setChecked(false);
+        form->cb1->setChecked(true);
+        QVERIFY(form->FormClose());
+        QCOMPARE(gt::readBytes(configPath()),
+                 QByteArray("C:\\a b.fir\r\n") + QString::fromUtf8("/data/папка").toLocal8Bit() + "\r\n1\r\n0\r\n1\r\n");
+
+        // And the next start reads back what was written.
+        const auto next = openForm();
+        QCOMPARE(next->Edit1->text(), QStringLiteral("C:\\a b.fir"));
+        QCOMPARE(next->Edit2->text(), QString::fromUtf8("/data/папка"));
+        QVERIFY(next->rb2->isChecked());
+        QVERIFY(!next->cb2->isChecked());
+        QVERIFY(next->cb1->isChecked());
+    }
+
+    // A path that is not text in the local encoding (a file name from
+    // another system) goes back as it came while the edit shows it
+    // unchanged; an edit the user changed writes what it shows.
+    void bytesThatAreNotTextAreWrittenBackUnchanged()
+    {
+        const QByteArray odd = "C:\\fw\\\xff\xfe\xc3.fir";
+        gt::writeBytes(configPath(), odd + "\r\n/src/\x80\r\n0\r\n1\r\n0\r\n");
+        const auto form = openForm();
+        form->Edit2->setText(form->Edit2->text() + "x");
+        QVERIFY(form->FormClose());
+        QCOMPARE(gt::readBytes(configPath()),
+                 odd + "\r\n" + QString::fromLocal8Bit("/src/\x80").toLocal8Bit() + "x\r\n0\r\n1\r\n0\r\n");
+    }
+
+    void closeReplacesExtraLines()
+    {
+        gt::writeBytes(configPath(), "x\r\ny\r\n0\r\n1\r\n0\r\nextra\r\n");
+        const auto form = openForm();
+        QVERIFY(form->FormClose());
+        QCOMPARE(gt::readBytes(configPath()), QByteArray("x\r\ny\r\n0\r\n1\r\n0\r\n"));
+    }
+
+    // The settings belong to the folder the program started in, whatever
+    // the current folder is by the time it closes.
+    void savedWhereTheProgramStarted()
+    {
+        const QString elsewhere = dir_->filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString before = QDir::currentPath();
+        const auto form = openForm();
+        QVERIFY(QDir::setCurrent(elsewhere));
+        const bool saved = form->FormClose();
+        QDir::setCurrent(before);
+        QVERIFY(saved);
+        QVERIFY(QFile::exists(configPath()));
+        QVERIFY(!QFile::exists(elsewhere + "/config.txt"));
+    }
+
+    void saveFailure_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("read-only file") << "read-only" << "Cannot create file \"%1\". File access denied.";
+        QTest::newRow("folder of that name") << "folder" << "Cannot create file \"%1\". File access denied.";
+        QTest::newRow("disk full") << "full" << "Stream write error.";
+    }
+
+    // The first close that cannot save stays open with the error shown; a
+    // second one closes all the same.
+    void saveFailure()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        const QString expected = error.contains("%1") ? error.arg(configPath()) : error;
+
+        const auto form = openForm();
+        if (kind == "read-only") {
+            gt::writeBytes(configPath(), "old\r\n");
+            QVERIFY(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(configPath()));
+        }
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+        // A file size limit makes the write come back short, as a full disk.
+        rlimit saved{};
+        const bool limitFileSize = kind == "full";
+        if (limitFileSize) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = 4;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        shown_.arm();
+        const bool firstClosed = form->close();
+        const QStringList firstErrors = shown_.errors;
+        shown_ = {};
+        shown_.arm();
+        const bool secondClosed = form->close();
+        if (limitFileSize) setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(!firstClosed);
+        QCOMPARE(firstErrors, QStringList{expected});
+        QVERIFY(secondClosed);
+        QCOMPARE(shown_.errors, QStringList{expected});
+        QVERIFY(!form->isVisible());
+        if (kind == "read-only") QCOMPARE(gt::readBytes(configPath()), QByteArray("old\r\n"));
+    }
+};
+
+DROMLET_GUI_TEST_MAIN(SettingsFileTest)
+#include "settings_file_test.moc"

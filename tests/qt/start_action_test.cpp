@@ -1,0 +1,269 @@
+// The start action through the window: pack and unpack, the checks that make
+// it do nothing, the FD tool launch, errors, and a second start while one
+// runs.
+
+#include "container/messages.h"
+#include "form/fd_tool.h"
+#include "qt/boxes.h"
+#include "qt/test_hooks.h"
+#include "qt/main_window.h"
+#include "gui_test_main.h"
+#include "gui_test_support.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <memory>
+
+using dromlet::qt::TForm1;
+namespace gt = dromlet::qt::test;
+
+namespace {
+const QString kPacked = QString::fromUtf8(dromlet::messages::kPacked);
+const QString kUnpacked = QString::fromUtf8(dromlet::messages::kUnpacked);
+} // namespace
+
+class StartActionTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    gt::Shown shown_;
+    QString src_;        // the folder packed: a.txt, b.bin
+    QString container_;  // where the window writes
+
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    static std::vector<gt::Member> fixture() { return {{"a.txt", "alpha"}, {"b.bin", QByteArray(3000, '\x5a')}}; }
+    QLineEdit* edit1() const { return form_->Edit1; }
+    QLineEdit* edit2() const { return form_->Edit2; }
+
+    void start()
+    {
+        shown_.arm();
+        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        shown_ = {};
+        src_ = path("src");
+        QVERIFY(QDir().mkpath(src_));
+        for (const gt::Member& member : fixture()) gt::writeBytes(src_ + '/' + member.name, member.data);
+        container_ = path("out.fir");
+        form_ = std::make_unique<TForm1>(path("config"));
+        // "\" is the separator the window's paths are built with on every
+        // host, so the FD tool gets the bare names.
+        edit1()->setText(dir_->path() + "\\out.fir");
+        edit2()->setText(src_);
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        dir_.reset();
+        dromlet::qt::resetTestHooks();
+    }
+
+    void packWritesTheContainerAndLaunchesTheTool()
+    {
+        start();
+        QVERIFY(shown_.errors.isEmpty());
+        QCOMPARE(shown_.messages, QStringList{kPacked});
+        QVERIFY(shown_.errors.isEmpty());
+        QCOMPARE(edit2()->text(), src_ + "\\");
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(fixture()));
+        QCOMPARE(form_->lb1->count(), 3);
+        QCOMPARE(form_->lb1->item(0)->text(), QStringLiteral(".."));
+        QCOMPARE(shown_.launches, QStringList{"fd.exe| out.fir out.fir|" + dir_->path() + "\\"});
+        QVERIFY(!form_->busy());
+    }
+
+    // A name that is not valid in the local encoding still names its file
+    // when the packer reads the list back.
+    void packKeepsNamesThatAreNotText()
+    {
+        std::ofstream(src_.toLocal8Bit().toStdString() + "/\xff\xfe.bin") << "odd";
+        start();
+        QCOMPARE(shown_.messages, QStringList{kPacked});
+        std::vector<gt::Member> members = fixture();
+        members.push_back({"\xff\xfe.bin", "odd"});
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(members));
+    }
+
+    // Only a whole container goes to the tool: a pack that stopped with one
+    // of its failure messages starts nothing.
+    void noLaunchAfterAStoppedPack()
+    {
+        QFile big(src_ + "/big.bin");
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(1) << 31));  // sparse: one byte over the record's limit
+        big.close();
+        start();
+        QCOMPARE(shown_.messages, QStringList{QStringLiteral("File is too large to pack: big.bin")});
+        QVERIFY(shown_.launches.isEmpty());
+    }
+
+    void noLaunchWhenUnchecked()
+    {
+        form_->cb2->setChecked(false);
+        start();
+        QCOMPARE(shown_.messages, QStringList{kPacked});
+        QVERIFY(shown_.launches.isEmpty());
+    }
+
+    // A missing folder stops the pack with the error box: an earlier
+    // container stays as it was and the tool is not started.
+    void missingFolderPacksNothing()
+    {
+        gt::writeBytes(container_, "earlier");
+        edit2()->setText(path("nowhere"));
+        start();
+        QVERIFY(shown_.messages.isEmpty());
+        QCOMPARE(shown_.errors.size(), 1);
+        QCOMPARE(gt::readBytes(container_), QByteArray("earlier"));
+        QVERIFY(shown_.launches.isEmpty());
+    }
+
+    void blankEditsDoNothing_data()
+    {
+        QTest::addColumn<bool>("unpackMode");
+        QTest::addColumn<QString>("edit1");
+        QTest::addColumn<QString>("edit2");
+        for (const bool unpack : {false, true}) {
+            const char* mode = unpack ? "unpack" : "pack";
+            QTest::addRow("%s, container blank", mode) << unpack << "   " << "folder";
+            QTest::addRow("%s, folder blank", mode) << unpack << "out.fir" << " \t ";
+            QTest::addRow("%s, both empty", mode) << unpack << "" << "";
+        }
+    }
+
+    void blankEditsDoNothing()
+    {
+        QFETCH(bool, unpackMode);
+        QFETCH(QString, edit1);
+        QFETCH(QString, edit2);
+        if (unpackMode) form_->rb2->click();
+        form_->lb1->addItem("kept");
+        this->edit1()->setText(edit1);
+        this->edit2()->setText(edit2);
+        start();
+        QVERIFY(shown_.messages.isEmpty());
+        QVERIFY(shown_.errors.isEmpty());
+        QVERIFY(shown_.launches.isEmpty());
+        QCOMPARE(form_->lb1->count(), 1);
+        QCOMPARE(this->edit2()->text(), edit2);
+    }
+
+    void folderGetsItsBackslash_data()
+    {
+        QTest::addColumn<bool>("unpackMode");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("pack adds it") << false << "C:\\fw" << "C:\\fw\\";
+        QTest::newRow("pack keeps one") << false << "C:\\fw\\" << "C:\\fw\\";
+        QTest::newRow("pack looks at the untrimmed end") << false << "C:\\fw\\ " << "C:\\fw\\ \\";
+        QTest::newRow("unpack leaves it") << true << "C:\\fw" << "C:\\fw";
+    }
+
+    void folderGetsItsBackslash()
+    {
+        QFETCH(bool, unpackMode);
+        QFETCH(QString, folder);
+        QFETCH(QString, after);
+        if (unpackMode) form_->rb2->click();
+        form_->cb2->setChecked(false);
+        edit2()->setText(folder);
+        start();
+        QCOMPARE(edit2()->text(), after);
+    }
+
+    void unpackRecreatesTheFiles()
+    {
+        gt::writeBytes(container_, gt::expectedContainer(fixture()));
+        const QString target = path("target");
+        QVERIFY(QDir().mkpath(target));
+        form_->rb2->click();
+        edit2()->setText(target);
+        start();
+        QCOMPARE(shown_.messages, QStringList{kUnpacked});
+        QVERIFY(shown_.launches.isEmpty());
+        QCOMPARE(edit2()->text(), target);
+        QCOMPARE(gt::readBytes(target + "/a.txt"), QByteArray("alpha"));
+        QCOMPARE(gt::readBytes(target + "/b.bin").size(), 3000);
+    }
+
+    // A platform error leaves the action at once: the error box, no tool,
+    // and the next start runs again.
+    void ioErrorShowsTheErrorBox()
+    {
+        edit1()->setText(path("missing/out.fir"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            shown_ = {};
+            start();
+            QCOMPARE(shown_.errors, QStringList{"Invalid filename."});
+            QVERIFY(shown_.messages.isEmpty());
+            QVERIFY(shown_.launches.isEmpty());
+            QVERIFY(!form_->busy());
+        }
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // The scan lets events through and so does every box: a start from the
+    // button or the hotkey then must not begin a second pack over the
+    // container the first one holds open.
+    void secondStartWhileRunningIsRefused()
+    {
+        const auto record = [this](const QString& text) { shown_.messages.append(text); };
+        QStringList nestedMessages;
+        bool busyDuringScan = false;
+        Qt::CursorShape cursorDuringScan = Qt::ArrowCursor;
+        bool cursorInBox = true;
+
+        // Runs inside the scan's message processing.
+        QTimer::singleShot(0, form_.get(), [&] {
+            busyDuringScan = form_->busy();
+            if (QApplication::overrideCursor()) cursorDuringScan = QApplication::overrideCursor()->shape();
+            form_->Button3Click();
+            // Had it run, it took the box meant for the first pack.
+            if (!shown_.messages.isEmpty()) dromlet::qt::setNextMessageHook(record);
+        });
+        // Runs inside the first pack's closing box.
+        dromlet::qt::setNextMessageHook([&](const QString& text) {
+            record(text);
+            cursorInBox = QApplication::overrideCursor() != nullptr;
+            dromlet::qt::setNextMessageHook([&](const QString& nested) { nestedMessages.append(nested); });
+            form_->Button3Click();
+            dromlet::qt::setNextMessageHook(nullptr);
+        });
+        dromlet::form::setNextLaunchHook([&](const std::string&, const std::string& parameters, const std::string&) {
+            shown_.launches.append(QString::fromStdString(parameters));
+        });
+        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+
+        QVERIFY(busyDuringScan);
+        QCOMPARE(cursorDuringScan, Qt::WaitCursor);
+        QVERIFY(!cursorInBox);
+        QCOMPARE(shown_.messages, QStringList{kPacked});
+        QVERIFY(nestedMessages.isEmpty());
+        QCOMPARE(shown_.launches, QStringList{" out.fir out.fir"});
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(fixture()));
+        QVERIFY(!form_->busy());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+};
+
+DROMLET_GUI_TEST_MAIN(StartActionTest)
+#include "start_action_test.moc"
