@@ -17,9 +17,6 @@ namespace dromlet::qt {
 class GlobalHotkey : public QObject {
     Q_OBJECT
 public:
-    // The identifier the registration carries where the OS asks for one.
-    static constexpr int kId = 28123;
-
     ~GlobalHotkey() override = default;
 
     // Claims Windows key + F9 for the whole desktop on behalf of `window`.

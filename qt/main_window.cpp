@@ -1,6 +1,8 @@
 #include "qt/main_window.h"
 
+#include "container/engine.h"
 #include "form/controls.h"
+#include "form/event_pump.h"
 #include "form/settings_file.h"
 #include "qt/form_window.h"
 #include "qt/hotkey.h"
@@ -178,6 +180,17 @@ void TForm1::dropEvent(QDropEvent* event)
     QMetaObject::invokeMethod(
         this, [this, dropped = bytes(path), folder = QFileInfo(path).isDir()] { form_.pathDropped(dropped, folder); },
         Qt::QueuedConnection);
+}
+
+// ---- work routines
+
+void TForm1::ScanDir(const QString& folder)
+{
+    form::EventPump pump(*this);
+    Feedback feedback;
+    feedback.processMessages = [&pump] { pump(); };
+    dromlet::ScanDir(bytes(folder), files_, feedback);
+    files_.flush();
 }
 
 } // namespace dromlet::qt

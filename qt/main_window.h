@@ -56,6 +56,10 @@ public:
     // Under "Clear": how far the running (or the last) pack or unpack is.
     QProgressBar* progressBar;
 
+    // The folder scan into this window's list, letting events through as it
+    // goes.
+    void ScanDir(const QString& folder);
+
     // The full path of the settings file this window reads and writes.
     QString configPath() const { return QString::fromLocal8Bit(form_.configPath()); }
 

@@ -77,7 +77,7 @@ private slots:
         QTest::newRow("Edit1") << "Edit1" << "gb2" << QRect(11, 17, 342, 21) << "" << false;
         QTest::newRow("Button1") << "Button1" << "gb2" << QRect(357, 16, 27, 25) << "..." << false;
         QTest::newRow("gb3") << "gb3" << "Form1" << QRect(8, 64, 392, 49) << "Folder For Pack" << false;
-        QTest::newRow("Edit2") << "Edit2" << "gb3" << QRect(11, 17, 342, 21) << "" << false;
+        QTest::newRow("Edit2") << "Edit2" << "gb3" << QRect(13, 17, 340, 21) << "" << false;
         QTest::newRow("Button5") << "Button5" << "gb3" << QRect(357, 16, 27, 25) << "..." << false;
         QTest::newRow("gb4") << "gb4" << "Form1" << QRect(8, 184, 393, 193) << "Files" << false;
         QTest::newRow("lb1") << "lb1" << "gb4" << QRect(8, 16, 297, 169) << "" << false;

@@ -1,5 +1,6 @@
-// "config.txt": how its lines are split, what a load sets and what it
-// reports, what a close writes, and a close whose save failed.
+// "config.txt" in the Qt window: what a load reports, what a close writes,
+// and a close whose save failed. How its lines split and what a load sets
+// are the form logic's tests.
 
 #include "form/settings_file.h"
 #include "qt/test_hooks.h"
@@ -25,8 +26,6 @@
 
 using dromlet::qt::TForm1;
 namespace gt = dromlet::qt::test;
-
-using Lines = QList<QByteArray>;
 
 class SettingsFileTest : public QObject {
     Q_OBJECT
@@ -55,83 +54,6 @@ private slots:
     {
         dir_.reset();
         dromlet::qt::resetTestHooks();
-    }
-
-    void splitLines_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<Lines>("lines");
-        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
-        QTest::newRow("LF") << QByteArray("a\nb\n") << Lines{"a", "b"};
-        QTest::newRow("lone CR") << QByteArray("a\rb") << Lines{"a", "b"};
-        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
-        QTest::newRow("no end on the last line") << QByteArray("a\r\nb") << Lines{"a", "b"};
-        QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nx\r\n") << Lines{"", "", "x"};
-        QTest::newRow("blanks kept") << QByteArray(" a \r\n1 \r\n") << Lines{" a ", "1 "};
-        QTest::newRow("ends at NUL") << QByteArray("a\r\nb\0c\r\nd", 9) << Lines{"a", "b"};
-        QTest::newRow("empty") << QByteArray() << Lines{};
-    }
-
-    void splitLines()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(Lines, lines);
-        Lines split;
-        for (const std::string& line : dromlet::form::splitSettingsLines(content.toStdString()))
-            split.append(QByteArray::fromStdString(line));
-        QCOMPARE(split, lines);
-    }
-
-    void load_data()
-    {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("edit1");
-        QTest::addColumn<QString>("edit2");
-        QTest::addColumn<bool>("unpackMode");
-        QTest::addColumn<bool>("useFdTool");
-        QTest::addColumn<bool>("useHotkey");
-        QTest::addColumn<QStringList>("errors");
-
-        const QStringList none;
-        QTest::newRow("all five") << QByteArray("C:\\a.fir\r\nC:\\src\r\n1\r\n0\r\n1\r\n") << "C:\\a.fir" << "C:\\src"
-                                  << true << false << true << none;
-        QTest::newRow("LF only") << QByteArray("C:\\a.fir\nC:\\src\n1\n0\n1\n") << "C:\\a.fir" << "C:\\src" << true
-                                 << false << true << none;
-        QTest::newRow("extra lines ignored") << QByteArray("x\r\ny\r\n0\r\n1\r\n0\r\nmore\r\n1\r\n") << "x" << "y"
-                                             << false << true << false << none;
-        QTest::newRow("only exactly 1 counts") << QByteArray("x\r\ny\r\n1 \r\ntrue\r\n01\r\n") << "x" << "y" << false
-                                               << false << false << none;
-        QTest::newRow("blanks in paths kept") << QByteArray(" a b \r\n\r\n0\r\n1\r\n0\r\n") << " a b " << "" << false
-                                              << true << false << none;
-        QTest::newRow("fourth line missing") << QByteArray("x\r\ny\r\n1\r\n") << "x" << "y" << true << true << false
-                                             << QStringList{"List index out of bounds (3)"};
-        QTest::newRow("empty file") << QByteArray() << "" << "" << false << true << false
-                                    << QStringList{"List index out of bounds (0)"};
-        QTest::newRow("cut at NUL") << QByteArray("x\r\ny\0\r\n1\r\n1\r\n1\r\n", 17) << "x" << "y" << false << true
-                                    << false << QStringList{"List index out of bounds (2)"};
-    }
-
-    void load()
-    {
-        QFETCH(QByteArray, content);
-        QFETCH(QString, edit1);
-        QFETCH(QString, edit2);
-        QFETCH(bool, unpackMode);
-        QFETCH(bool, useFdTool);
-        QFETCH(bool, useHotkey);
-        QFETCH(QStringList, errors);
-
-        gt::writeBytes(configPath(), content);
-        const auto form = openForm();
-        QCOMPARE(shown_.errors, errors);
-        QCOMPARE(form->Edit1->text(), edit1);
-        QCOMPARE(form->Edit2->text(), edit2);
-        QCOMPARE(form->rb2->isChecked(), unpackMode);
-        QCOMPARE(form->rb1->isChecked(), !unpackMode);
-        QCOMPARE(form->Button3->text(), unpackMode ? QStringLiteral("Start UnPack") : QStringLiteral("Start Pack"));
-        QCOMPARE(form->gb3->title(), unpackMode ? QStringLiteral("Folder For UnPack") : QStringLiteral("Folder For Pack"));
-        QCOMPARE(form->cb2->isChecked(), useFdTool);
-        QCOMPARE(form->cb1->isChecked(), useHotkey);
     }
 
     void folderOfThatNameIsNoSettingsFile()
