@@ -8,9 +8,6 @@
 #include "form/layout.h"
 #include "form/main_form.h"
 
-#include <array>
-#include <cstddef>
-
 namespace dromlet::form {
 
 enum class Kind {
@@ -21,7 +18,7 @@ enum class Kind {
     Button,
     Edit,         // single-line
     ListBox,
-    ProgressBar,  // from 0 to 1000
+    ProgressBar,  // from 0 to kProgressRange
     FolderTree,
 };
 
@@ -30,6 +27,9 @@ enum class State {
     Checked,        // a radio button or check box that starts checked
     DefaultButton,  // the button Enter presses
 };
+
+// A progress bar counts thousandths of the work.
+inline constexpr int kProgressRange = 1000;
 
 struct ControlRow {
     const char* name;     // the control's name, as the handlers know it
@@ -40,7 +40,7 @@ struct ControlRow {
 };
 
 // A window's caption, its client and outer size as designed at 96 DPI, and
-// its controls.
+// what its object is named.
 struct WindowDesign {
     const char* name;
     const char* caption;
@@ -98,14 +98,5 @@ inline constexpr ControlRow kControls[] = {
 };
 
 } // namespace form2
-
-// The placements of a table's rows, as arrange() takes them.
-template <std::size_t N>
-constexpr std::array<Placement, N> placementsOf(const ControlRow (&rows)[N])
-{
-    std::array<Placement, N> placements{};
-    for (std::size_t i = 0; i < N; ++i) placements[i] = rows[i].placement;
-    return placements;
-}
 
 } // namespace dromlet::form

@@ -1,8 +1,8 @@
 #include "qt/folder_chooser.h"
 
 #include "container/start_action.h"
-#include "qt/folder_tree.h"
 #include "qt/boxes.h"
+#include "qt/folder_tree.h"
 #include "qt/form_window.h"
 
 #include <QFrame>

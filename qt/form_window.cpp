@@ -76,7 +76,7 @@ QWidget* makeControl(const form::ControlRow& row, QWidget* parent)
     }
     case Kind::ProgressBar: {
         auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 1000);
+        bar->setRange(0, form::kProgressRange);
         bar->setValue(0);
         bar->setFormat(QStringLiteral("%p%"));
         return bar;

@@ -1,9 +1,9 @@
 // dromlet: the window program.
 
-#include "qt/settings_folder.h"
 #include "form/command_line.h"
-#include "qt/main_window.h"
 #include "host/file_system.h"
+#include "qt/main_window.h"
+#include "qt/settings_folder.h"
 
 #include <QApplication>
 #include <QDir>

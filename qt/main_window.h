@@ -4,8 +4,8 @@
 // which decides what every handler does. The handlers keep the names of the
 // controls and events they belong to.
 
-#include "form/main_form.h"
 #include "form/front_end.h"
+#include "form/main_form.h"
 #include "qt/list_box_file_list.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "qt/main_window.h"
 
 #include "form/event_pump.h"
-#include "qt/folder_chooser.h"
 #include "qt/boxes.h"
+#include "qt/folder_chooser.h"
 #include "qt/hotkey.h"
 #include "qt/text.h"
 

@@ -57,7 +57,7 @@ private:
 
     HWND window_ = nullptr;
     std::vector<HWND> controls_;
-    std::vector<Placement> placements_;
+    std::vector<form::Placement> placements_;
     std::vector<Box> boxes_;
     Size design_;
     unsigned dpi_ = 96;

@@ -31,8 +31,6 @@ constexpr auto kControls = [] {
     return rows;
 }();
 
-constexpr int kProgressRange = 1000;
-
 bool isChecked(HWND button)
 {
     return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -52,7 +50,7 @@ TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
     create(L"DromletMainWindow", kWindowDesign, style, kControls, nullptr, rb1);
     files_.attach(control(lb1));
     ::SendMessageW(control(lb1), LB_SETITEMHEIGHT, 0, scaled(kListItemHeight, dpi()));
-    ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, kProgressRange);
+    ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, form::kProgressRange);
     ::DragAcceptFiles(handle(), TRUE);
 
     Form1 = this;

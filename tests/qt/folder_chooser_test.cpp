@@ -5,10 +5,10 @@
 
 #include "qt/folder_chooser.h"
 #include "qt/folder_tree.h"
-#include "qt/test_hooks.h"
 #include "qt/main_window.h"
-#include "gui_test_main.h"
-#include "gui_test_support.h"
+#include "qt/test_hooks.h"
+#include "qt_test_main.h"
+#include "qt_test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(FolderChooserTest)
+DROMLET_QT_TEST_MAIN(FolderChooserTest)
 #include "folder_chooser_test.moc"

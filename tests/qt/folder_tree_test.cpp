@@ -2,7 +2,7 @@
 //   root/a/b/c   root/a/file.txt   root/a/.hidden/inner   root/dir link -> a
 
 #include "qt/folder_tree.h"
-#include "gui_test_main.h"
+#include "qt_test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,5 +126,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(FolderTreeTest)
+DROMLET_QT_TEST_MAIN(FolderTreeTest)
 #include "folder_tree_test.moc"

@@ -4,13 +4,13 @@
 // and every way the portal can refuse giving the refusal message.
 
 #include "container/messages.h"
-#include "qt/hotkey.h"
-#include "qt/hotkey_backends.h"
-#include "qt/test_hooks.h"
-#include "qt/main_window.h"
-#include "gui_test_support.h"
 #include "hotkey_private_bus.h"
 #include "hotkey_stand_in_portal.h"
+#include "qt/hotkey.h"
+#include "qt/hotkey_backends.h"
+#include "qt/main_window.h"
+#include "qt/test_hooks.h"
+#include "qt_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

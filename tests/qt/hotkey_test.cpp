@@ -4,13 +4,13 @@
 // which desktop the system's key is claimed from.
 
 #include "container/messages.h"
+#include "qt/boxes.h"
 #include "qt/hotkey.h"
 #include "qt/hotkey_backends.h"
-#include "qt/boxes.h"
-#include "qt/test_hooks.h"
 #include "qt/main_window.h"
-#include "gui_test_main.h"
-#include "gui_test_support.h"
+#include "qt/test_hooks.h"
+#include "qt_test_main.h"
+#include "qt_test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -280,5 +280,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(HotkeyTest)
+DROMLET_QT_TEST_MAIN(HotkeyTest)
 #include "hotkey_test.moc"

@@ -3,7 +3,7 @@
 
 #include "qt/list_box_file_list.h"
 #include "qt/main_window.h"
-#include "gui_test_main.h"
+#include "qt_test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,5 +59,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(ListBoxFileListTest)
+DROMLET_QT_TEST_MAIN(ListBoxFileListTest)
 #include "list_box_file_list_test.moc"

@@ -5,12 +5,12 @@
 
 #include "container/messages.h"
 #include "form/main_form.h"
-#include "qt/boxes.h"
-#include "qt/test_hooks.h"
-#include "qt/main_window.h"
-#include "gui_test_main.h"
-#include "gui_test_support.h"
 #include "host/file_system.h"
+#include "qt/boxes.h"
+#include "qt/main_window.h"
+#include "qt/test_hooks.h"
+#include "qt_test_main.h"
+#include "qt_test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -191,5 +191,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(LongWorkTest)
+DROMLET_QT_TEST_MAIN(LongWorkTest)
 #include "long_work_test.moc"

@@ -2,10 +2,10 @@
 // error wrapper every handler runs in, and dropping paths on the window.
 
 #include "qt/boxes.h"
-#include "qt/test_hooks.h"
 #include "qt/main_window.h"
-#include "gui_test_main.h"
-#include "gui_test_support.h"
+#include "qt/test_hooks.h"
+#include "qt_test_main.h"
+#include "qt_test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -311,5 +311,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(MainWindowTest)
+DROMLET_QT_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

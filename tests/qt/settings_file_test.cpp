@@ -3,10 +3,10 @@
 // are the form logic's tests.
 
 #include "form/settings_file.h"
-#include "qt/test_hooks.h"
 #include "qt/main_window.h"
-#include "gui_test_main.h"
-#include "gui_test_support.h"
+#include "qt/test_hooks.h"
+#include "qt_test_main.h"
+#include "qt_test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -189,5 +189,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(SettingsFileTest)
+DROMLET_QT_TEST_MAIN(SettingsFileTest)
 #include "settings_file_test.moc"

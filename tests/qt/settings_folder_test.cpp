@@ -2,7 +2,7 @@
 // folder when the desktop entry starts the window with its option.
 
 #include "qt/settings_folder.h"
-#include "gui_test_main.h"
+#include "qt_test_main.h"
 
 #include <QTest>
 
@@ -42,5 +42,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(SettingsFolderTest)
+DROMLET_QT_TEST_MAIN(SettingsFolderTest)
 #include "settings_folder_test.moc"

@@ -5,10 +5,10 @@
 #include "container/messages.h"
 #include "form/fd_tool.h"
 #include "qt/boxes.h"
-#include "qt/test_hooks.h"
 #include "qt/main_window.h"
-#include "gui_test_main.h"
-#include "gui_test_support.h"
+#include "qt/test_hooks.h"
+#include "qt_test_main.h"
+#include "qt_test_support.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -265,5 +265,5 @@ private slots:
     }
 };
 
-DROMLET_GUI_TEST_MAIN(StartActionTest)
+DROMLET_QT_TEST_MAIN(StartActionTest)
 #include "start_action_test.moc"

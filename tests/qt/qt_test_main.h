@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
-#define DROMLET_GUI_TEST_MAIN(TestClass)                                          \
+#define DROMLET_QT_TEST_MAIN(TestClass)                                          \
     int main(int argc, char** argv)                                               \
     {                                                                             \
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))                        \

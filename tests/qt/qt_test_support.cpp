@@ -1,4 +1,4 @@
-#include "gui_test_support.h"
+#include "qt_test_support.h"
 
 #include "form/fd_tool.h"
 #include "qt/boxes.h"
