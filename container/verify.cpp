@@ -1,6 +1,7 @@
 #include "container/verify.h"
 
 #include "container/data_copy.h"
+#include "container/file_list.h"
 #include "container/fir_entry_header.h"
 #include "container/member_record.h"
 #include "container/messages.h"

@@ -1,6 +1,8 @@
 #include "form/fd_tool.h"
 
 #include "container/name_split.h"
+#include "form/test_hooks.h"
+#include "host/command_line.h"
 #include "host/launcher.h"
 
 #include <utility>

@@ -3,6 +3,7 @@
 // stream of another file, or a hidden or system file replaced.
 
 #include "host/file_system.h"
+#include "host/interrupts.h"
 #include "host/io_error.h"
 #include "tests/test_support.h"
 

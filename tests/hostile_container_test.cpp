@@ -2,8 +2,8 @@
 // how unpacking must end, and every row checks that nothing landed outside
 // the chosen folder and that no file already there was harmed.
 
-#include "container/engine.h"
 #include "container/messages.h"
+#include "container/unpack.h"
 #include "host/io_error.h"
 #include "tests/test_support.h"
 

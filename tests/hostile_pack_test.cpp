@@ -6,7 +6,9 @@
 #include "container/messages.h"
 #include "container/start_action.h"
 #include "host/file_system.h"
+#include "host/interrupts.h"
 #include "host/io_error.h"
+#include "host/test_hooks.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // its arguments by, and the POSIX start that looks it up on PATH, runs it in
 // its folder and reports a start that fails.
 
+#include "host/command_line.h"
 #include "host/io_error.h"
 #include "host/launcher.h"
 #include "test_support.h"

@@ -1,5 +1,6 @@
-#include "container/engine.h"
 #include "container/messages.h"
+#include "container/pack.h"
+#include "container/scan.h"
 #include "host/io_error.h"
 #include "tests/test_support.h"
 

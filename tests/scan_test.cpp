@@ -1,4 +1,4 @@
-#include "container/engine.h"
+#include "container/scan.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

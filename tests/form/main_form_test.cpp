@@ -5,6 +5,7 @@
 #include "container/messages.h"
 #include "form/fd_tool.h"
 #include "form/main_form.h"
+#include "form/test_hooks.h"
 #include "host/launcher.h"
 #include "tests/form/fake_window.h"
 #include "tests/test_support.h"
