@@ -12,9 +12,9 @@
 namespace dromlet {
 namespace {
 
-bool writeRecord(host::File& file, const FirEntryHeader& header)
+bool writeRecord(host::File& file, const FirEntryHeader& record)
 {
-    return file.write(header.data(), fir_layout::kRecordSize) == fir_layout::kRecordSize;
+    return file.write(record.data(), fir_layout::kRecordSize) == fir_layout::kRecordSize;
 }
 
 } // namespace

@@ -68,7 +68,10 @@ TEST(QuoteArgument, SplitsBackWhole)
 {
     const Args hard = {"new phone.fir", "", "tab\there", "say \"hi\"", "ends in \\", "\\\"", "a\\\\ b", "\""};
     std::string text;
-    for (const std::string& argument : hard) text += " " + quoteArgument(argument);
+    for (const std::string& argument : hard) {
+        text += ' ';
+        text += quoteArgument(argument);
+    }
     EXPECT_EQ(splitCommandLine(text), hard);
 }
 

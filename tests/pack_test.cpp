@@ -222,7 +222,9 @@ TEST(PackFiles, ErrorsStopThePackAndLeaveTheEarlierContainer)
             const std::vector<std::string> left =
                 earlier ? std::vector<std::string>{"first.bin", "out.fir"} : std::vector<std::string>{"first.bin"};
             EXPECT_EQ(dir.names(), left) << c.row;
-            if (earlier) EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+            if (earlier) {
+                EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+            }
         }
     }
 }
