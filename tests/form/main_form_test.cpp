@@ -8,7 +8,7 @@
 #include "form/test_hooks.h"
 #include "host/launcher.h"
 #include "tests/form/fake_window.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "host/command_line.h"
 #include "host/io_error.h"
 #include "host/launcher.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

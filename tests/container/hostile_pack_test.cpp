@@ -9,7 +9,7 @@
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/test_hooks.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "container/scan.h"
 #include "container/unpack.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

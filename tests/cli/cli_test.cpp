@@ -5,7 +5,7 @@
 #include "cli/text_format.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "container/pack.h"
 #include "container/scan.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

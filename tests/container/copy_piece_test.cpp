@@ -5,7 +5,7 @@
 #include "container/data_copy.h"
 #include "host/file_system.h"
 #include "host/test_hooks.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

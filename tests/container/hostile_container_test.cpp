@@ -5,7 +5,7 @@
 #include "container/messages.h"
 #include "container/unpack.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
