@@ -3,7 +3,7 @@
 #include "app/settings_folder.h"
 #include "form/command_line.h"
 #include "gui/unpack.h"
-#include "host/file_system.h"
+#include "host/interrupts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "gui/test_hooks.h"
 
-#include "form/fd_tool.h"
+#include "form/test_hooks.h"
 #include "gui/file_dialogs.h"
 #include "gui/hotkey.h"
 #include "gui/message_box.h"

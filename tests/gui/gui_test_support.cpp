@@ -1,6 +1,6 @@
 #include "gui_test_support.h"
 
-#include "form/fd_tool.h"
+#include "form/test_hooks.h"
 #include "gui/message_box.h"
 
 #include <QFile>

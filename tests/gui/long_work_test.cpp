@@ -10,7 +10,7 @@
 #include "gui/unpack.h"
 #include "gui_test_main.h"
 #include "gui_test_support.h"
-#include "host/file_system.h"
+#include "host/test_hooks.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 // runs.
 
 #include "container/messages.h"
-#include "form/fd_tool.h"
+#include "form/test_hooks.h"
 #include "gui/message_box.h"
 #include "gui/test_hooks.h"
 #include "gui/unpack.h"
