@@ -6,8 +6,8 @@
 //
 //   list_scan [--files N] [--runs N]     (defaults: 100,000 files, 5 runs)
 
-#include "container/engine.h"
 #include "container/file_list.h"
+#include "container/scan.h"
 #include "qt/main_window.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 
 namespace dromlet {
 
-// Size of the buffer that entry data passes through. Memory stays the same
+// Size of the buffer that member data passes through. Memory stays the same
 // whatever a member's size.
 inline constexpr std::size_t kCopyBufferSize = 1 << 20;
 

@@ -9,9 +9,10 @@
 
 namespace dromlet {
 
-// Layout of the 152-byte record in front of every entry of a container.
-// Integers are little-endian on every host; text fields hold 8-bit text
-// followed by one NUL when shorter than the field.
+// Layout of the 152-byte record: the signature record that opens a
+// container, and the record in front of each member's data. Integers are
+// little-endian on every host; text fields hold 8-bit text followed by one
+// NUL when shorter than the field. See FORMAT.md.
 namespace fir_layout {
 inline constexpr std::size_t kSizeOffset = 0;
 inline constexpr std::size_t kSizeWidth = 4;

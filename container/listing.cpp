@@ -11,16 +11,16 @@ Outcome listRecords(const std::string& containerPath, const std::function<void(c
 {
     const auto container = host::openForReading(containerPath);
     RecordReader reader(*container);
-    FirEntryHeader header;
+    FirEntryHeader record;
     for (;;) {
-        switch (reader.next(header)) {
+        switch (reader.next(record)) {
         case RecordReader::Status::End: container->close(); return Outcome::Done;
         case RecordReader::Status::Damaged: feedback.message(messages::kDamaged); return Outcome::Stopped;
         case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
         case RecordReader::Status::Record: break;
         }
-        onRecord({reader.recordOffset(), header.size(), header.kindText(), header.identText(), header.fileNameText(),
-                  isSignature(header)});
+        onRecord({reader.recordOffset(), record.size(), record.kindText(), record.identText(), record.fileNameText(),
+                  isSignature(record)});
         reader.skipData();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the packer writes into a record, and how a reader tells the signature
-// record from a member's.
+// record from a member's. FORMAT.md describes both.
 
 #include "container/fir_entry_header.h"
 
@@ -14,24 +14,24 @@ namespace dromlet {
 inline constexpr std::size_t kLongestStoredName = fir_layout::kFileNameWidth;
 
 // Fills the signature record that begins every container.
-void fillSignature(FirEntryHeader& header);
+void fillSignature(FirEntryHeader& record);
 
 // Fills the record of the member listed as `row` with `size` bytes. `Kind`
 // is set for three extensions only; for any other the field keeps the text
 // of the record written before (Compat: readers of the format expect the
 // carried-over text). `Ident` is the name without its last dot, `FileName`
 // the name itself: the name the member comes back under.
-void fillMember(FirEntryHeader& header, const std::string& row, std::int32_t size);
+void fillMember(FirEntryHeader& record, const std::string& row, std::int32_t size);
 
-// Whether `header` is the signature record: the texts of fillSignature and
+// Whether `record` is the signature record: the texts of fillSignature and
 // no data. Any other record makes a file when unpacked, an empty one too.
-bool isSignature(const FirEntryHeader& header);
+bool isSignature(const FirEntryHeader& record);
 
 // Whether unpacking makes a file of the record: every record but the
 // signature, a member without data an empty file.
-inline bool recordMakesFile(const FirEntryHeader& header)
+inline bool recordMakesFile(const FirEntryHeader& record)
 {
-    return !isSignature(header);
+    return !isSignature(record);
 }
 
 } // namespace dromlet

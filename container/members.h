@@ -3,7 +3,7 @@
 // The members an unpack of a container would write, read without writing
 // anything: what the window lists before the user starts an unpack.
 
-#include "container/engine.h"
+#include "container/feedback.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "container/data_copy.h"
-#include "container/engine.h"
 #include "container/fir_entry_header.h"
 #include "container/messages.h"
+#include "container/pack.h"
 #include "container/pack_records.h"
 #include "host/file_system.h"
 #include "host/source_folder.h"
@@ -12,9 +12,9 @@
 namespace dromlet {
 namespace {
 
-bool writeRecord(host::File& file, const FirEntryHeader& header)
+bool writeRecord(host::File& file, const FirEntryHeader& record)
 {
-    return file.write(header.data(), fir_layout::kRecordSize) == fir_layout::kRecordSize;
+    return file.write(record.data(), fir_layout::kRecordSize) == fir_layout::kRecordSize;
 }
 
 } // namespace

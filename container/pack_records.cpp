@@ -22,7 +22,7 @@ bool fitsSizeField(std::uint64_t size)
 PackRecords::PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list)
     : folder_(folder)
 {
-    fillSignature(header_);
+    fillSignature(record_);
     keys_.reserve(static_cast<std::size_t>(list.count()));
     bool checking = true;
     for (int i = 1; i < list.count(); ++i) {
@@ -51,7 +51,7 @@ std::optional<std::string> PackRecords::fillMember(int row, const std::string& n
     if (row >= namesChecked_) {
         if (auto problem = addName(name)) return problem;
     }
-    dromlet::fillMember(header_, name, static_cast<std::int32_t>(size));
+    dromlet::fillMember(record_, name, static_cast<std::int32_t>(size));
     return std::nullopt;
 }
 

@@ -3,7 +3,8 @@
 // The records a pack of a folder writes, in pack order, and the rules that
 // stop it: the packer and the check of a container against its folder both
 // go through this unit, so the check expects exactly the bytes the packer
-// writes and stops where the packer would stop.
+// writes and stops where the packer would stop. The stored-name rules are
+// described in FORMAT.md.
 
 #include "container/file_list.h"
 #include "container/fir_entry_header.h"
@@ -43,7 +44,7 @@ public:
     // member's. Compat: one record buffer serves the whole container, so text
     // fields keep the bytes of earlier records behind their NUL, and `Kind`
     // keeps the previous record's text for a member whose extension sets none.
-    const FirEntryHeader& record() const { return header_; }
+    const FirEntryHeader& record() const { return record_; }
 
     // Fills the record of row `row` of the list, a file of `size` bytes.
     // Returns the message that stops the pack at this member (too large, or a
@@ -54,7 +55,7 @@ private:
     std::optional<std::string> addName(const std::string& name);
 
     host::SourceFolder& folder_;
-    FirEntryHeader header_;
+    FirEntryHeader record_;
     std::unordered_set<std::string> keys_;  // the stored names, as Windows compares them
     std::uint64_t total_ = 0;
     std::optional<int> ownRow_;

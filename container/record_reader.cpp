@@ -12,12 +12,12 @@ RecordReader::RecordReader(host::File& container, std::span<char> readAhead)
 {
 }
 
-RecordReader::Status RecordReader::next(FirEntryHeader& header)
+RecordReader::Status RecordReader::next(FirEntryHeader& record)
 {
     if (nextOffset_ >= length_) return Status::End;
     recordOffset_ = nextOffset_;
     if (readAhead_.size() < fir_layout::kRecordSize) {
-        if (file_.read(header.data(), fir_layout::kRecordSize) < fir_layout::kRecordSize) return Status::Damaged;
+        if (file_.read(record.data(), fir_layout::kRecordSize) < fir_layout::kRecordSize) return Status::Damaged;
     } else {
         if (end_ - begin_ < fir_layout::kRecordSize) {
             std::memmove(readAhead_.data(), readAhead_.data() + begin_, end_ - begin_);
@@ -26,10 +26,10 @@ RecordReader::Status RecordReader::next(FirEntryHeader& header)
             end_ += file_.read(readAhead_.data() + end_, readAhead_.size() - end_);
             if (end_ < fir_layout::kRecordSize) return Status::Damaged;
         }
-        std::memcpy(header.data(), readAhead_.data() + begin_, fir_layout::kRecordSize);
+        std::memcpy(record.data(), readAhead_.data() + begin_, fir_layout::kRecordSize);
         begin_ += fir_layout::kRecordSize;
     }
-    const std::int32_t size = header.size();
+    const std::int32_t size = record.size();
     if (size < 0) return Status::Damaged;
     const std::uint64_t dataOffset = recordOffset_ + fir_layout::kRecordSize;
     if (static_cast<std::uint64_t>(size) > length_ - dataOffset) return Status::DataShort;

@@ -8,13 +8,13 @@
 
 namespace dromlet {
 
-// Walks the records of a container. Trusts no field: a size is checked
+// Walks the records of a container (FORMAT.md). Trusts no field: a size is checked
 // against what is left of the file before anything is done with it.
 class RecordReader {
 public:
     enum class Status {
         Record,     // a record whose data lies wholly inside the file
-        End,        // the end of the file, between two entries
+        End,        // the end of the file, between two records
         Damaged,    // the file ends inside a record, or a size is negative
         DataShort,  // the size runs past the end of the file
     };
@@ -27,7 +27,7 @@ public:
     // Reads the next record. After Status::Record the record's data begin
     // with what takeData() hands out, and the file stands right behind that:
     // the caller takes all of the data or calls skipData().
-    Status next(FirEntryHeader& header);
+    Status next(FirEntryHeader& record);
     // Passes over the data of the record last read, none of which was taken.
     void skipData();
 

@@ -1,4 +1,4 @@
-#include "container/engine.h"
+#include "container/scan.h"
 #include "host/file_system.h"
 #include "host/path_syntax.h"
 

@@ -1,5 +1,7 @@
 #include "container/start_action.h"
 
+#include "container/pack.h"
+#include "container/scan.h"
 #include "host/file_system.h"
 #include "host/path_syntax.h"
 

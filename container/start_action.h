@@ -5,8 +5,9 @@
 // scan, then the packer or the unpacker. Both front ends call these, so they
 // write the same bytes for the same folder.
 
-#include "container/engine.h"
+#include "container/feedback.h"
 #include "container/file_list.h"
+#include "container/unpack.h"
 
 #include <optional>
 #include <string>

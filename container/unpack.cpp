@@ -1,9 +1,9 @@
 #include "container/data_copy.h"
-#include "container/engine.h"
 #include "container/fir_entry_header.h"
 #include "container/member_record.h"
 #include "container/messages.h"
 #include "container/record_reader.h"
+#include "container/unpack.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
@@ -25,7 +25,7 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
     // copied from the file only once what was read ahead of them is used up.
     std::vector<char> buffer(kCopyBufferSize);
     RecordReader reader(*container, buffer);
-    FirEntryHeader header;
+    FirEntryHeader record;
     // The progress counts the container's bytes: a member's data are done
     // up to where its record lies, plus what was written of them.
     std::uint64_t fromReadAhead = 0;
@@ -38,7 +38,7 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
     if (feedback.total) feedback.total(length);
 
     for (;;) {
-        switch (reader.next(header)) {
+        switch (reader.next(record)) {
         case RecordReader::Status::End:
             container->close();
             if (feedback.progress) feedback.progress(length);
@@ -50,11 +50,11 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         }
         // Every record makes a file, an empty member an empty one, except the
         // signature.
-        const auto size = static_cast<std::uint64_t>(header.size());
+        const auto size = static_cast<std::uint64_t>(record.size());
         if (feedback.shouldStop()) return Outcome::Interrupted;
-        if (!recordMakesFile(header)) continue;
+        if (!recordMakesFile(record)) continue;
 
-        const std::string name = header.fileNameText();
+        const std::string name = record.fileNameText();
         if (chosen && !chosen(name)) {
             reader.skipData();
             continue;

@@ -1,6 +1,7 @@
 #include "container/verify.h"
 
 #include "container/data_copy.h"
+#include "container/file_list.h"
 #include "container/fir_entry_header.h"
 #include "container/member_record.h"
 #include "container/messages.h"
@@ -135,31 +136,31 @@ public:
     {
         std::vector<char> buffer(readData ? kCopyBufferSize : kRecordReadAhead);
         RecordReader reader(container, buffer);
-        FirEntryHeader header;
+        FirEntryHeader record;
         const std::uint64_t length = container.size();
         if (readData && feedback_.total) feedback_.total(length);
         for (;;) {
-            switch (reader.next(header)) {
+            switch (reader.next(record)) {
             case RecordReader::Status::End:
                 if (readData && feedback_.progress) feedback_.progress(length);
                 return true;
             case RecordReader::Status::Damaged: damaged(messages::kDamaged, reader.recordOffset(), {}); return true;
             case RecordReader::Status::DataShort:
-                damaged(messages::kReadError, reader.recordOffset(), header.fileNameText());
+                damaged(messages::kReadError, reader.recordOffset(), record.fileNameText());
                 return true;
             case RecordReader::Status::Record: break;
             }
             if (feedback_.shouldStop()) return false;
-            const auto size = static_cast<std::uint64_t>(header.size());
-            const std::string name = header.fileNameText();
-            if (recordMakesFile(header)) checkName(name, reader.recordOffset());
+            const auto size = static_cast<std::uint64_t>(record.size());
+            const std::string name = record.fileNameText();
+            if (recordMakesFile(record)) checkName(name, reader.recordOffset());
             if (!readData) {
                 reader.skipData();
                 index_.add(name, reader.recordOffset(), size);
             } else if (!readThrough(container, reader, size, buffer)) {
                 return !interrupted_;
             }
-            if (recordMakesFile(header)) {
+            if (recordMakesFile(record)) {
                 ++summary_.members;
                 summary_.bytes += size;
             }

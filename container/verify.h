@@ -5,7 +5,7 @@
 // findings go to a callback, in the order they are found; the front end
 // words them.
 
-#include "container/engine.h"
+#include "container/feedback.h"
 #include "host/path_safety.h"
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "form/fd_tool.h"
 
 #include "container/name_split.h"
+#include "form/test_hooks.h"
+#include "host/command_line.h"
 #include "host/launcher.h"
 
 #include <utility>
@@ -31,7 +33,13 @@ std::string fdToolParameters(const std::string& container)
     // With the folder cut off first, the record's splitting (at "\" only)
     // sees the bare name.
     const std::string name = container.substr(nameStart(container));
-    return " " + asArgument(GetFileNameAndExt(name)) + " " + asArgument(GetFileName(name) + ".fir");
+    // Appended piece by piece: `" " + std::string&&` makes MinGW's GCC 12
+    // warn of an overlapping copy that cannot happen.
+    std::string parameters = " ";
+    parameters += asArgument(GetFileNameAndExt(name));
+    parameters += ' ';
+    parameters += asArgument(GetFileName(name) + ".fir");
+    return parameters;
 }
 
 std::string fdToolFolder(const std::string& container)

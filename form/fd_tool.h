@@ -2,7 +2,6 @@
 
 // Handing a new container to the FD tool, the outside program "fd.exe".
 
-#include <functional>
 #include <string>
 
 namespace dromlet::form {
@@ -23,11 +22,5 @@ std::string fdToolFolder(const std::string& container);
 // Starts the FD tool with `parameters` in `folder` and does not wait for it.
 // A start that fails throws host::IoError with the host's reason.
 void launchFdTool(const std::string& parameters, const std::string& folder);
-
-// The next launch is not made: the hook receives the program, the parameter
-// text and the folder instead. One launch per hook; set null to drop it.
-using LaunchHook = std::function<void(const std::string& program, const std::string& parameters,
-                                      const std::string& folder)>;
-void setNextLaunchHook(LaunchHook hook);
 
 } // namespace dromlet::form

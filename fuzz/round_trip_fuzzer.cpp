@@ -7,9 +7,11 @@
 //
 // Input: repeated [name length][name][content length, 2 bytes LE][content].
 
-#include "container/engine.h"
 #include "container/file_list.h"
 #include "container/messages.h"
+#include "container/pack.h"
+#include "container/scan.h"
+#include "container/unpack.h"
 #include "fuzz/sandbox.h"
 #include "host/path_safety.h"
 

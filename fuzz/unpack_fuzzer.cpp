@@ -2,8 +2,8 @@
 // result to what the bytes say: nothing outside the folder, every file with
 // exactly its record's data, and one of the engine's own endings.
 
-#include "container/engine.h"
 #include "container/messages.h"
+#include "container/unpack.h"
 #include "fuzz/container_model.h"
 #include "fuzz/sandbox.h"
 #include "host/io_error.h"

@@ -1,7 +1,4 @@
-// The Windows command-line rules, kept apart from any OS so that both
-// launcher backends and the tests share them.
-
-#include "host/launcher.h"
+#include "host/command_line.h"
 
 namespace dromlet::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/file_system.h"
+#include "host/test_hooks.h"
 
 #include <utility>
 

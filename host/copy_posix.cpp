@@ -2,6 +2,7 @@
 // it can, and read and write through the caller's buffer do the rest.
 
 #include "host/posix_file.h"
+#include "host/test_hooks.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 // without a round trip through user memory.
 
 #include "host/file_system.h"
+#include "host/test_hooks.h"
 
 namespace dromlet::host {
 

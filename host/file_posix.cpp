@@ -20,7 +20,8 @@ bool isDirectory(const std::string& nativePath)
 }
 
 // Turns errno into the Windows code of the same failure; 0 for an errno
-// that has none.
+// that has none. Compat: errors carry Windows codes on POSIX as well, so
+// their texts are the same on both hosts.
 int windowsCode(int err, const std::string& nativeFile)
 {
     switch (err) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // The file operations the engine needs, behind one interface. The build picks
-// the backend: on POSIX file_posix.cpp, replacement_posix.cpp,
-// dir_search_posix.cpp and copy_posix.cpp; on Windows file_system_win32.cpp
-// and copy_win32.cpp.
+// the backend, one file per concern on each side: file_*.cpp (open files),
+// replacement_*.cpp (replacement files and folders written into),
+// dir_search_*.cpp (directory search) and copy_*.cpp, with * posix or win32.
+// What a test may change in them is in test_hooks.h; what an interrupt
+// does to their temporary files, in interrupts.h.
 //
 // Paths are 8-bit texts in the syntax the program chose (path_syntax.h); a
 // backend turns them into what its OS expects right before the call.
@@ -14,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,16 +75,6 @@ struct PieceCopied {
 // memory, and uses `buffer` only where the kernel refuses. The Win32 backend
 // reads and writes through `buffer`.
 PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> buffer);
-
-// Tests: `hook` runs at the start of every copyPiece until it is replaced or
-// cleared (null), so a test can stand in a slow file without the product
-// waiting anywhere.
-void setCopyPieceHook(std::function<void()> hook);
-
-namespace detail {
-// Runs the hook set above, if any; each backend's copyPiece calls it first.
-void runCopyPieceHook();
-} // namespace detail
 
 // Opens an existing regular file for reading only, shared with others for
 // reading and writing; a read-only file is fine. A folder or a device is
@@ -160,29 +151,6 @@ std::unique_ptr<Folder> openFolder(const std::string& path);
 // listed: "Invalid filename" for a missing one, "File access denied" for one
 // that may not be read, and so on. Returns when it can be listed.
 void checkListable(const std::string& folder);
-
-// Named temporary files (Windows, and file systems without unnamed files) are
-// removed when the process is interrupted. Installs, for each of Ctrl-C,
-// SIGTERM, SIGHUP and SIGQUIT whose handling is still the default, a handler
-// that removes them and then ends the process as the default would; on
-// Windows a console control handler does the same for Ctrl-C, Ctrl-Break and
-// the console's close, logoff and shutdown events. Called once at start-up.
-//
-// A front end that handles one of these itself (a stop flag the engine
-// unwinds on, which drops the temporary files on its way out) installs its
-// own handler after this call: it replaces this one for that signal (on
-// Windows, it runs first, and returning TRUE keeps this one from running).
-// Where that handler ends the process at once, it calls
-// removeTemporaryFiles() first.
-void installInterruptCleanup();
-
-// Removes every named temporary file that a live replacement holds. Safe in a
-// signal handler. The replacements themselves fail on commit afterwards.
-void removeTemporaryFiles() noexcept;
-
-// Tests: true makes replacements use named temporary files even where the
-// file system offers unnamed ones, as on a file system without them.
-void setNamedTemporariesOnly(bool named);
 
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;

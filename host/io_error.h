@@ -5,7 +5,7 @@
 
 namespace dromlet::host {
 
-// Windows error codes that the system's texts are chosen by. Both file
+// Compat: Windows error codes that the system's texts are chosen by. Both file
 // backends report these numbers, so an error reads the same on every host.
 inline constexpr int kErrFileNotFound = 2;
 inline constexpr int kErrPathNotFound = 3;
@@ -41,7 +41,7 @@ private:
 // number equals a code of the table.
 IoError unlistedError(int code);
 
-// The error box's full-stop rule: a "." is appended when the last byte comes
+// Compat: the error box's full-stop rule: a "." is appended when the last byte comes
 // after "." in byte order (a letter or digit does; ")", "!" and "." do not).
 std::string withFullStop(std::string text);
 

@@ -4,6 +4,7 @@
 
 #include "host/launcher.h"
 
+#include "host/command_line.h"
 #include "host/io_error.h"
 #include "host/posix_file.h"
 

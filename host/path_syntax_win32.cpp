@@ -1,23 +1,6 @@
 #include "host/path_syntax.h"
 
-#include <atomic>
-
 namespace dromlet::host {
-namespace {
-
-std::atomic<PathSyntax> syntax{PathSyntax::System};
-
-} // namespace
-
-void usePathSyntax(PathSyntax chosen)
-{
-    syntax = chosen;
-}
-
-PathSyntax pathSyntax()
-{
-    return syntax;
-}
 
 // Windows' own separator is the system's.
 char folderSeparator()

@@ -7,6 +7,7 @@
 #include "host/posix_file.h"
 #include "host/temporary_name.h"
 #include "host/temporary_registry.h"
+#include "host/test_hooks.h"
 
 #include <atomic>
 #include <cerrno>

@@ -29,7 +29,9 @@ public:
     // one. Another name of the same file (a hard link) is not. Never throws.
     virtual bool isEntry(const std::string& name, const std::string& path) = 0;
 
-    // The entry `name`, as errors name it.
+    // The entry `name`, as errors name it: the folder's text, which ends in
+    // its separator, one more separator and the name (Compat: the doubled
+    // "\" in front of a member's name; see container/FORMAT.md).
     virtual std::string pathOf(const std::string& name) const = 0;
 };
 

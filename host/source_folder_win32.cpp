@@ -49,6 +49,7 @@ public:
         return folderId(parent) == id_;
     }
 
+    // Compat: the doubled "\", as the packer always has.
     std::string pathOf(const std::string& name) const override { return text_ + "\\" + name; }
 
 private:

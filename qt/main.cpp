@@ -1,7 +1,7 @@
 // dromlet: the window program.
 
 #include "form/command_line.h"
-#include "host/file_system.h"
+#include "host/interrupts.h"
 #include "qt/main_window.h"
 #include "qt/settings_folder.h"
 

@@ -1,6 +1,8 @@
 #include "qt/main_window.h"
 
-#include "container/engine.h"
+#include "container/pack.h"
+#include "container/scan.h"
+#include "container/unpack.h"
 #include "form/controls.h"
 #include "form/event_pump.h"
 #include "form/settings_file.h"

@@ -1,6 +1,6 @@
 #include "qt/test_hooks.h"
 
-#include "form/fd_tool.h"
+#include "form/test_hooks.h"
 #include "qt/boxes.h"
 #include "qt/hotkey.h"
 

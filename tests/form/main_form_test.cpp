@@ -7,10 +7,12 @@
 #include "form/event_pump.h"
 #include "form/fd_tool.h"
 #include "form/main_form.h"
+#include "form/test_hooks.h"
 #include "host/file_system.h"
+#include "host/test_hooks.h"
 #include "host/launcher.h"
 #include "tests/form/fake_window.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

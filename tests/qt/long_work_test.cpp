@@ -6,6 +6,7 @@
 #include "container/messages.h"
 #include "form/main_form.h"
 #include "host/file_system.h"
+#include "host/test_hooks.h"
 #include "qt/boxes.h"
 #include "qt/main_window.h"
 #include "qt/test_hooks.h"

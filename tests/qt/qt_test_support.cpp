@@ -1,6 +1,7 @@
 #include "qt_test_support.h"
 
 #include "form/fd_tool.h"
+#include "form/test_hooks.h"
 #include "qt/boxes.h"
 
 #include <QFile>

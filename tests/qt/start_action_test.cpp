@@ -4,6 +4,7 @@
 
 #include "container/messages.h"
 #include "form/fd_tool.h"
+#include "form/test_hooks.h"
 #include "qt/boxes.h"
 #include "qt/main_window.h"
 #include "qt/test_hooks.h"

@@ -21,8 +21,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     } else {
         while (*line && *line != ' ' && *line != '\t') ++line;
     }
-    report += "\n{" + std::string(line) + "}\n";
-    for (int i = 1; i < __argc; ++i) report += "[" + std::string(__argv[i]) + "]\n";
+    // Appended piece by piece: `"[" + std::string&&` makes MinGW's GCC 12 warn
+    // of an overlapping copy that cannot happen.
+    report.append("\n{").append(line).append("}\n");
+    for (int i = 1; i < __argc; ++i) report.append("[").append(__argv[i]).append("]\n");
 
     std::string folder(MAX_PATH, '\0');
     folder.resize(::GetModuleFileNameA(nullptr, folder.data(), MAX_PATH));

@@ -3,7 +3,7 @@
 // record by record.
 
 #include "container/record_reader.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

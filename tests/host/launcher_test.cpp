@@ -2,9 +2,10 @@
 // its arguments by, and the POSIX start that looks it up on PATH, runs it in
 // its folder and reports a start that fails.
 
+#include "host/command_line.h"
 #include "host/io_error.h"
 #include "host/launcher.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,10 @@ TEST(QuoteArgument, SplitsBackWhole)
 {
     const Args hard = {"new phone.fir", "", "tab\there", "say \"hi\"", "ends in \\", "\\\"", "a\\\\ b", "\""};
     std::string text;
-    for (const std::string& argument : hard) text += " " + quoteArgument(argument);
+    for (const std::string& argument : hard) {
+        text += ' ';
+        text += quoteArgument(argument);
+    }
     EXPECT_EQ(splitCommandLine(text), hard);
 }
 

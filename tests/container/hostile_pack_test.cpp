@@ -6,8 +6,10 @@
 #include "container/messages.h"
 #include "container/start_action.h"
 #include "host/file_system.h"
+#include "host/interrupts.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "host/test_hooks.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

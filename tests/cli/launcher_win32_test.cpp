@@ -4,23 +4,20 @@
 
 #include "host/io_error.h"
 #include "host/launcher.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#ifdef _WIN32
 #include <windows.h>
-#endif
 
 namespace dromlet {
 namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
 // Puts a folder in front of the process's PATH for one scope.
 class PathInFront {
 public:
@@ -53,13 +50,9 @@ std::string readSharingDelete(const std::string& path)
     ::CloseHandle(file);
     return read ? std::string(buffer, got) : "cannot read";
 }
-#endif
 
 TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheGivenFolder)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: the POSIX start has a test of its own";
-#else
     test::TempDir dir;
     test::writeFile(dir.at("in put.fir"), test::ContainerBuilder().signature().member("done.txt", "abc").bytes());
     fs::create_directory(dir.at("out folder"));
@@ -82,21 +75,16 @@ TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheGivenFolder)
     }
     ::FindCloseChangeNotification(change);
     EXPECT_EQ(readSharingDelete(dir.at("out folder/done.txt")), "abc");
-#endif
 }
 
 TEST(OpenProgramWin32, ProgramFoundNowhereIsFileNotFound)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: the POSIX start has a test of its own";
-#else
     try {
         host::openProgram("no-such-program-anywhere.exe", " a b", "");
         ADD_FAILURE() << "started";
     } catch (const host::IoError& error) {
         EXPECT_EQ(error.code(), host::kErrFileNotFound);
     }
-#endif
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-// What the Win32 backend of the host layer adds to the shared contract: a
+// What the Win32 backend of the host layer adds to the shared contract (built
+// on Windows only): a
 // file written by unpacking is always a file on disk, never a device, a
 // stream of another file, or a hidden or system file replaced.
 
+#include "host/ansi_names_win32.h"
 #include "host/file_system.h"
+#include "host/interrupts.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +18,7 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#include "host/ansi_names_win32.h"
-
 #include <windows.h>
-#endif
 
 namespace dromlet {
 namespace {
@@ -35,9 +34,6 @@ int replacementErrorCode(const std::string& target)
 
 TEST(HostReplacementWin32, NamesWindowsSendsToADeviceOrAStreamAreInvalid)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: on POSIX these are ordinary file names";
-#endif
     TempDir dir;
     std::filesystem::create_directory(dir.at("sub"));
     writeFile(dir.at("data.bin"), "kept");
@@ -55,25 +51,8 @@ TEST(HostReplacementWin32, NamesWindowsSendsToADeviceOrAStreamAreInvalid)
     EXPECT_EQ(readFile(dir.at("data.bin")), "kept");
 }
 
-TEST(HostReplacement, NamesCloseToDeviceNamesAreOrdinaryFiles)
-{
-    TempDir dir;
-    const std::vector<std::string> names = {"AUX1", "COM10", "CONSOLE", "LPT", "nul_", "xcon.txt"};
-    for (const auto& name : names) {
-        const auto replacement = host::createReplacement(dir.path() + "\\" + name);
-        replacement->file().write(name.data(), name.size());
-        replacement->commit();
-        EXPECT_EQ(readFile(dir.at(name)), name);
-    }
-    // No temporary file is left behind.
-    EXPECT_EQ(dir.names().size(), names.size());
-}
-
 TEST(HostReplacementWin32, HiddenOrSystemFileIsNotReplaced)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: POSIX has no hidden or system attribute";
-#else
     TempDir dir;
     for (const DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
         const std::string path = dir.at("marked" + std::to_string(attribute));
@@ -84,26 +63,18 @@ TEST(HostReplacementWin32, HiddenOrSystemFileIsNotReplaced)
         ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     EXPECT_EQ(dir.names().size(), 2u);
-#endif
 }
 
 TEST(HostReplacementWin32, NullDeviceTakesTheBytesDirectly)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: the POSIX null device is tested with the pack table";
-#else
     const auto replacement = host::createReplacement("NUL");
     EXPECT_EQ(replacement->file().write("abc", 3), 3u);
     replacement->commit();
     EXPECT_FALSE(replacement->replaced());
-#endif
 }
 
 TEST(HostFolderWin32, NoStepGoesThroughAReparsePoint)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: POSIX links are in the hostile unpack table";
-#else
     TempDir dir;
     std::filesystem::create_directories(dir.at("dest"));
     std::filesystem::create_directories(dir.at("private"));
@@ -117,14 +88,10 @@ TEST(HostFolderWin32, NoStepGoesThroughAReparsePoint)
     EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg\\app.conf"); }), host::kErrAccessDenied);
     EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg"); }), host::kErrAccessDenied);
     EXPECT_TRUE(std::filesystem::is_empty(dir.at("private")));
-#endif
 }
 
 TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: POSIX signals are tested with a child process";
-#else
     // What the console control handler does before the process ends: the
     // temporary file, shared for deletion, goes once its handle is closed.
     TempDir dir;
@@ -136,10 +103,8 @@ TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
     EXPECT_NE(test::errorCodeOf([&] { replacement->commit(); }), 0);
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
-#endif
 }
 
-#ifdef _WIN32
 // Whether the ANSI code page is one the name cases below are written for:
 // an English (1252) or a Russian (1251) system. Wine takes it from the
 // locale it runs in.
@@ -147,13 +112,9 @@ bool westernOrCyrillicCodePage()
 {
     return ::GetACP() == 1252 || ::GetACP() == 1251;
 }
-#endif
 
 TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: POSIX names are bytes";
-#else
     if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
     struct Case {
         std::wstring wide;
@@ -186,14 +147,10 @@ TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)
     }
     EXPECT_EQ(host::widePath("\\\\?\\C:\\long\\way"), std::optional<std::wstring>(L"\\\\?\\C:\\long\\way"));
     EXPECT_EQ(host::widePath("C:\\any*.txt"), std::nullopt);
-#endif
 }
 
 TEST(HostDirSearchWin32, NameTheCodePageCannotHoldIsListedToBeRefusedByName)
 {
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only: POSIX names are bytes";
-#else
     if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
     TempDir dir;
     const std::wstring folder = *host::widePath(dir.path());
@@ -229,7 +186,6 @@ TEST(HostDirSearchWin32, NameTheCodePageCannotHoldIsListedToBeRefusedByName)
         EXPECT_FALSE(host::regularFileSize(path));
     }
     EXPECT_EQ(readFile(dir.at("plain.txt")), "plain");
-#endif
 }
 
 } // namespace

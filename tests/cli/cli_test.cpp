@@ -5,7 +5,7 @@
 #include "cli/text_format.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,10 @@ protected:
     FirRun fir(const std::vector<std::string>& args, const Redirection& redirection = {})
     {
         std::string command = shellQuoted(kFir);
-        for (const auto& arg : args) command += " " + shellQuoted(arg);
+        for (const auto& arg : args) {
+            command += ' ';
+            command += shellQuoted(arg);
+        }
         const std::string out = redirection.out.empty() ? streams_.at("out") : redirection.out;
         const std::string err = redirection.err.empty() ? streams_.at("err") : redirection.err;
         writeFile(streams_.at("out"), "");
@@ -500,7 +503,9 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         for (const std::string& file : c.files) writeFile(dir_.at("src/" + file), "");
         std::filesystem::remove(dir_.at("p.fir"));
         const FirRun packed = fir({"pack", dir_.at("src"), dir_.at("p.fir")});
-        if (c.status == 0) ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+        if (c.status == 0) {
+            ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+        }
         const FirRun run = fir({"verify", dir_.at("c.fir"), dir_.at("src")});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(packed.status, c.status);
@@ -510,9 +515,10 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
             continue;
         }
         EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.verifyOut) << run.out;
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(packed.err, "fir: " + dir_.at("p.fir") + ": " +
                                       host::withFullStop(c.verifyOut.substr(12, c.verifyOut.size() - 13)) + "\n");
+        }
     }
 
     // A hard link of the container is another file of the folder, packed as
@@ -724,8 +730,9 @@ TEST_F(Fir, AFailedWriteOfEitherStreamExitsWithTwo)
     for (const Case& c : cases) {
         const FirRun run = fir(c.args, c.redirection);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
-        if (c.redirection.err.empty())
+        if (c.redirection.err.empty()) {
             EXPECT_EQ(run.err, "fir: standard output: " + reason + ".\n") << testing::PrintToString(c.args);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
-#include "container/engine.h"
 #include "container/messages.h"
+#include "container/pack.h"
+#include "container/scan.h"
+#include "container/unpack.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "container/engine.h"
+#include "container/feedback.h"
 
 #include <cstdint>
 #include <functional>

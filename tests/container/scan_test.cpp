@@ -1,5 +1,5 @@
-#include "container/engine.h"
-#include "tests/test_support.h"
+#include "container/scan.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

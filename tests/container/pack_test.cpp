@@ -1,7 +1,8 @@
-#include "container/engine.h"
 #include "container/messages.h"
+#include "container/pack.h"
+#include "container/scan.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,9 @@ TEST(PackFiles, ErrorsStopThePackAndLeaveTheEarlierContainer)
             const std::vector<std::string> left =
                 earlier ? std::vector<std::string>{"first.bin", "out.fir"} : std::vector<std::string>{"first.bin"};
             EXPECT_EQ(dir.names(), left) << c.row;
-            if (earlier) EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+            if (earlier) {
+                EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
+            }
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "host/file_system.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +201,20 @@ TEST(HostReplacement, DroppedNewTargetSparesAFileThatTookItsName)
     std::filesystem::rename(dir.at("other"), target);
     replacement.reset();
     EXPECT_EQ(readFile(target), "someone else's");
+}
+
+TEST(HostReplacement, NamesCloseToDeviceNamesAreOrdinaryFiles)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {"AUX1", "COM10", "CONSOLE", "LPT", "nul_", "xcon.txt"};
+    for (const auto& name : names) {
+        const auto replacement = host::createReplacement(dir.path() + "\\" + name);
+        replacement->file().write(name.data(), name.size());
+        replacement->commit();
+        EXPECT_EQ(readFile(dir.at(name)), name);
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(dir.names().size(), names.size());
 }
 
 TEST(HostReplacement, RefusesAFolderAndAMissingFolder)

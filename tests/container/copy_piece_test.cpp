@@ -4,7 +4,8 @@
 
 #include "container/data_copy.h"
 #include "host/file_system.h"
-#include "tests/test_support.h"
+#include "host/test_hooks.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // how unpacking must end, and every row checks that nothing landed outside
 // the chosen folder and that no file already there was harmed.
 
-#include "container/engine.h"
 #include "container/messages.h"
+#include "container/unpack.h"
 #include "host/io_error.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// The folder scan: the names of a folder's files, as the packer takes them.
+
+#include "container/feedback.h"
+#include "container/file_list.h"
+
+#include <string>
+
+namespace dromlet {
+
+// Appends the names found under `folder` (which ends in "\") to `list`, in
+// listing order, descending into subfolders whose names do not begin with
+// "." at the point where they are listed. A folder that cannot be listed
+// adds nothing.
+// Between entries it lets messages through and stops early when asked to.
+void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
+
+} // namespace dromlet

@@ -1,0 +1,25 @@
+#pragma once
+
+// The unpacker: a container's members written back as files. The container
+// format, and what the unpacker refuses, is described in FORMAT.md.
+
+#include "container/feedback.h"
+
+#include <functional>
+#include <string>
+
+namespace dromlet {
+
+// Tells, by its stored `FileName`, whether a member is to be unpacked.
+using MemberChoice = std::function<bool(const std::string& fileName)>;
+
+// Recreates each member of `container` (opened for reading only), every
+// record but the signature, as folder + separator + its name (an empty member
+// as an empty file). No step of the name is taken
+// through a link inside the folder. With `chosen`, only the members it
+// chooses are written, with the same rules; the others are passed over, their
+// names unchecked, and the container is still read to its end.
+Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
+                   const MemberChoice& chosen = {});
+
+} // namespace dromlet

@@ -1,0 +1,80 @@
+// Directory search and the check that a folder can be listed, on Windows.
+
+#include "host/ansi_names_win32.h"
+#include "host/file_system.h"
+#include "host/win32_file.h"
+
+namespace dromlet::host {
+namespace {
+
+using win32::fail;
+
+// An entry as the search lists it. A name the ANSI code page cannot hold
+// keeps a "?" for each character it cannot hold, and is never listed as a
+// folder: nothing can be opened by that name, so the pack that meets it
+// stops on it by name rather than leaving it or its files out.
+DirEntry listed(const WIN32_FIND_DATAW& data)
+{
+    AnsiName name = ansiName(data.cFileName);
+    DWORD attributes = data.dwFileAttributes;
+    if (!name.exact) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+    return {std::move(name.text), attributes};
+}
+
+class Win32DirSearch final : public DirSearch {
+public:
+    explicit Win32DirSearch(HANDLE handle) : handle_(handle) {}
+    ~Win32DirSearch() override { ::FindClose(handle_); }
+
+    bool next(DirEntry& entry) override
+    {
+        WIN32_FIND_DATAW data{};
+        if (!::FindNextFileW(handle_, &data)) return false;
+        entry = listed(data);
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+} // namespace
+
+void checkListable(const std::string& folder)
+{
+    // Named as the user gave it, without the separator the start action
+    // appended.
+    std::string shown = folder;
+    if (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
+    const auto wideFolder = widePath(folder);
+    if (!wideFolder) fail(ERROR_PATH_NOT_FOUND, shown);
+    WIN32_FIND_DATAW data{};
+    const HANDLE handle = ::FindFirstFileW((*wideFolder + L"*.*").c_str(), &data);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::FindClose(handle);
+        return;
+    }
+    // The root of an empty drive lists nothing, and can be listed. A file
+    // where the folder should be is a missing folder, as on POSIX.
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;
+    if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND, shown);
+    fail(code, shown);
+}
+
+std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
+{
+    // Only the last step may hold wildcards: the folder before it must name
+    // one folder exactly.
+    const std::size_t maskStart = pattern.find_last_of("\\/") == std::string::npos ? 0 : pattern.find_last_of("\\/") + 1;
+    const auto folder = widePath(pattern.substr(0, maskStart));
+    const auto mask = exactWide(pattern.substr(maskStart));
+    if (!folder || !mask) return nullptr;
+    WIN32_FIND_DATAW data{};
+    const HANDLE handle = ::FindFirstFileW((*folder + *mask).c_str(), &data);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    first = listed(data);
+    return std::make_unique<Win32DirSearch>(handle);
+}
+
+} // namespace dromlet::host

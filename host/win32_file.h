@@ -1,0 +1,58 @@
+#pragma once
+
+// What the files of the Win32 backend share: the open file, the one place a
+// Windows error becomes an IoError, and the wide forms of the program's
+// 8-bit paths. Private to host/: the engine sees only file_system.h.
+//
+// Names are the ANSI code page's bytes, exactly as the container stores
+// them; every file is reached through the wide ("W") calls with the name
+// converted exactly (see ansi_names_win32.h). A name that cannot be
+// converted exactly names no file: it is an invalid file name.
+
+#include "host/file_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <windows.h>
+
+namespace dromlet::host::win32 {
+
+// Throws the IoError of the Windows error `code`, naming `path`.
+[[noreturn]] void fail(DWORD code, const std::string& path);
+
+// fail() with the calling thread's last error.
+[[noreturn]] void failLast(const std::string& path);
+
+// `path` for the wide calls; a path that names no file exactly fails as an
+// invalid file name.
+std::wstring wide(const std::string& path);
+
+// For the calls that report a failure rather than throw: a path that names
+// no file exactly is given to the system as one that does not exist.
+std::wstring wideOrNone(const std::string& path);
+
+// CreateFileW of `path`, shared for reading and writing; throws on failure.
+HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition);
+
+class Win32File final : public File {
+public:
+    // `path` is what errors name: the file's own, or the target of a
+    // replacement.
+    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    ~Win32File() override;
+
+    std::size_t read(void* buffer, std::size_t count) override;
+    std::size_t write(const void* buffer, std::size_t count) override;
+    std::uint64_t size() override;
+    void seek(std::uint64_t offset) override;
+    FileId id() override;
+    void close() override;
+
+private:
+    HANDLE handle_;
+    std::string path_;
+};
+
+} // namespace dromlet::host::win32
