@@ -4,7 +4,7 @@
 #include "form/main_form.h"
 #include "form/settings_file.h"
 #include "tests/form/fake_window.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
