@@ -136,8 +136,8 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-// Prints the engine's messages and the verbose and progress lines, and hands
-// the engine Ctrl-C. The engine's failure messages name `container`, the
+// Prints the verbose and progress lines, hands the engine Ctrl-C, and tells
+// how the work ended. The engine's failure messages name `container`, the
 // file they are about.
 class Reporter {
 public:
@@ -149,7 +149,6 @@ public:
     Feedback feedback()
     {
         Feedback feedback;
-        feedback.message = [this](const std::string& text) { last_ = text; };
         feedback.stopRequested = interruptRequested;
         feedback.member = [this](const std::string& name, std::uint64_t size) {
             if (!verbose_) return;
@@ -170,18 +169,17 @@ public:
 
     void clearProgress() { progress_.clear(); }
 
-    // Successes go to standard output, failures to standard error. The
-    // caller tells which by the outcome, so the text is kept until then. A
-    // stop asked for by the user needs no words.
-    int finish(Outcome outcome)
+    // Successes go to standard output, failures to standard error. A stop
+    // asked for by the user needs no words.
+    int finish(const Result& result)
     {
         progress_.clear();
-        switch (outcome) {
+        switch (result.outcome) {
         case Outcome::Done:
-            if (!last_.empty()) put(stdout, engineMessage(escapeControls(last_)) + "\n", true);
+            if (!result.message.empty()) put(stdout, engineMessage(escapeControls(result.message)) + "\n", true);
             return kExitSuccess;
-        case Outcome::Stopped:
-            if (!last_.empty()) printError(container_, last_);
+        case Outcome::Failed:
+            printError(container_, result.message);
             return kExitStopped;
         case Outcome::Interrupted: break;
         }
@@ -192,7 +190,6 @@ private:
     bool verbose_;
     std::string container_;
     Progress progress_;
-    std::string last_;
 };
 
 void requireWords(const Options& options, std::size_t count)
@@ -233,9 +230,9 @@ int unpack(const Options& options)
         };
     }
     Reporter reporter(options.verbose, options.words[1]);
-    const Outcome outcome = *unpackFolder(options.words[1], options.words[2], reporter.feedback(), chosen);
-    const int status = reporter.finish(outcome);
-    if (outcome != Outcome::Done) return status;
+    const Result result = *unpackFolder(options.words[1], options.words[2], reporter.feedback(), chosen);
+    const int status = reporter.finish(result);
+    if (result.outcome != Outcome::Done) return status;
     // Only a container read to its end tells that a name is not in it.
     bool missing = false;
     std::set<std::string> told;
@@ -264,7 +261,7 @@ int list(const Options& options)
     std::vector<RecordInfo> records;
     bool first = true;
     if (options.json) put(stdout, "[");
-    const Outcome outcome = listRecords(
+    const Result result = listRecords(
         options.words[1],
         [&](const RecordInfo& record) {
             if (interruptRequested()) throw Interrupted{};
@@ -274,13 +271,12 @@ int list(const Options& options)
             }
             put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : listLine(record));
             first = false;
-        },
-        reporter.feedback());
+        });
     if (options.json) put(stdout, first ? "]\n" : "\n]\n");
     // What could be read of a damaged container is shown as well.
     if (table) put(stdout, listTable(records));
     flush(stdout);
-    return reporter.finish(outcome);
+    return reporter.finish(result);
 }
 
 // Findings as they are found, then the summary: lines, or one JSON object

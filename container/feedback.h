@@ -1,14 +1,14 @@
 #pragma once
 
-// What the engine's long operations (scan, pack, unpack, list, verify) tell
-// their front end, and how it lets them know to stop. The engine knows no
-// window: the front end hands in its message box and its way of letting
-// pending messages through.
+// What the engine's long operations (scan, pack, unpack, verify) tell their
+// front end while they work, and how it lets them know to stop. The engine
+// knows no window: the front end hands in its way of letting pending events
+// through. How an operation ended comes back as its Result (result.h).
 //
 // A failure the engine detects itself (a short read or write, a damaged
-// container, a member too large) ends the operation with a message and the
-// result Outcome::Stopped. Every other input/output failure throws
-// host::IoError; files are closed on every way out.
+// container, a member too large) ends the operation with Outcome::Failed and
+// its message. Every other input/output failure throws host::IoError; files
+// are closed on every way out.
 
 #include <cstdint>
 #include <functional>
@@ -16,21 +16,13 @@
 
 namespace dromlet {
 
-enum class Outcome {
-    Done,     // ended with the success message
-    Stopped,  // ended with one of the engine's failure messages
-    Interrupted,  // the front end asked to stop; no message was shown
-};
-
 struct Feedback {
-    // The modal message box. Required.
-    std::function<void(const std::string& text)> message;
-    // Lets the front end process pending messages: called between directory
+    // Lets the front end process pending events: called between directory
     // entries, between members and between pieces of a member's data, so a
     // front end that pays for each call lets them through only every few
     // milliseconds. Optional.
-    std::function<void()> processMessages;
-    // Asked right after each processMessages call; true stops the work with
+    std::function<void()> pumpEvents;
+    // Asked right after each pumpEvents call; true stops the work with
     // Outcome::Interrupted. A pack then leaves no container, an unpack no
     // partial member. Optional.
     std::function<bool()> stopRequested;
@@ -51,10 +43,10 @@ struct Feedback {
     // Called as the work advances, with the bytes done so far. Optional.
     std::function<void(std::uint64_t bytes)> progress;
 
-    // Lets messages through, then tells whether to stop.
+    // Lets events through, then tells whether to stop.
     bool shouldStop() const
     {
-        if (processMessages) processMessages();
+        if (pumpEvents) pumpEvents();
         return stopRequested && stopRequested();
     }
 };

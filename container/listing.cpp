@@ -6,17 +6,16 @@
 
 namespace dromlet {
 
-Outcome listRecords(const std::string& containerPath, const std::function<void(const RecordInfo&)>& onRecord,
-                    const Feedback& feedback)
+Result listRecords(const std::string& containerPath, const std::function<void(const RecordInfo&)>& onRecord)
 {
     const auto container = host::openForReading(containerPath);
     RecordReader reader(*container);
     FirEntryHeader record;
     for (;;) {
         switch (reader.next(record)) {
-        case RecordReader::Status::End: container->close(); return Outcome::Done;
-        case RecordReader::Status::Damaged: feedback.message(messages::kDamaged); return Outcome::Stopped;
-        case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
+        case RecordReader::Status::End: container->close(); return Result::done();
+        case RecordReader::Status::Damaged: return Result::failed(messages::kDamaged);
+        case RecordReader::Status::DataShort: return Result::failed(messages::kReadError);
         case RecordReader::Status::Record: break;
         }
         onRecord({reader.recordOffset(), record.size(), record.kindText(), record.identText(), record.fileNameText(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "container/feedback.h"
+#include "container/result.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,9 +18,8 @@ struct RecordInfo {
 };
 
 // Reads the records of `container` in file order without touching their data.
-// A damaged or short container ends with the same message as unpacking and
-// Outcome::Stopped; a whole one ends without a message.
-Outcome listRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord,
-                    const Feedback& feedback);
+// A damaged or short container fails with the same message as unpacking; a
+// whole one is done without a message.
+Result listRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord);
 
 } // namespace dromlet

@@ -18,14 +18,14 @@ Outcome listMembers(const std::string& containerPath,
         switch (reader.next(header)) {
         case RecordReader::Status::End: container->close(); return Outcome::Done;
         case RecordReader::Status::Damaged:
-        case RecordReader::Status::DataShort: return Outcome::Stopped;
+        case RecordReader::Status::DataShort: return Outcome::Failed;
         case RecordReader::Status::Record: break;
         }
         reader.skipData();
         if (!isSignature(header)) {
             // The unpack checks a name as it comes to it, the same way.
             const std::string name = header.fileNameText();
-            if (host::relativeNameRefusal(name, host::NameRules::Portable)) return Outcome::Stopped;
+            if (host::relativeNameRefusal(name, host::NameRules::Portable)) return Outcome::Failed;
             onMember(name, static_cast<std::uint64_t>(header.size()));
         }
         if (stop && stop()) return Outcome::Interrupted;

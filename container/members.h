@@ -3,7 +3,7 @@
 // The members an unpack of a container would write, read without writing
 // anything: what the window lists before the user starts an unpack.
 
-#include "container/feedback.h"
+#include "container/result.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,7 @@ namespace dromlet {
 // record but the signature, an empty member too. Only the records are read,
 // never the data. The reading ends with
 // - Outcome::Done at the end of a whole container;
-// - Outcome::Stopped where an unpack would stop: at damage, at data running
+// - Outcome::Failed where an unpack would stop: at damage, at data running
 //   past the end of the file, or at a member whose name unpacking refuses.
 //   No message is given: what was read has been passed on;
 // - Outcome::Interrupted when `stop`, asked after each record, says so.

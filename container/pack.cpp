@@ -19,25 +19,19 @@ bool writeRecord(host::File& file, const FirEntryHeader& record)
 
 } // namespace
 
-Outcome PackFiles(const std::string& folderText, const std::string& containerPath, const FileList& list,
-                  const Feedback& feedback)
+Result PackFiles(const std::string& folderText, const std::string& containerPath, const FileList& list,
+                 const Feedback& feedback)
 {
     const auto folder = host::openSourceFolder(folderText);
     PackRecords records(*folder, containerPath, list);
-    if (records.stop()) {
-        feedback.message(*records.stop());
-        return Outcome::Stopped;
-    }
+    if (records.stop()) return Result::failed(*records.stop());
 
     // The container is written beside its target and takes its name only
     // once complete: every other way out leaves the earlier one as it was.
     const auto output = host::createReplacement(containerPath);
     host::File& container = output->file();
 
-    if (!writeRecord(container, records.record())) {
-        feedback.message(messages::kWriteError);
-        return Outcome::Stopped;
-    }
+    if (!writeRecord(container, records.record())) return Result::failed(messages::kWriteError);
 
     if (feedback.total) feedback.total(records.total());
     std::vector<char> buffer(kCopyBufferSize);
@@ -50,34 +44,27 @@ Outcome PackFiles(const std::string& folderText, const std::string& containerPat
     // Compat: row 0 is the folder's ".." (at the root of a drive its first
     // entry) and is never packed.
     for (int i = 1; i < list.count(); ++i) {
-        if (feedback.shouldStop()) return Outcome::Interrupted;
+        if (feedback.shouldStop()) return Result::interrupted();
         if (records.passesOver(i)) continue;
         if (feedback.packing) feedback.packing(i);
         const std::string row = list.row(i);
         const auto member = folder->openForReading(row);
 
         const std::uint64_t size = member->size();
-        if (const auto stop = records.fillMember(i, row, size)) {
-            feedback.message(*stop);
-            return Outcome::Stopped;
-        }
+        if (const auto stop = records.fillMember(i, row, size)) return Result::failed(*stop);
         if (feedback.member) feedback.member(row, size);
         switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
-        case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
-        case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
-        case CopyResult::Interrupted: return Outcome::Interrupted;
+        case CopyResult::ShortRead: return Result::failed(messages::kReadError);
+        case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
+        case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
         copied += size;
         member->close();
     }
-    if (writer.flush() != CopyResult::Complete) {
-        feedback.message(messages::kWriteError);
-        return Outcome::Stopped;
-    }
+    if (writer.flush() != CopyResult::Complete) return Result::failed(messages::kWriteError);
     output->commit();
-    feedback.message(messages::kPacked);
-    return Outcome::Done;
+    return Result::done(messages::kPacked);
 }
 
 } // namespace dromlet

@@ -5,6 +5,7 @@
 
 #include "container/feedback.h"
 #include "container/file_list.h"
+#include "container/result.h"
 
 #include <string>
 
@@ -17,9 +18,9 @@ namespace dromlet {
 // the earlier one as it was. The row that is the container's own entry is
 // passed over (another name of the same file is packed). Before anything is
 // written, a name holding "\" throws "Invalid filename" naming the file, and
-// a name too long for `FileName` or two names Windows takes as one stop the
-// pack with a message.
-Outcome PackFiles(const std::string& folder, const std::string& container, const FileList& list,
-                  const Feedback& feedback);
+// a name too long for `FileName` or two names Windows takes as one fail the
+// pack. Done comes with the success message.
+Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
+                 const Feedback& feedback);
 
 } // namespace dromlet

@@ -29,17 +29,17 @@ std::string scanForPack(const std::string& folder, FileList& list, const Feedbac
     return scanned;
 }
 
-std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
-                                  const Feedback& feedback)
+std::optional<Result> packFolder(const std::string& container, const std::string& folder, FileList& list,
+                                 const Feedback& feedback)
 {
     if (isBlank(container) || isBlank(folder)) return std::nullopt;
     const std::string scanned = scanForPack(folder, list, feedback);
-    if (feedback.stopRequested && feedback.stopRequested()) return Outcome::Interrupted;
+    if (feedback.stopRequested && feedback.stopRequested()) return Result::interrupted();
     return PackFiles(scanned, container, list, feedback);
 }
 
-std::optional<Outcome> unpackFolder(const std::string& container, const std::string& folder,
-                                    const Feedback& feedback, const MemberChoice& chosen)
+std::optional<Result> unpackFolder(const std::string& container, const std::string& folder,
+                                   const Feedback& feedback, const MemberChoice& chosen)
 {
     if (isBlank(container) || isBlank(folder)) return std::nullopt;
     return UnpackFile(container, folder, feedback, chosen);

@@ -7,6 +7,7 @@
 
 #include "container/feedback.h"
 #include "container/file_list.h"
+#include "container/result.h"
 #include "container/unpack.h"
 
 #include <optional>
@@ -30,13 +31,13 @@ std::string scanForPack(const std::string& folder, FileList& list, const Feedbac
 // rows into `container`. A folder that cannot be listed (missing, not a
 // folder, not readable) throws its host::IoError before anything is
 // written. Does nothing, and returns nothing, when either text is blank.
-std::optional<Outcome> packFolder(const std::string& container, const std::string& folder, FileList& list,
-                                  const Feedback& feedback);
+std::optional<Result> packFolder(const std::string& container, const std::string& folder, FileList& list,
+                                 const Feedback& feedback);
 
 // Unpacks `container` into `folder`, taken as it stands; with `chosen`, only
 // the members it chooses (see UnpackFile). Does nothing, and returns nothing,
 // when either text is blank.
-std::optional<Outcome> unpackFolder(const std::string& container, const std::string& folder,
-                                    const Feedback& feedback, const MemberChoice& chosen = {});
+std::optional<Result> unpackFolder(const std::string& container, const std::string& folder,
+                                   const Feedback& feedback, const MemberChoice& chosen = {});
 
 } // namespace dromlet

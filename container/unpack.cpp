@@ -13,8 +13,8 @@
 
 namespace dromlet {
 
-Outcome UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
-                   const MemberChoice& chosen)
+Result UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
+                  const MemberChoice& chosen)
 {
     const auto container = host::openForReading(containerPath);
     // Opened at the first member that makes a file, so that a container
@@ -42,16 +42,15 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         case RecordReader::Status::End:
             container->close();
             if (feedback.progress) feedback.progress(length);
-            feedback.message(messages::kUnpacked);
-            return Outcome::Done;
-        case RecordReader::Status::Damaged: feedback.message(messages::kDamaged); return Outcome::Stopped;
-        case RecordReader::Status::DataShort: feedback.message(messages::kReadError); return Outcome::Stopped;
+            return Result::done(messages::kUnpacked);
+        case RecordReader::Status::Damaged: return Result::failed(messages::kDamaged);
+        case RecordReader::Status::DataShort: return Result::failed(messages::kReadError);
         case RecordReader::Status::Record: break;
         }
         // Every record makes a file, an empty member an empty one, except the
         // signature.
         const auto size = static_cast<std::uint64_t>(record.size());
-        if (feedback.shouldStop()) return Outcome::Interrupted;
+        if (feedback.shouldStop()) return Result::interrupted();
         if (!recordMakesFile(record)) continue;
 
         const std::string name = record.fileNameText();
@@ -68,16 +67,14 @@ Outcome UnpackFile(const std::string& containerPath, const std::string& folder, 
         if (!destination) destination = host::openFolder(folder);
         const auto output = destination->createReplacement(name);
         const std::span<const char> readAhead = reader.takeData(size);
-        if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size()) {
-            feedback.message(messages::kWriteError);
-            return Outcome::Stopped;
-        }
+        if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size())
+            return Result::failed(messages::kWriteError);
         fromReadAhead = readAhead.size();
-        if (!readAhead.empty() && !progress(0)) return Outcome::Interrupted;
+        if (!readAhead.empty() && !progress(0)) return Result::interrupted();
         switch (copyData(*container, output->file(), size - readAhead.size(), buffer, progress)) {
-        case CopyResult::ShortRead: feedback.message(messages::kReadError); return Outcome::Stopped;
-        case CopyResult::ShortWrite: feedback.message(messages::kWriteError); return Outcome::Stopped;
-        case CopyResult::Interrupted: return Outcome::Interrupted;
+        case CopyResult::ShortRead: return Result::failed(messages::kReadError);
+        case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
+        case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
         fromReadAhead = 0;

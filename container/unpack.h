@@ -4,6 +4,7 @@
 // format, and what the unpacker refuses, is described in FORMAT.md.
 
 #include "container/feedback.h"
+#include "container/result.h"
 
 #include <functional>
 #include <string>
@@ -18,8 +19,10 @@ using MemberChoice = std::function<bool(const std::string& fileName)>;
 // as an empty file). No step of the name is taken
 // through a link inside the folder. With `chosen`, only the members it
 // chooses are written, with the same rules; the others are passed over, their
-// names unchecked, and the container is still read to its end.
-Outcome UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
-                   const MemberChoice& chosen = {});
+// names unchecked, and the container is still read to its end. Done comes
+// with the success message; a damaged container or a short read or write
+// fails with its message.
+Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
+                  const MemberChoice& chosen = {});
 
 } // namespace dromlet

@@ -6,6 +6,7 @@
 // words them.
 
 #include "container/feedback.h"
+#include "container/result.h"
 #include "host/path_safety.h"
 
 #include <cstdint>

@@ -61,8 +61,8 @@ private:
 
 // One pack or unpack as the window shows it: the busy cursor for its length
 // (the error path included), the progress bar, the row being packed, and the
-// window's events let through. Every message of the engine ends the
-// operation, so its box gets the normal cursor.
+// window's events let through. How it ended is told once it is over, with
+// the normal cursor and every file it opened closed.
 class Work {
 public:
     // `showFolder` puts the pack folder, as it is scanned, into its edit.
@@ -84,12 +84,7 @@ public:
     Feedback feedback()
     {
         Feedback feedback;
-        feedback.message = [this](const std::string& text) {
-            showRow();
-            setCursor(false);
-            window_.showMessage(text);
-        };
-        feedback.processMessages = [this] { pump_(); };
+        feedback.pumpEvents = [this] { pump_(); };
         feedback.stopRequested = [this] { return stopAsked_; };
         feedback.scanning = showFolder_;
         // Selecting a row costs the window some work: it is done only when the
@@ -135,6 +130,13 @@ private:
     bool cursor_ = false;
 };
 
+// The engine's message in a box; a stop asked for by the user is told by the
+// form's own words.
+void tell(FrontEnd& window, const Result& result)
+{
+    window.showMessage(result.outcome == Outcome::Interrupted ? std::string(kStopped) : result.message);
+}
+
 } // namespace
 
 void MainForm::startAction()
@@ -155,15 +157,16 @@ void MainForm::startAction()
 void MainForm::pack()
 {
     const std::string container = editText(Control::Edit1);
-    std::optional<Outcome> outcome;
+    std::optional<Result> result;
     {
         const auto showFolder = [this](const std::string& folder) { setEditText(Control::Edit2, folder); };
         Work work(window_, stopAsked_, showFolder);
-        outcome = packFolder(container, editText(Control::Edit2), window_.fileList(), work.feedback());
+        result = packFolder(container, editText(Control::Edit2), window_.fileList(), work.feedback());
     }
-    if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
+    if (!result) return;
+    tell(window_, *result);
     // Only a whole container goes to the flashing program.
-    if (outcome == Outcome::Done && window_.checked(Control::cb2)) {
+    if (result->outcome == Outcome::Done && window_.checked(Control::cb2)) {
         try {
             launchFdTool(fdToolParameters(container), fdToolFolder(container));
         } catch (const host::IoError& error) {
@@ -178,7 +181,7 @@ void MainForm::unpack()
     const std::string container = editText(Control::Edit1);
     const std::string folder = editText(Control::Edit2);
     if (isBlank(container) || isBlank(folder)) return;
-    std::optional<Outcome> outcome;
+    std::optional<Result> result;
     {
         Work work(window_, stopAsked_, nullptr);
         // The list shows what was unpacked: each member once it is whole,
@@ -187,9 +190,9 @@ void MainForm::unpack()
         list.clear();
         Feedback feedback = work.feedback();
         feedback.unpacked = [&list](const std::string& name) { list.append(name); };
-        outcome = unpackFolder(container, folder, feedback);
+        result = unpackFolder(container, folder, feedback);
     }
-    if (outcome == Outcome::Interrupted) window_.showMessage(kStopped);
+    if (result) tell(window_, *result);
 }
 
 void MainForm::listMembers()

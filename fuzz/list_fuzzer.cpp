@@ -78,11 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sandbox.reset(bytes);
 
     std::vector<RecordInfo> listed;
-    std::vector<std::string> shown;
-    Feedback feedback;
-    feedback.message = [&](const std::string& text) { shown.push_back(text); };
-    const Outcome outcome =
-        listRecords(sandbox.container(), [&](const RecordInfo& record) { listed.push_back(record); }, feedback);
+    const Result result =
+        listRecords(sandbox.container(), [&](const RecordInfo& record) { listed.push_back(record); });
 
     const fuzz::ModelWalk walk = fuzz::walkRecords(bytes);
     if (listed.size() != walk.records.size()) fuzz::finding("wrong number of records listed");
@@ -97,11 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkJsonString(*text);
         }
     }
-    std::vector<std::string> expectedShown;
-    if (walk.end == fuzz::ModelEnd::Damaged) expectedShown = {messages::kDamaged};
-    if (walk.end == fuzz::ModelEnd::DataShort) expectedShown = {messages::kReadError};
-    if (shown != expectedShown) fuzz::finding("wrong message at the end of the listing");
-    if ((outcome == Outcome::Done) != (walk.end == fuzz::ModelEnd::Whole)) fuzz::finding("wrong outcome");
+    Result ending = Result::done();
+    if (walk.end == fuzz::ModelEnd::Damaged) ending = Result::failed(messages::kDamaged);
+    if (walk.end == fuzz::ModelEnd::DataShort) ending = Result::failed(messages::kReadError);
+    if (result != ending) fuzz::finding("wrong ending of the listing");
     if (fuzz::readWhole(sandbox.container()) != bytes) fuzz::finding("listing changed the container");
     return 0;
 }

@@ -111,25 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::map<std::string, std::string>& expected = files;
 
-    std::vector<std::string> shown;
-    Feedback feedback;
-    feedback.message = [&](const std::string& text) { shown.push_back(text); };
     const std::string folder = sandbox.source() + "\\";
     VectorFileList list;
     ScanDir(folder, list, {});
-    const Outcome packed = PackFiles(folder, sandbox.container(), list, feedback);
+    const Result packed = PackFiles(folder, sandbox.container(), list, {});
     if (!refusal.empty()) {
-        if (packed != Outcome::Stopped || shown != std::vector<std::string>{refusal})
+        if (packed != Result::failed(refusal))
             fuzz::finding("a name that cannot be stored did not stop the pack with its message");
         if (!fuzz::readWhole(sandbox.container()).empty()) fuzz::finding("a stopped pack changed the container");
         sandbox.checkSurroundings();
         return 0;
     }
-    if (packed != Outcome::Done || shown != std::vector<std::string>{messages::kPacked})
-        fuzz::finding("packing did not end with its success message");
-    shown.clear();
-    if (UnpackFile(sandbox.container(), sandbox.dest(), feedback) != Outcome::Done ||
-        shown != std::vector<std::string>{messages::kUnpacked})
+    if (packed != Result::done(messages::kPacked)) fuzz::finding("packing did not end with its success message");
+    if (UnpackFile(sandbox.container(), sandbox.dest(), {}) != Result::done(messages::kUnpacked))
         fuzz::finding("unpacking did not end with its success message");
 
     sandbox.checkSurroundings();

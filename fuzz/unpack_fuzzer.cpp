@@ -21,13 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     sandbox.reset(bytes);
 
-    std::vector<std::string> shown;
-    Feedback feedback;
-    feedback.message = [&](const std::string& text) { shown.push_back(text); };
     int errorCode = 0;
-    Outcome outcome = Outcome::Stopped;
+    Result result;
     try {
-        outcome = UnpackFile(sandbox.container(), sandbox.dest(), feedback);
+        result = UnpackFile(sandbox.container(), sandbox.dest(), {});
     } catch (const host::IoError& error) {
         errorCode = error.code();
     }
@@ -39,14 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::ModelUnpack expected = fuzz::unpackInto(walk);
     if (errorCode != expected.errorCode)
         fuzz::finding("error code " + std::to_string(errorCode) + ", expected " + std::to_string(expected.errorCode));
-    if (errorCode != 0) {
-        if (!shown.empty()) fuzz::finding("a message was shown before an input/output error: " + shown.front());
-    } else {
-        std::string ending = messages::kUnpacked;
-        if (walk.end == fuzz::ModelEnd::Damaged) ending = messages::kDamaged;
-        if (walk.end == fuzz::ModelEnd::DataShort) ending = messages::kReadError;
-        if (shown != std::vector<std::string>{ending}) fuzz::finding("expected the one message " + ending);
-        if ((outcome == Outcome::Done) != (walk.end == fuzz::ModelEnd::Whole)) fuzz::finding("wrong outcome");
+    if (errorCode == 0) {
+        Result ending = Result::done(messages::kUnpacked);
+        if (walk.end == fuzz::ModelEnd::Damaged) ending = Result::failed(messages::kDamaged);
+        if (walk.end == fuzz::ModelEnd::DataShort) ending = Result::failed(messages::kReadError);
+        if (result != ending) fuzz::finding("expected the ending " + ending.message);
     }
     if (sandbox.destFiles() != expected.files) fuzz::finding("the folder does not hold exactly the records' files");
     return 0;

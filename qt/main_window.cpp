@@ -190,7 +190,7 @@ void TForm1::ScanDir(const QString& folder)
 {
     form::EventPump pump(*this);
     Feedback feedback;
-    feedback.processMessages = [&pump] { pump(); };
+    feedback.pumpEvents = [&pump] { pump(); };
     dromlet::ScanDir(bytes(folder), files_, feedback);
     files_.flush();
 }

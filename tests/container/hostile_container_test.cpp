@@ -250,7 +250,7 @@ TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
         std::optional<test::FileSizeLimit> limit;
         if (row.fileSizeLimit) limit.emplace(*row.fileSizeLimit);
 #endif
-        UnpackFile(layout.top.at("c.fir"), folder, recorder.feedback());
+        recorder.outcome(UnpackFile(layout.top.at("c.fir"), folder, recorder.feedback()));
     } catch (const host::IoError& e) {
         error = e.code();
     }
@@ -303,7 +303,7 @@ TEST_P(ReplacedFile, KeepsWhatTheUserSetOnIt)
 
     const auto unpack = [&] {
         Recorder recorder;
-        return test::errorCodeOf([&] { UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback()); });
+        return test::errorCodeOf([&] { recorder.outcome(UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback())); });
     };
     const int error = row.unprivileged ? test::asUnprivilegedUser(unpack) : unpack();
     EXPECT_EQ(error, row.error);

@@ -96,9 +96,9 @@ std::vector<Row> rows()
              fs::create_directory(l.folder + "/sub");
              writeFile(l.folder + "/sub/c.txt", "c");
          }},
-        {"NameTooLongForItsField", Outcome::Stopped, messages::nameTooLong(std::string(81, 'n')), 0, {},
+        {"NameTooLongForItsField", Outcome::Failed, messages::nameTooLong(std::string(81, 'n')), 0, {},
          [](Layout& l) { writeFile(l.folder + "/" + std::string(81, 'n'), "n"); }},
-        {"MemberTooLarge", Outcome::Stopped, messages::tooLarge("huge.bin"), 0, {},
+        {"MemberTooLarge", Outcome::Failed, messages::tooLarge("huge.bin"), 0, {},
          [](Layout& l) {
              writeFile(l.folder + "/huge.bin", "");
              fs::resize_file(l.folder + "/huge.bin", std::uint64_t{1} << 31);
@@ -131,9 +131,9 @@ std::vector<Row> rows()
          },
          "c.fir"},
         // Windows would keep one of the two.
-        {"NamesWindowsTakesAsOne", Outcome::Stopped, messages::sameStoredName("b.bin"), 0, {},
+        {"NamesWindowsTakesAsOne", Outcome::Failed, messages::sameStoredName("b.bin"), 0, {},
          [](Layout& l) { writeFile(l.folder + "/b.BIN", "2"); }},
-        {"NamesApartByTrailingBlank", Outcome::Stopped, messages::sameStoredName("b.bin "), 0, {},
+        {"NamesApartByTrailingBlank", Outcome::Failed, messages::sameStoredName("b.bin "), 0, {},
          [](Layout& l) { writeFile(l.folder + "/b.bin ", "2"); }},
         // A name holding "\" would lead out of the folder: nothing outside it
         // is read, and nothing is written.
@@ -193,7 +193,7 @@ TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
     std::optional<Outcome> outcome;
     const auto run = [&] {
         VectorFileList list;
-        outcome = *packFolder(layout.container, layout.folder, list, recorder.feedback());
+        outcome = recorder.outcome(*packFolder(layout.container, layout.folder, list, recorder.feedback()));
     };
     int error = 0;
 #ifndef _WIN32

@@ -40,7 +40,7 @@ Outcome pack(const std::string& folder, const std::string& container, const std:
 {
     VectorFileList list;
     for (const auto& row : rows) list.append(row);
-    return PackFiles(folder + "\\", container, list, recorder.feedback());
+    return recorder.outcome(PackFiles(folder + "\\", container, list, recorder.feedback()));
 }
 
 TEST(PackFiles, WorkedExampleByteForByte)
@@ -54,7 +54,7 @@ TEST(PackFiles, WorkedExampleByteForByte)
     VectorFileList list;
     ScanDir(dir.at("fw") + "\\", list, {});
     Recorder recorder;
-    EXPECT_EQ(PackFiles(dir.at("fw") + "\\", dir.at("out.fir"), list, recorder.feedback()), Outcome::Done);
+    EXPECT_EQ(recorder.outcome(PackFiles(dir.at("fw") + "\\", dir.at("out.fir"), list, recorder.feedback())), Outcome::Done);
 
     using namespace std::string_view_literals;
     const std::string expected =
@@ -120,7 +120,7 @@ TEST(PackFiles, NameLongerThanItsFieldStopsThePackBeforeAnythingIsWritten)
     writeFile(dir.at(name81), "x");
     writeFile(dir.at("out.fir"), "earlier");
     Recorder recorder;
-    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", name81}, recorder), Outcome::Stopped);
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", name81}, recorder), Outcome::Failed);
     EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::nameTooLong(name81)});
     EXPECT_TRUE(recorder.members.empty());
     EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
@@ -171,7 +171,7 @@ TEST(PackFiles, NamesWindowsTakesAsOneStopThePackWithNoContainer)
         writeFile(dir.at("out.fir"), "earlier");
         const std::vector<std::string> before = dir.names();
         Recorder recorder;
-        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", c.first, c.second}, recorder), Outcome::Stopped)
+        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", c.first, c.second}, recorder), Outcome::Failed)
             << c.second;
         EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::sameStoredName(c.second)});
         EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
@@ -250,7 +250,7 @@ TEST(PackFiles, ExistingContainerInThePackFolderIsNotPackedIntoItself)
     ASSERT_EQ(list.rows(), (std::vector<std::string>{"..", "a.img", "out.fir", "z.img"}));
 
     Recorder recorder;
-    EXPECT_EQ(PackFiles(dir.path() + "\\", dir.at("out.fir"), list, recorder.feedback()), Outcome::Done);
+    EXPECT_EQ(recorder.outcome(PackFiles(dir.path() + "\\", dir.at("out.fir"), list, recorder.feedback())), Outcome::Done);
     const std::string out = readFile(dir.at("out.fir"));
     EXPECT_EQ(out.size(), 152u * 3 + 5);
     EXPECT_EQ(field(out, 152 * 2 + 3, 72, 6), std::string("z.img\0", 6));
@@ -265,7 +265,7 @@ TEST(PackFiles, MemberTooLargeForTheSizeFieldStopsBeforeItsRecord)
     std::filesystem::resize_file(dir.at("huge.bin"), std::uint64_t{1} << 31);
     Recorder recorder;
     EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "small.bin", "huge.bin", "small.bin"}, recorder),
-              Outcome::Stopped);
+              Outcome::Failed);
     EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::tooLarge("huge.bin")});
     EXPECT_FALSE(std::filesystem::exists(dir.at("out.fir")));
 }
@@ -279,7 +279,7 @@ TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessageAndLeavesTheEarlierContain
     Recorder recorder;
     {
         const test::FileSizeLimit limit(50000);
-        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "big.bin"}, recorder), Outcome::Stopped);
+        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "big.bin"}, recorder), Outcome::Failed);
     }
     EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
     EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");

@@ -26,7 +26,7 @@ TEST(ScanDir, ListsDotDotFirstAndFlattensSubfoldersWhereTheyAreListed)
     VectorFileList list;
     int processed = 0;
     Feedback feedback;
-    feedback.processMessages = [&] { ++processed; };
+    feedback.pumpEvents = [&] { ++processed; };
     ScanDir(dir.path() + "\\", list, feedback);
 
     // ".git" starts with a dot: a row of its own, never descended into.

@@ -2,6 +2,7 @@
 // nothing, the pack folder is made to end in "\" and scanned into a list that
 // is cleared first, and unpacking takes the folder as it stands.
 
+#include "container/messages.h"
 #include "container/start_action.h"
 #include "host/io_error.h"
 #include "tests/support/test_support.h"
@@ -51,7 +52,7 @@ TEST(PackFolder, ScansTheFolderWithATrailingSeparatorIntoAClearedListAndPacks)
         Feedback feedback = recorder.feedback();
         feedback.scanning = [&](const std::string& text) { told.push_back(text); };
 
-        EXPECT_EQ(packFolder(dir.at("c.fir"), folder, list, feedback), Outcome::Done);
+        EXPECT_EQ(packFolder(dir.at("c.fir"), folder, list, feedback), Result::done(messages::kPacked));
         EXPECT_EQ(told, std::vector<std::string>{dir.at("src") + "\\"});
         EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", "a.txt"}));
         EXPECT_EQ(std::filesystem::file_size(dir.at("c.fir")), 2 * 152 + 5u);

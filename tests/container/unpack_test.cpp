@@ -45,8 +45,8 @@ TEST(UnpackFile, RecreatesWhatWasPackedIncludingMembersLargerThanTheBuffer)
     VectorFileList list;
     ScanDir(dir.at("in") + "\\", list, {});
     Recorder recorder;
-    ASSERT_EQ(PackFiles(dir.at("in") + "\\", dir.at("c.fir"), list, recorder.feedback()), Outcome::Done);
-    ASSERT_EQ(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()), Outcome::Done);
+    ASSERT_EQ(recorder.outcome(PackFiles(dir.at("in") + "\\", dir.at("c.fir"), list, recorder.feedback())), Outcome::Done);
+    ASSERT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
 
     EXPECT_EQ(recorder.messages, (std::vector<std::string>{messages::kPacked, messages::kUnpacked}));
     // The member of length 0 comes back as an empty file.
@@ -69,11 +69,11 @@ TEST(UnpackFile, ReadsRecordAfterRecordUntilTheEndOrTheFirstDamage)
         {"signature alone", ContainerBuilder().signature().bytes(), Outcome::Done, messages::kUnpacked, {}},
         {"whole container", withA().member("b.img", "BB").bytes(), Outcome::Done, messages::kUnpacked,
          {{"a.txt", "AAA"}, {"b.img", "BB"}}},
-        {"record cut 10 bytes in", withA().raw(std::string(10, 'r')).bytes(), Outcome::Stopped, messages::kDamaged,
+        {"record cut 10 bytes in", withA().raw(std::string(10, 'r')).bytes(), Outcome::Failed, messages::kDamaged,
          {{"a.txt", "AAA"}}},
-        {"data cut short", withA().record(10, "b.img").raw("12345").bytes(), Outcome::Stopped,
+        {"data cut short", withA().record(10, "b.img").raw("12345").bytes(), Outcome::Failed,
          messages::kReadError, {{"a.txt", "AAA"}}},
-        {"negative size", withA().record(-1, "b.img").raw("12345").bytes(), Outcome::Stopped, messages::kDamaged,
+        {"negative size", withA().record(-1, "b.img").raw("12345").bytes(), Outcome::Failed, messages::kDamaged,
          {{"a.txt", "AAA"}}},
         {"zero size makes an empty file", withA().record(0, "z.txt").bytes(), Outcome::Done, messages::kUnpacked,
          {{"a.txt", "AAA"}, {"z.txt", ""}}},
@@ -87,7 +87,7 @@ TEST(UnpackFile, ReadsRecordAfterRecordUntilTheEndOrTheFirstDamage)
         std::filesystem::create_directory(dir.at("out"));
         writeFile(dir.at("c.fir"), c.container);
         Recorder recorder;
-        EXPECT_EQ(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()), c.outcome) << c.what;
+        EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), c.outcome) << c.what;
         EXPECT_EQ(recorder.messages, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(filesIn(dir.at("out")), c.files) << c.what;
     }
@@ -98,7 +98,7 @@ TEST(UnpackFile, FolderTextWithOrWithoutTrailingSeparatorNamesTheSameFile)
     TempDir dir;
     writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("boot.img", "img").bytes());
     Recorder recorder;
-    UnpackFile(dir.at("c.fir"), dir.path() + "\\", recorder.feedback());
+    recorder.outcome(UnpackFile(dir.at("c.fir"), dir.path() + "\\", recorder.feedback()));
     EXPECT_EQ(readFile(dir.at("boot.img")), "img");
 }
 
@@ -109,7 +109,7 @@ TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
     writeFile(dir.at("c.fir"), container);
     Recorder recorder;
     const auto unpack = [&](const std::string& from, const std::string& to) {
-        return errorCodeOf([&] { UnpackFile(from, to, recorder.feedback()); });
+        return errorCodeOf([&] { recorder.outcome(UnpackFile(from, to, recorder.feedback())); });
     };
 
     EXPECT_EQ(unpack(dir.at("missing.fir"), dir.path()), host::kErrFileNotFound);
@@ -133,7 +133,7 @@ TEST(UnpackFile, ReadOnlyContainerUnpacks)
     writeFile(dir.at("ro.fir"), ContainerBuilder().signature().member("m.bin", "new").bytes());
     test::makeReadOnly(dir.at("ro.fir"));
     Recorder recorder;
-    EXPECT_EQ(UnpackFile(dir.at("ro.fir"), dir.path(), recorder.feedback()), Outcome::Done);
+    EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("ro.fir"), dir.path(), recorder.feedback())), Outcome::Done);
     EXPECT_EQ(readFile(dir.at("m.bin")), "new");
 }
 
@@ -144,7 +144,7 @@ TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
         std::filesystem::create_directories(dir.at("out/sub"));
         writeFile(dir.at("c.fir"), ContainerBuilder().signature().member(name, "evil").bytes());
         Recorder recorder;
-        EXPECT_EQ(errorCodeOf([&] { UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()); }),
+        EXPECT_EQ(errorCodeOf([&] { recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())); }),
                   host::kErrPathNotFound)
             << name;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"c.fir", "out"})) << name;
@@ -163,9 +163,9 @@ TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
     Outcome outcome;
     {
         const test::FileSizeLimit limit(50000);
-        outcome = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+        outcome = recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()));
     }
-    EXPECT_EQ(outcome, Outcome::Stopped);
+    EXPECT_EQ(outcome, Outcome::Failed);
     EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
     EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.bin", "earlier"}}));
 }
@@ -178,7 +178,7 @@ TEST(UnpackFilePosix, MemberReplacesALinkNotTheFileItPointsTo)
     std::filesystem::create_symlink(dir.at("target"), dir.at("out/m.bin"));
     writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("m.bin", "new").bytes());
     Recorder recorder;
-    UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+    recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()));
     EXPECT_EQ(readFile(dir.at("target")), "untouched");
     EXPECT_FALSE(std::filesystem::is_symlink(dir.at("out/m.bin")));
     EXPECT_EQ(readFile(dir.at("out/m.bin")), "new");

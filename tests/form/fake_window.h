@@ -30,7 +30,11 @@ public:
     FileList& fileList() override { return list; }
     void selectRow(int row) override { selected.push_back(row); }
     void setProgress(int permille) override { progress.push_back(permille); }
-    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showMessage(const std::string& text) override
+    {
+        messages.push_back(text);
+        if (whileMessageShows) whileMessageShows();
+    }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
@@ -60,6 +64,8 @@ public:
     bool refuseHotkey = false;
     // Run once from inside the next pumpEvents(), as an event would be.
     std::function<void()> duringEvents;
+    // Run while each message box is up.
+    std::function<void()> whileMessageShows;
 
 private:
     MainForm* form_ = nullptr;

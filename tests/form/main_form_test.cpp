@@ -521,5 +521,37 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
 #endif
 }
 
+#ifndef _WIN32
+// The box of a failed pack or unpack comes once the work has let go of its
+// files: what the user sees beside it then is what stays.
+TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
+{
+    makeSource();
+    writeFile(dir_.at("src/big.bin"), std::string(3 * kCopyBufferSize, 'b'));
+    writeFile(dir_.at("out.fir"), "earlier");
+    std::filesystem::create_directory(dir_.at("dest"));
+    writeFile(dir_.at("fw.fir"),
+              ContainerBuilder().signature().member("big.bin", std::string(3 * kCopyBufferSize, 'b')).bytes());
+    MainForm& form = open();
+    std::vector<std::vector<std::string>> seen;
+    window_.whileMessageShows = [&] {
+        seen.push_back(dromlet::test::namesIn(dir_.path()));
+        seen.push_back(dromlet::test::namesIn(dir_.at("dest")));
+    };
+    {
+        const dromlet::test::FileSizeLimit limit(kCopyBufferSize);
+        form.Button3Click();
+        window_.setChecked(Control::rb2, true);
+        window_.setText(Control::Edit1, dir_.at("fw.fir"));
+        window_.setText(Control::Edit2, dir_.at("dest"));
+        form.Button3Click();
+    }
+    EXPECT_EQ(window_.messages, (std::vector<std::string>{messages::kWriteError, messages::kWriteError}));
+    const std::vector<std::string> top{"dest", "fw.fir", "out.fir", "src"};
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{top, {}, top, {}}));
+    EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");
+}
+#endif
+
 } // namespace
 } // namespace dromlet::form

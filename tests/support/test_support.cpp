@@ -20,7 +20,15 @@
 
 namespace fs = std::filesystem;
 
-namespace dromlet::test {
+namespace dromlet {
+
+void PrintTo(const Result& result, std::ostream* out)
+{
+    static const char* const kOutcomes[] = {"Done", "Failed", "Interrupted"};
+    *out << kOutcomes[static_cast<int>(result.outcome)] << " \"" << result.message << '"';
+}
+
+namespace test {
 
 TempDir::TempDir()
 {
@@ -179,9 +187,14 @@ int asUnprivilegedUser(const std::function<int()>& action)
 Feedback Recorder::feedback()
 {
     Feedback feedback;
-    feedback.message = [this](const std::string& text) { messages.push_back(text); };
     feedback.member = [this](const std::string& name, std::uint64_t) { members.push_back(name); };
     return feedback;
+}
+
+Outcome Recorder::outcome(const Result& result)
+{
+    if (!result.message.empty()) messages.push_back(result.message);
+    return result.outcome;
 }
 
 ContainerBuilder& ContainerBuilder::signature()
@@ -213,4 +226,5 @@ ContainerBuilder& ContainerBuilder::raw(std::string_view bytes)
     return *this;
 }
 
-} // namespace dromlet::test
+} // namespace test
+} // namespace dromlet

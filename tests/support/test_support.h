@@ -1,15 +1,22 @@
 #pragma once
 
 #include "container/feedback.h"
+#include "container/result.h"
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dromlet::test {
+namespace dromlet {
+
+// How a failed expectation shows a result.
+void PrintTo(const Result& result, std::ostream* out);
+
+namespace test {
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
@@ -68,11 +75,14 @@ Tree treeOf(const std::string& top);
 int asUnprivilegedUser(const std::function<int()>& action);
 #endif
 
-// Catches what the engine says, in order.
+// Catches what the engine tells as it works and the messages its results
+// end with, in order.
 struct Recorder {
     std::vector<std::string> messages;
     std::vector<std::string> members;
     Feedback feedback();
+    // Keeps the result's message, where it has one, and gives its outcome.
+    Outcome outcome(const Result& result);
 };
 
 // A container built record by record, for readers' tests.
@@ -90,4 +100,5 @@ private:
     std::string bytes_;
 };
 
-} // namespace dromlet::test
+} // namespace test
+} // namespace dromlet
