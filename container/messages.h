@@ -2,8 +2,9 @@
 
 #include <string>
 
-// The fixed texts the engine shows in the message box. They are kept in
-// UTF-8; a front end converts them for its screen.
+// The fixed texts the engine's results end with, which the window shows in
+// its message box and fir prints. They are kept in UTF-8; a front end
+// converts them for its screen.
 namespace dromlet::messages {
 
 inline constexpr const char* kPacked = "Файл собран";

@@ -165,6 +165,7 @@ bool MainForm::closeRequested()
         return false;
     }
     stopListing();
+    startWhenListed_ = false;
     if (FormClose() || closeRefusedOnce_) return true;
     closeRefusedOnce_ = true;
     return false;

@@ -114,6 +114,7 @@ private:
     // close each end it by counting on.
     unsigned listingRun_ = 0;
     bool listing_ = false;
+    bool startWhenListed_ = false;  // a start came during the listing
     bool shown_ = false;            // before FormShow the list waits
     std::string edit1AtLastLook_;   // Edit1 as last listed or left
 };

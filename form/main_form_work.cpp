@@ -141,9 +141,17 @@ void tell(FrontEnd& window, const Result& result)
 
 void MainForm::startAction()
 {
-    // The work and every message box let events through, the hotkey's
-    // included; a nested pack would write over files this one holds open.
+    // The work and its message box let events through, the hotkey's
+    // included: one start action at a time.
     if (busy_) return;
+    // A start that comes while a container is being listed (from the
+    // listing's events) ends the listing and runs once it has closed the
+    // container.
+    if (listing_) {
+        startWhenListed_ = true;
+        stopListing();
+        return;
+    }
     stopListing();
     const BusyFlag busy(busy_);
     stopAsked_ = false;
@@ -206,23 +214,26 @@ void MainForm::listMembers()
     if (isBlank(container)) return;
 
     const unsigned reading = listingRun_;
-    struct Listing {
-        bool& flag;
-        bool outer = std::exchange(flag, true);
-        ~Listing() { flag = outer; }
-    } listing{listing_};
-    EventPump pump(window_);
-    try {
-        // What could be read stays listed; why the rest could not is told by
-        // the start action, as for any other container.
-        dromlet::listMembers(
-            container, [&list](const std::string& name, std::uint64_t) { list.append(name); },
-            [&] {
-                pump();
-                return listingRun_ != reading;
-            });
-    } catch (const host::IoError&) {
+    {
+        struct Listing {
+            bool& flag;
+            bool outer = std::exchange(flag, true);
+            ~Listing() { flag = outer; }
+        } listing{listing_};
+        EventPump pump(window_);
+        try {
+            // What could be read stays listed; why the rest could not is told
+            // by the start action, as for any other container.
+            dromlet::listMembers(
+                container, [&list](const std::string& name, std::uint64_t) { list.append(name); },
+                [&] {
+                    pump();
+                    return listingRun_ != reading;
+                });
+        } catch (const host::IoError&) {
+        }
     }
+    if (!listing_ && std::exchange(startWhenListed_, false)) Button3Click();
 }
 
 

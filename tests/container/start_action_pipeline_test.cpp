@@ -35,7 +35,7 @@ TEST(PackFolder, BlankTextsDoNothing)
     EXPECT_FALSE(unpackFolder(dir.at("c.fir"), "", recorder.feedback()));
     EXPECT_FALSE(unpackFolder("\n", dir.path(), recorder.feedback()));
     EXPECT_EQ(list.rows(), std::vector<std::string>{"kept"});
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(recorder.members.empty());
     EXPECT_TRUE(dir.names().empty());
 }
 

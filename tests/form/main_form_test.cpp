@@ -469,9 +469,13 @@ TEST_F(MainFormTest, SwitchOrStartEndsTheReading)
     EXPECT_TRUE(window_.list.rows().empty());
     EXPECT_EQ(window_.text(Control::Button3), kStartPack);
 
+    // The start runs once the reading has let go of the container.
     window_.duringEvents = [&] { form.Button3Click(); };
+    bool listingAtTheBox = true;
+    window_.whileMessageShows = [&] { listingAtTheBox = form.listing(); };
     window_.setChecked(Control::rb2, true);
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
+    EXPECT_FALSE(listingAtTheBox);
     EXPECT_EQ(window_.list.rows(), members_);
     EXPECT_FALSE(form.listing());
 }
@@ -533,6 +537,8 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
     writeFile(dir_.at("fw.fir"),
               ContainerBuilder().signature().member("big.bin", std::string(3 * kCopyBufferSize, 'b')).bytes());
     MainForm& form = open();
+    // Temporary files that have a name, so that one left open would show.
+    host::setNamedTemporariesOnly(true);
     std::vector<std::vector<std::string>> seen;
     window_.whileMessageShows = [&] {
         seen.push_back(dromlet::test::namesIn(dir_.path()));
@@ -546,6 +552,7 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
         window_.setText(Control::Edit2, dir_.at("dest"));
         form.Button3Click();
     }
+    host::setNamedTemporariesOnly(false);
     EXPECT_EQ(window_.messages, (std::vector<std::string>{messages::kWriteError, messages::kWriteError}));
     const std::vector<std::string> top{"dest", "fw.fir", "out.fir", "src"};
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{top, {}, top, {}}));
