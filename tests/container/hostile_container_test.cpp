@@ -303,7 +303,7 @@ TEST_P(ReplacedFile, KeepsWhatTheUserSetOnIt)
 
     const auto unpack = [&] {
         Recorder recorder;
-        return test::errorCodeOf([&] { recorder.outcome(UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback())); });
+        return test::errorCodeOf([&] { UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback()); });
     };
     const int error = row.unprivileged ? test::asUnprivilegedUser(unpack) : unpack();
     EXPECT_EQ(error, row.error);

@@ -54,7 +54,8 @@ TEST(PackFiles, WorkedExampleByteForByte)
     VectorFileList list;
     ScanDir(dir.at("fw") + "\\", list, {});
     Recorder recorder;
-    EXPECT_EQ(recorder.outcome(PackFiles(dir.at("fw") + "\\", dir.at("out.fir"), list, recorder.feedback())), Outcome::Done);
+    EXPECT_EQ(recorder.outcome(PackFiles(dir.at("fw") + "\\", dir.at("out.fir"), list, recorder.feedback())),
+              Outcome::Done);
 
     using namespace std::string_view_literals;
     const std::string expected =
@@ -250,7 +251,8 @@ TEST(PackFiles, ExistingContainerInThePackFolderIsNotPackedIntoItself)
     ASSERT_EQ(list.rows(), (std::vector<std::string>{"..", "a.img", "out.fir", "z.img"}));
 
     Recorder recorder;
-    EXPECT_EQ(recorder.outcome(PackFiles(dir.path() + "\\", dir.at("out.fir"), list, recorder.feedback())), Outcome::Done);
+    EXPECT_EQ(recorder.outcome(PackFiles(dir.path() + "\\", dir.at("out.fir"), list, recorder.feedback())),
+              Outcome::Done);
     const std::string out = readFile(dir.at("out.fir"));
     EXPECT_EQ(out.size(), 152u * 3 + 5);
     EXPECT_EQ(field(out, 152 * 2 + 3, 72, 6), std::string("z.img\0", 6));

@@ -45,7 +45,8 @@ TEST(UnpackFile, RecreatesWhatWasPackedIncludingMembersLargerThanTheBuffer)
     VectorFileList list;
     ScanDir(dir.at("in") + "\\", list, {});
     Recorder recorder;
-    ASSERT_EQ(recorder.outcome(PackFiles(dir.at("in") + "\\", dir.at("c.fir"), list, recorder.feedback())), Outcome::Done);
+    ASSERT_EQ(recorder.outcome(PackFiles(dir.at("in") + "\\", dir.at("c.fir"), list, recorder.feedback())),
+              Outcome::Done);
     ASSERT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
 
     EXPECT_EQ(recorder.messages, (std::vector<std::string>{messages::kPacked, messages::kUnpacked}));
@@ -87,7 +88,8 @@ TEST(UnpackFile, ReadsRecordAfterRecordUntilTheEndOrTheFirstDamage)
         std::filesystem::create_directory(dir.at("out"));
         writeFile(dir.at("c.fir"), c.container);
         Recorder recorder;
-        EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), c.outcome) << c.what;
+        EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), c.outcome)
+            << c.what;
         EXPECT_EQ(recorder.messages, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(filesIn(dir.at("out")), c.files) << c.what;
     }
@@ -144,7 +146,7 @@ TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
         std::filesystem::create_directories(dir.at("out/sub"));
         writeFile(dir.at("c.fir"), ContainerBuilder().signature().member(name, "evil").bytes());
         Recorder recorder;
-        EXPECT_EQ(errorCodeOf([&] { recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())); }),
+        EXPECT_EQ(errorCodeOf([&] { UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()); }),
                   host::kErrPathNotFound)
             << name;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"c.fir", "out"})) << name;
