@@ -13,9 +13,12 @@ const char* reasonText(host::NameRefusal refusal)
     case host::NameRefusal::Empty: return "no name at all";
     case host::NameRefusal::TrailingSeparator: return "ends in a separator, naming no file";
     case host::NameRefusal::ParentStep: return "a \"..\" step leads out of the folder";
+    case host::NameRefusal::CurrentStep: return "a \".\" step names no file or folder of its own";
     case host::NameRefusal::DrivePrefix: return "a drive prefix leads out of the folder";
     case host::NameRefusal::Stream: return "a \":\" names a data stream of another file";
     case host::NameRefusal::DeviceName: return "names a device";
+    case host::NameRefusal::ReservedCharacter: return "holds a character Windows refuses in a name";
+    case host::NameRefusal::DotsOnly: return "a step of dots and blanks only leaves no name";
     }
     return "";
 }
@@ -26,9 +29,12 @@ const char* reasonKey(host::NameRefusal refusal)
     case host::NameRefusal::Empty: return "empty";
     case host::NameRefusal::TrailingSeparator: return "trailingSeparator";
     case host::NameRefusal::ParentStep: return "parentStep";
+    case host::NameRefusal::CurrentStep: return "currentStep";
     case host::NameRefusal::DrivePrefix: return "drivePrefix";
     case host::NameRefusal::Stream: return "stream";
     case host::NameRefusal::DeviceName: return "deviceName";
+    case host::NameRefusal::ReservedCharacter: return "reservedCharacter";
+    case host::NameRefusal::DotsOnly: return "dotsOnly";
     }
     return "";
 }

@@ -24,6 +24,18 @@ bool sameLetters(std::string_view a, std::string_view b)
            });
 }
 
+// The digits Windows takes behind COM and LPT: 0 to 9 and the superscripts
+// one, two and three, as UTF-8 or as the single bytes of the Western code
+// pages (a container made for Windows may be read under either).
+bool portDigit(std::string_view digit)
+{
+    if (digit.size() == 1) {
+        const auto c = static_cast<unsigned char>(digit[0]);
+        return (c >= '0' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3;
+    }
+    return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
 // Windows sends a name to a device when the part before its first dot, with
 // trailing blanks dropped, is one of the reserved names, whatever folder it
 // is in and whatever extension follows.
@@ -31,12 +43,25 @@ bool namesDevice(std::string_view step)
 {
     std::string_view base = step.substr(0, step.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "NUL", "PRN", "AUX"};
+    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "NUL", "PRN", "AUX", "CONIN$", "CONOUT$"};
     for (const auto device : kPlain)
         if (sameLetters(base, device)) return true;
-    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9')
-        return sameLetters(base.substr(0, 3), "COM") || sameLetters(base.substr(0, 3), "LPT");
-    return false;
+    if (base.size() < 4) return false;
+    const std::string_view port = base.substr(0, 3);
+    return (sameLetters(port, "COM") || sameLetters(port, "LPT")) && portDigit(base.substr(3));
+}
+
+bool reservedCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 1 && byte <= 31) || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+// Windows drops the dots and blanks a name ends in: a step of nothing else
+// leaves no name behind.
+bool dotsAndBlanksOnly(std::string_view step)
+{
+    return step.find_first_not_of(". ") == std::string_view::npos;
 }
 
 // The part of a full path that names a drive, where a ":" belongs: "C:" and
@@ -49,19 +74,26 @@ std::size_t drivePrefixLength(std::string_view path)
     return start;
 }
 
-// Walks the steps between separators, the empty ones included.
-std::optional<NameRefusal> stepRefusal(std::string_view path, bool parentSteps, bool windows)
+// Calls `visit` with each step between separators, the empty ones included,
+// until it returns a refusal.
+template <typename Visit>
+std::optional<NameRefusal> eachStep(std::string_view path, Visit visit)
 {
     std::size_t begin = 0;
     while (begin <= path.size()) {
         std::size_t end = begin;
         while (end < path.size() && !isSeparator(path[end])) ++end;
-        const std::string_view step = path.substr(begin, end - begin);
-        if (parentSteps && step == "..") return NameRefusal::ParentStep;
-        if (windows && step.find(':') != std::string_view::npos) return NameRefusal::Stream;
-        if (windows && namesDevice(step)) return NameRefusal::DeviceName;
+        if (const auto refusal = visit(path.substr(begin, end - begin))) return refusal;
         begin = end + 1;
     }
+    return std::nullopt;
+}
+
+std::optional<NameRefusal> windowsStepRefusal(std::string_view step)
+{
+    if (step.find(':') != std::string_view::npos) return NameRefusal::Stream;
+    if (std::any_of(step.begin(), step.end(), reservedCharacter)) return NameRefusal::ReservedCharacter;
+    if (namesDevice(step)) return NameRefusal::DeviceName;
     return std::nullopt;
 }
 
@@ -73,12 +105,35 @@ std::optional<NameRefusal> relativeNameRefusal(std::string_view name, NameRules 
     if (isSeparator(name.back())) return NameRefusal::TrailingSeparator;
     const bool windows = rules == NameRules::Windows;
     if (windows && name.size() >= 2 && name[1] == ':' && isDriveLetter(name[0])) return NameRefusal::DrivePrefix;
-    return stepRefusal(name, true, windows);
+    return eachStep(name, [&](std::string_view step) -> std::optional<NameRefusal> {
+        if (step == "..") return NameRefusal::ParentStep;
+        if (step == ".") return NameRefusal::CurrentStep;
+        if (!windows) return std::nullopt;
+        // An empty step is two separators in a row, which Windows takes as one.
+        if (!step.empty() && dotsAndBlanksOnly(step)) return NameRefusal::DotsOnly;
+        return windowsStepRefusal(step);
+    });
 }
 
 std::optional<NameRefusal> windowsPathRefusal(std::string_view path)
 {
-    return stepRefusal(path.substr(drivePrefixLength(path)), false, true);
+    return eachStep(path.substr(drivePrefixLength(path)), [](std::string_view step) -> std::optional<NameRefusal> {
+        if (step.find(':') != std::string_view::npos) return NameRefusal::Stream;
+        if (namesDevice(step)) return NameRefusal::DeviceName;
+        return std::nullopt;
+    });
+}
+
+std::string landingKey(std::string_view name, NameRules rules)
+{
+    std::string key;
+    eachStep(name, [&](std::string_view step) -> std::optional<NameRefusal> {
+        if (step.empty()) return std::nullopt;
+        if (!key.empty()) key += '/';
+        key += rules == NameRules::Windows ? windowsNameKey(step) : std::string(step);
+        return std::nullopt;
+    });
+    return key;
 }
 
 } // namespace dromlet::host

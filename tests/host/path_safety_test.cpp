@@ -16,9 +16,12 @@ void PrintTo(NameRefusal refusal, std::ostream* out)
     case NameRefusal::Empty: *out << "Empty"; return;
     case NameRefusal::TrailingSeparator: *out << "TrailingSeparator"; return;
     case NameRefusal::ParentStep: *out << "ParentStep"; return;
+    case NameRefusal::CurrentStep: *out << "CurrentStep"; return;
     case NameRefusal::DrivePrefix: *out << "DrivePrefix"; return;
     case NameRefusal::Stream: *out << "Stream"; return;
     case NameRefusal::DeviceName: *out << "DeviceName"; return;
+    case NameRefusal::ReservedCharacter: *out << "ReservedCharacter"; return;
+    case NameRefusal::DotsOnly: *out << "DotsOnly"; return;
     }
 }
 
@@ -53,6 +56,9 @@ constexpr auto kParent = NameRefusal::ParentStep;
 constexpr auto kDrive = NameRefusal::DrivePrefix;
 constexpr auto kStream = NameRefusal::Stream;
 constexpr auto kDevice = NameRefusal::DeviceName;
+constexpr auto kCurrent = NameRefusal::CurrentStep;
+constexpr auto kReserved = NameRefusal::ReservedCharacter;
+constexpr auto kDots = NameRefusal::DotsOnly;
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RelativeName,
@@ -60,13 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Ordinary names, in a subfolder by either separator.
         RelativeCase{"boot.img", kAllowed, kAllowed}, RelativeCase{R"(sub\boot.img)", kAllowed, kAllowed},
         RelativeCase{"sub/boot.img", kAllowed, kAllowed}, RelativeCase{".config", kAllowed, kAllowed},
-        RelativeCase{"...", kAllowed, kAllowed}, RelativeCase{"..x", kAllowed, kAllowed},
-        RelativeCase{"a..b", kAllowed, kAllowed},
+        RelativeCase{"..x", kAllowed, kAllowed}, RelativeCase{"a..b", kAllowed, kAllowed},
+        RelativeCase{R"(a\\b)", kAllowed, kAllowed}, RelativeCase{R"(\a)", kAllowed, kAllowed},
         // What every host refuses.
         RelativeCase{"", kEmpty, kEmpty}, RelativeCase{R"(sub\)", kTrailing, kTrailing},
         RelativeCase{"sub/", kTrailing, kTrailing}, RelativeCase{R"(\)", kTrailing, kTrailing},
         RelativeCase{"..", kParent, kParent}, RelativeCase{R"(..\evil)", kParent, kParent},
         RelativeCase{"a/../../evil", kParent, kParent}, RelativeCase{R"(a\..)", kParent, kParent},
+        RelativeCase{".", kCurrent, kCurrent}, RelativeCase{"a/./b", kCurrent, kCurrent},
+        RelativeCase{R"(.\b)", kCurrent, kCurrent},
+        // What Windows refuses in a name: reserved characters and control
+        // bytes, steps of dots and blanks only.
+        RelativeCase{"a<b", kAllowed, kReserved}, RelativeCase{"a>b", kAllowed, kReserved},
+        RelativeCase{"say\"hi\"", kAllowed, kReserved}, RelativeCase{"a|b", kAllowed, kReserved},
+        RelativeCase{"what?", kAllowed, kReserved}, RelativeCase{"*.img", kAllowed, kReserved},
+        RelativeCase{"line\nbreak", kAllowed, kReserved}, RelativeCase{"\x01", kAllowed, kReserved},
+        RelativeCase{"tab\there", kAllowed, kReserved}, RelativeCase{"sub?/x", kAllowed, kReserved},
+        RelativeCase{"...", kAllowed, kDots}, RelativeCase{"sub/....", kAllowed, kDots},
+        RelativeCase{". .", kAllowed, kDots}, RelativeCase{" ", kAllowed, kDots},
+        RelativeCase{".. /x", kAllowed, kDots},
         // A drive or a stream: ordinary characters on POSIX.
         RelativeCase{"C:evil", kAllowed, kDrive}, RelativeCase{R"(c:\evil)", kAllowed, kDrive},
         RelativeCase{"1:x", kAllowed, kStream}, RelativeCase{"data.bin:stream", kAllowed, kStream},
@@ -80,9 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         RelativeCase{"NUL ", kAllowed, kDevice}, RelativeCase{"AUX.", kAllowed, kDevice},
         RelativeCase{"con. .txt", kAllowed, kDevice}, RelativeCase{R"(sub\CON)", kAllowed, kDevice},
         RelativeCase{R"(CON\x)", kAllowed, kDevice}, RelativeCase{"sub/nul.txt", kAllowed, kDevice},
+        RelativeCase{"CONIN$", kAllowed, kDevice}, RelativeCase{"conout$.log", kAllowed, kDevice},
+        RelativeCase{"COM0", kAllowed, kDevice}, RelativeCase{"lpt0.txt", kAllowed, kDevice},
+        RelativeCase{"COM\xC2\xB9", kAllowed, kDevice}, RelativeCase{"lpt\xC2\xB2.bin", kAllowed, kDevice},
+        RelativeCase{"Com\xB3 . .", kAllowed, kDevice},
         // Close to device names, but ordinary files.
         RelativeCase{"AUX1", kAllowed, kAllowed}, RelativeCase{"COM10", kAllowed, kAllowed},
-        RelativeCase{"COM0", kAllowed, kAllowed}, RelativeCase{"CONSOLE", kAllowed, kAllowed},
+        RelativeCase{"COM\xC2\xB4", kAllowed, kAllowed}, RelativeCase{"CONSOLE", kAllowed, kAllowed},
+        RelativeCase{"CONIN", kAllowed, kAllowed}, RelativeCase{"CONOUT$x", kAllowed, kAllowed},
         RelativeCase{"LPT", kAllowed, kAllowed}, RelativeCase{"nul_", kAllowed, kAllowed},
         RelativeCase{"xcon.txt", kAllowed, kAllowed}, RelativeCase{"con_.txt", kAllowed, kAllowed}));
 
@@ -147,6 +170,35 @@ TEST(WindowsNameKey, FoldsCaseAndDropsTrailingDotsAndBlanks)
              Case{"\xE0x", "\xC0X", false}, Case{"\xE0x", "\xE0X", true},
          }) {
         EXPECT_EQ(windowsNameKey(c.a) == windowsNameKey(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
+} // namespace
+} // namespace dromlet::host
+
+namespace dromlet::host {
+namespace {
+
+// Names that land in one file under each host's rules.
+TEST(LandingKey, JoinsStepsAsTheFileSystemTakesThem)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool samePortable;
+        bool sameWindows;
+    };
+    for (const Case c : {
+             Case{"a.txt", "a.txt", true, true}, Case{R"(sub\a.txt)", "sub/a.txt", true, true},
+             Case{R"(sub\\a)", "sub/a", true, true}, Case{"/a", "a", true, true},
+             Case{"A.TXT", "a.txt", false, true}, Case{"Sub/a.txt", "SUB/a.txt", false, true},
+             Case{"sub./a", "sub/a", false, true}, Case{"a ", "a", false, true},
+             Case{"sub/a", "sub/b", false, false}, Case{"a/b", "ab", false, false},
+         }) {
+        EXPECT_EQ(landingKey(c.a, NameRules::Portable) == landingKey(c.b, NameRules::Portable), c.samePortable)
+            << c.a << " / " << c.b;
+        EXPECT_EQ(landingKey(c.a, NameRules::Windows) == landingKey(c.b, NameRules::Windows), c.sameWindows)
+            << c.a << " / " << c.b;
     }
 }
 
