@@ -53,11 +53,12 @@ constexpr const char* kUsage =
     "            only the members stored under those names (as list shows them)\n"
     "  list      show each record of CONTAINER: size, kind, ident, file name;\n"
     "            a table with a header row on a terminal, else fixed columns\n"
-    "  verify    read CONTAINER as unpack would, writing nothing: report damage\n"
-    "            and every name unpack would refuse here or on Windows; with\n"
-    "            FOLDER, also whether a pack of FOLDER now would write exactly\n"
-    "            these bytes (changed, record differs, only in container, only\n"
-    "            in folder, order differs)\n"
+    "  verify    read CONTAINER as unpack would, writing nothing: report damage,\n"
+    "            every name unpack would refuse here or on Windows, every member\n"
+    "            that needs a folder, and every member written twice (into a\n"
+    "            file an earlier member wrote); with FOLDER, also whether a pack\n"
+    "            of FOLDER now would write exactly these bytes (changed, record\n"
+    "            differs, only in container, only in folder, order differs)\n"
     "\n"
     "  -v, --verbose  name each file as it is packed or unpacked\n"
     "      --json     list: the records as a JSON array; verify: the findings\n"
@@ -66,10 +67,11 @@ constexpr const char* kUsage =
     "      --version  show the version\n"
     "\n"
     "Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
-    "short read or write, file too large), a NAME not in the container, or verify\n"
-    "found the container would not unpack (or differs from what a pack of FOLDER\n"
-    "would write), 2 input/output or usage error (also when the output cannot be\n"
-    "written), 130 stopped by Ctrl-C, 143 terminated.\n";
+    "short read or write, file too large), a NAME not in the container, a member\n"
+    "written twice by unpack, or verify found the container would not unpack into\n"
+    "an empty folder (or differs from what a pack of FOLDER would write), 2\n"
+    "input/output or usage error (also when the output cannot be written), 130\n"
+    "stopped by Ctrl-C, 143 terminated.\n";
 
 struct UsageError {
     Text text;
@@ -230,9 +232,16 @@ int unpack(const Options& options)
         };
     }
     Reporter reporter(options.verbose, options.words[1]);
-    const Result result = *unpackFolder(options.words[1], options.words[2], reporter.feedback(), chosen);
+    Feedback feedback = reporter.feedback();
+    // Told once the unpack has ended, done or not: the files are written.
+    std::vector<std::string> writtenTwice;
+    feedback.writtenTwice = [&](const std::string& name) { writtenTwice.push_back(name); };
+    const Result result = *unpackFolder(options.words[1], options.words[2], feedback, chosen);
     const int status = reporter.finish(result);
+    for (const std::string& name : writtenTwice)
+        put(stderr, Text("fir: written twice, the later kept: ") + Text::name(escapeControls(name)) + "\n", true);
     if (result.outcome != Outcome::Done) return status;
+    if (!writtenTwice.empty()) return kExitStopped;
     // Only a container read to its end tells that a name is not in it.
     bool missing = false;
     std::set<std::string> told;

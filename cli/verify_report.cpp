@@ -44,6 +44,8 @@ const char* kindKey(Kind kind)
     switch (kind) {
     case Kind::Damaged: return "damaged";
     case Kind::RefusedName: return "refusedName";
+    case Kind::NeedsFolder: return "needsFolder";
+    case Kind::WrittenTwice: return "writtenTwice";
     case Kind::PackStops: return "packStops";
     case Kind::Changed: return "changed";
     case Kind::RecordDiffers: return "recordDiffers";
@@ -72,6 +74,10 @@ Text findingText(const VerifyFinding& f)
     case Kind::RefusedName:
         return std::string("refused name") + (f.windowsOnly ? " on Windows" : "") + " at byte " + offset + ": " +
                name + ": " + reasonText(f.refusal) + "\n";
+    case Kind::NeedsFolder: return "needs a folder at byte " + offset + ": " + name + ": unpack makes no folders\n";
+    case Kind::WrittenTwice:
+        return "written twice: " + name + " (records at bytes " + std::to_string(f.earlierOffset) + " and " + offset +
+               ")\n";
     case Kind::PackStops: return "pack stops: " + engineMessage(escapeControls(f.message)) + "\n";
     case Kind::Changed: return "changed: " + name + "\n";
     case Kind::RecordDiffers: return "record differs: " + name + "\n";
@@ -87,6 +93,7 @@ std::string findingJson(const VerifyFinding& f)
     std::string out = std::string("{\"finding\": \"") + kindKey(f.kind) + "\"";
     if (f.kind != Kind::OrderDiffers && f.kind != Kind::PackStops && !(f.kind == Kind::Damaged && f.name.empty()))
         out += ", " + jsonMember("name", f.name);
+    if (f.kind == Kind::WrittenTwice) out += ", \"earlierOffset\": " + std::to_string(f.earlierOffset);
     if (f.hasOffset) out += ", \"offset\": " + std::to_string(f.offset);
     if (!f.message.empty()) out += ", " + jsonMember("message", f.message);
     if (f.kind == Kind::RefusedName) {

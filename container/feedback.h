@@ -34,6 +34,11 @@ struct Feedback {
     // Called for each member an unpack has written whole, once its file has
     // taken its name; a member it stopped in is not told. Optional.
     std::function<void(const std::string& name)> unpacked;
+    // Called for each member an unpack has written into a file that an
+    // earlier member of the same unpack wrote (the same name, or one this
+    // host takes as the same): the later one is kept. Optional; the unpack
+    // keeps the names it wrote only when it is set.
+    std::function<void(const std::string& name)> writtenTwice;
     // The list row about to be packed. Optional.
     std::function<void(int row)> packing;
     // Called once before the first member, with what `progress` counts up

@@ -25,7 +25,7 @@ Outcome listMembers(const std::string& containerPath,
         if (!isSignature(header)) {
             // The unpack checks a name as it comes to it, the same way.
             const std::string name = header.fileNameText();
-            if (host::relativeNameRefusal(name, host::NameRules::Portable)) return Outcome::Failed;
+            if (host::relativeNameRefusal(name, host::hostNameRules())) return Outcome::Failed;
             onMember(name, static_cast<std::uint64_t>(header.size()));
         }
         if (stop && stop()) return Outcome::Interrupted;

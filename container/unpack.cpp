@@ -9,6 +9,7 @@
 #include "host/path_safety.h"
 #include "host/path_syntax.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace dromlet {
@@ -34,6 +35,9 @@ Result UnpackFile(const std::string& containerPath, const std::string& folder, c
             feedback.progress(reader.recordOffset() + fir_layout::kRecordSize + fromReadAhead + bytes);
         return !feedback.shouldStop();
     };
+    // The files written so far, by this host's comparison of names; kept only
+    // when someone asks for the members written twice.
+    std::unordered_set<std::string> written;
     const std::uint64_t length = container->size();
     if (feedback.total) feedback.total(length);
 
@@ -58,7 +62,7 @@ Result UnpackFile(const std::string& containerPath, const std::string& folder, c
             reader.skipData();
             continue;
         }
-        if (host::relativeNameRefusal(name, host::NameRules::Portable))
+        if (host::relativeNameRefusal(name, host::hostNameRules()))
             throw host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name);
         if (feedback.member) feedback.member(name, size);
 
@@ -79,6 +83,7 @@ Result UnpackFile(const std::string& containerPath, const std::string& folder, c
         }
         fromReadAhead = 0;
         output->commit();
+        if (feedback.writtenTwice && !written.insert(host::hostLandingKey(name)).second) feedback.writtenTwice(name);
         if (feedback.unpacked) feedback.unpacked(name);
     }
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -54,17 +55,19 @@ struct Stored {
 };
 
 // The container's records by stored FileName, in file order. Two records
-// of the same name are matched in turn.
+// of the same name are matched in turn, so each name keeps where its chain
+// ends and its first record not matched yet: adding and matching cost the
+// same however many records share a name.
 class StoredIndex {
 public:
     void add(std::string name, std::uint64_t offset, std::uint64_t size)
     {
         const std::size_t index = records_.size();
-        const auto [it, inserted] = first_.try_emplace(name, index);
+        const auto [it, inserted] = chains_.try_emplace(name, Chain{index, index});
         if (!inserted) {
-            std::size_t last = it->second;
-            while (records_[last].nextSameName != Stored::kNone) last = records_[last].nextSameName;
-            records_[last].nextSameName = index;
+            records_[it->second.last].nextSameName = index;
+            it->second.last = index;
+            if (it->second.unmatched == Stored::kNone) it->second.unmatched = index;
         }
         records_.push_back({std::move(name), offset, size});
     }
@@ -73,23 +76,24 @@ public:
     // there is none.
     Stored* match(const std::string& name)
     {
-        const auto it = first_.find(name);
-        for (std::size_t i = it == first_.end() ? Stored::kNone : it->second; i != Stored::kNone;
-             i = records_[i].nextSameName) {
-            if (!records_[i].matched) {
-                records_[i].matched = true;
-                return &records_[i];
-            }
-        }
-        return nullptr;
+        const auto it = chains_.find(name);
+        if (it == chains_.end() || it->second.unmatched == Stored::kNone) return nullptr;
+        Stored& record = records_[it->second.unmatched];
+        it->second.unmatched = record.nextSameName;
+        record.matched = true;
+        return &record;
     }
 
     std::size_t indexOf(const Stored* record) const { return static_cast<std::size_t>(record - records_.data()); }
     const std::vector<Stored>& records() const { return records_; }
 
 private:
+    struct Chain {
+        std::size_t unmatched;  // records before it in the chain are matched
+        std::size_t last;
+    };
     std::vector<Stored> records_;
-    std::unordered_map<std::string, std::size_t> first_;
+    std::unordered_map<std::string, Chain> chains_;
 };
 
 // Reads a file at any offset through a window of its bytes: reading on where
@@ -238,7 +242,9 @@ private:
     void report(const VerifyFinding& f)
     {
         const bool nameForWindows = f.kind == Kind::RefusedName && f.windowsOnly;
-        if (f.kind == Kind::Damaged || f.kind == Kind::RefusedName) summary_.wouldUnpack = false;
+        if (f.kind == Kind::Damaged || f.kind == Kind::RefusedName || f.kind == Kind::NeedsFolder ||
+            f.kind == Kind::WrittenTwice)
+            summary_.wouldUnpack = false;
         if (!nameForWindows) summary_.sameAsPack = false;
         findings_(f);
     }
@@ -257,15 +263,42 @@ private:
         report(f);
     }
 
+    // What unpacking makes of the member `name` into an empty folder: a
+    // refusal, by every host's rules and then by Windows' (which are this
+    // host's own on Windows); a stop for want of a folder; else its file,
+    // which an earlier member may have written.
     void checkName(const std::string& name, std::uint64_t offset)
     {
         auto refusal = host::relativeNameRefusal(name, host::NameRules::Portable);
         const bool windowsOnly = !refusal;
         if (windowsOnly) refusal = host::relativeNameRefusal(name, host::NameRules::Windows);
-        if (!refusal) return;
-        VerifyFinding f = at(finding(Kind::RefusedName, name), offset);
-        f.refusal = *refusal;
-        f.windowsOnly = windowsOnly;
+        if (refusal) {
+            VerifyFinding f = at(finding(Kind::RefusedName, name), offset);
+            f.refusal = *refusal;
+            f.windowsOnly = windowsOnly;
+            report(f);
+            return;
+        }
+        // Empty steps stay where they are: "\\a" is written as "a".
+        if (host::landingKey(name, host::NameRules::Portable).find('/') != std::string::npos) {
+            report(at(finding(Kind::NeedsFolder, name), offset));
+            return;
+        }
+        // Windows' comparison on every host, and on Windows the system's own
+        // as well (the code page's letters). Elsewhere the host compares the
+        // bytes, and names with the same bytes are alike for Windows too.
+        std::optional<std::uint64_t> earlier;
+        const auto land = [&](std::unordered_map<std::string, std::uint64_t>& landed, std::string key) {
+            const auto [it, inserted] = landed.try_emplace(std::move(key), offset);
+            if (inserted) return;
+            earlier = std::max(earlier.value_or(0), it->second);
+            it->second = offset;
+        };
+        land(landed_, host::landingKey(name, host::NameRules::Windows));
+        if (host::hostNameRules() == host::NameRules::Windows) land(landedHere_, host::hostLandingKey(name));
+        if (!earlier) return;
+        VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);
+        f.earlierOffset = *earlier;
         report(f);
     }
 
@@ -334,6 +367,9 @@ private:
     const Feedback& feedback_;
     const VerifyFindings& findings_;
     StoredIndex index_;
+    // The record that last wrote each file, by the file's landing key.
+    std::unordered_map<std::string, std::uint64_t> landed_;
+    std::unordered_map<std::string, std::uint64_t> landedHere_;
     VerifySummary summary_;
     bool interrupted_ = false;
 };

@@ -25,6 +25,13 @@ struct VerifyFinding {
         // Unpacking would refuse the member `name` for `refusal`; with
         // `windowsOnly`, only the Windows rules refuse it.
         RefusedName,
+        // The member `name` holds a folder step: unpacking makes no folders,
+        // so into an empty folder it would stop here.
+        NeedsFolder,
+        // The member `name` lands in the file that the record at
+        // `earlierOffset` wrote: the same name, or one that Windows or this
+        // host takes as the same. Unpacking keeps the later one.
+        WrittenTwice,
         // A pack of the folder would stop at a member with `message`, before
         // writing any container.
         PackStops,
@@ -43,6 +50,7 @@ struct VerifyFinding {
     std::uint64_t offset = 0;
     bool hasOffset = false;
     std::string message;
+    std::uint64_t earlierOffset = 0;  // WrittenTwice: the record written first
     host::NameRefusal refusal = host::NameRefusal::Empty;
     bool windowsOnly = false;
 };
@@ -53,14 +61,18 @@ struct VerifySummary {
     Outcome outcome = Outcome::Done;  // Done, or Interrupted when asked to stop
     std::uint64_t members = 0;        // records unpacking makes a file of, up to any damage
     std::uint64_t bytes = 0;          // their data
-    bool wouldUnpack = true;          // no damage, no refused name
+    bool wouldUnpack = true;          // no damage, no refused name, each member a file of its own
     bool sameAsPack = true;           // against a folder: a pack would write the same bytes
 };
 
 // Reads every record of `container` and its data as unpacking does, and
-// writes nothing. Reports damage where unpacking would stop on it, and every
-// name that unpacking would refuse: by the portable rules, and by the Windows
-// rules on every host, since a container is made to be handed on. Input and
+// writes nothing. Reports damage where unpacking would stop on it, every
+// name that unpacking would refuse (by this host's rules, and by the Windows
+// rules on every host, since a container is made to be handed on), every
+// name that needs a folder, and every member that lands in a file an earlier
+// one wrote (compared as this host and as Windows compare names). So
+// wouldUnpack is true exactly when an unpack into an empty folder, here or
+// on Windows, writes every member as a file of its own. Input and
 // output failures throw host::IoError. feedback.total and feedback.progress
 // count the container's bytes; feedback.shouldStop() is asked between pieces.
 VerifySummary VerifyContainer(const std::string& container, const Feedback& feedback,

@@ -1,5 +1,7 @@
 #include "fuzz/container_model.h"
 
+#include <set>
+
 namespace dromlet::fuzz {
 namespace {
 
@@ -33,8 +35,8 @@ std::vector<std::string> components(const std::string& name)
 constexpr int kInvalidFilename = 3;
 constexpr int kAccessDenied = 5;
 
-// Follows the steps of folder + "\" + name from the folder. Empty and "."
-// steps stay where they are; a step into kSubfolder is the only other one
+// Follows the steps of folder + "\" + name from the folder. Empty steps
+// stay where they are; a step into kSubfolder is the only other one
 // that leads anywhere, since nothing creates folders; a step through the
 // planted link is refused while it is there. Returns the error code the file
 // cannot be made with, or 0 and its path relative to the folder.
@@ -45,10 +47,8 @@ int resolve(const std::vector<std::string>& parts, bool linkThere, std::string& 
         const std::string& part = parts[step];
         const bool last = step + 1 == parts.size();
         const bool intoSubfolder = at.empty() && part == kSubfolder;
-        if (part.empty() || part == ".") {
-            // A name ending in "." names the folder it stands in.
-            if (last) return kAccessDenied;
-        } else if (!last) {
+        if (part.empty()) continue;
+        if (!last) {
             if (at.empty() && part == kPlantedLink && linkThere) return kAccessDenied;
             if (!intoSubfolder) return kInvalidFilename;
             at = part;
@@ -58,6 +58,13 @@ int resolve(const std::vector<std::string>& parts, bool linkThere, std::string& 
         }
     }
     return 0;
+}
+
+// Every record but the signature makes a file, an empty one too.
+bool isSignature(const ModelRecord& record)
+{
+    return record.size == 0 && record.kind == "Header" && record.ident == "FirFileSignature" &&
+           record.fileName == "--";
 }
 
 } // namespace
@@ -94,19 +101,17 @@ ModelUnpack unpackInto(const ModelWalk& walk)
     ModelUnpack result;
     for (std::size_t i = 0; i < walk.records.size(); ++i) {
         const ModelRecord& record = walk.records[i];
-        // Every record but the signature makes a file, an empty one too.
-        if (record.size == 0 && record.kind == "Header" && record.ident == "FirFileSignature" &&
-            record.fileName == "--")
-            continue;
+        if (isSignature(record)) continue;
         const std::vector<std::string> parts = components(record.fileName);
         // Refused before anything is created: no name, no file name after
-        // the last separator, or a step up out of the folder.
+        // the last separator, a step up out of the folder or a step that
+        // names the folder it stands in.
         if (record.fileName.empty() || parts.back().empty()) {
             result.errorCode = kInvalidFilename;
             return result;
         }
         for (const auto& part : parts) {
-            if (part == "..") {
+            if (part == ".." || part == ".") {
                 result.errorCode = kInvalidFilename;
                 return result;
             }
@@ -117,6 +122,24 @@ ModelUnpack unpackInto(const ModelWalk& walk)
         result.files[path] = walk.data[i];
     }
     return result;
+}
+
+bool unpacksWholeIntoEmpty(const ModelWalk& walk)
+{
+    if (walk.end != ModelEnd::Whole) return false;
+    std::set<std::string> files;
+    for (const ModelRecord& record : walk.records) {
+        if (isSignature(record)) continue;
+        std::string file;
+        for (const std::string& part : components(record.fileName)) {
+            if (part.empty()) continue;
+            if (part == ".." || part == "." || !file.empty()) return false;
+            file = part;
+        }
+        if (record.fileName.empty() || record.fileName.back() == '/' || record.fileName.back() == '\\') return false;
+        if (!files.insert(file).second) return false;
+    }
+    return true;
 }
 
 } // namespace dromlet::fuzz

@@ -56,4 +56,9 @@ struct ModelUnpack {
 
 ModelUnpack unpackInto(const ModelWalk& walk);
 
+// Whether unpacking into an empty folder ends done with every member a file
+// of its own (no damage, no refused name, no folder needed, no two members
+// with the same name), by the rules every host applies.
+bool unpacksWholeIntoEmpty(const ModelWalk& walk);
+
 } // namespace dromlet::fuzz

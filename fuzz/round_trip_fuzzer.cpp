@@ -4,6 +4,9 @@
 // without a dot, and no separator. The first name, in listing order, that is
 // longer than 80 bytes or that Windows would take as one with an earlier name
 // stops the pack with its message, and the earlier container stays as it was.
+// The check of a container that went whole finds nothing but the names that
+// only Windows refuses, and each name holding a character Windows refuses in
+// a name is among them.
 //
 // Input: repeated [name length][name][content length, 2 bytes LE][content].
 
@@ -12,6 +15,7 @@
 #include "container/pack.h"
 #include "container/scan.h"
 #include "container/unpack.h"
+#include "container/verify.h"
 #include "fuzz/sandbox.h"
 #include "host/path_safety.h"
 
@@ -128,5 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sandbox.checkSurroundings();
     if (sandbox.destFiles() != expected) fuzz::finding("the files did not come back as they were");
+
+    std::set<std::string> refusedOnWindows;
+    VerifyContainer(sandbox.container(), {}, [&](const VerifyFinding& f) {
+        if (f.kind != VerifyFinding::Kind::RefusedName || !f.windowsOnly)
+            fuzz::finding("the check of a container that went whole found more than names for Windows");
+        refusedOnWindows.insert(f.name);
+    });
+    for (const auto& [name, content] : files) {
+        const bool reserved = std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+        });
+        if (reserved && refusedOnWindows.count(name) == 0)
+            fuzz::finding("a name with a character Windows refuses passed the check");
+    }
     return 0;
 }

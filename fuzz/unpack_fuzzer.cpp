@@ -1,9 +1,11 @@
 // Unpacks arbitrary bytes as a container into a fresh folder, then holds the
 // result to what the bytes say: nothing outside the folder, every file with
-// exactly its record's data, and one of the engine's own endings.
+// exactly its record's data, and one of the engine's own endings. The check
+// of the same bytes must never promise an unpack that would not go whole.
 
 #include "container/messages.h"
 #include "container/unpack.h"
+#include "container/verify.h"
 #include "fuzz/container_model.h"
 #include "fuzz/sandbox.h"
 #include "host/io_error.h"
@@ -43,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (result != ending) fuzz::finding("expected the ending " + ending.message);
     }
     if (sandbox.destFiles() != expected.files) fuzz::finding("the folder does not hold exactly the records' files");
+
+    const VerifySummary checked = VerifyContainer(sandbox.container(), {}, [](const VerifyFinding&) {});
+    if (checked.wouldUnpack && !fuzz::unpacksWholeIntoEmpty(walk))
+        fuzz::finding("verify says the container would unpack, and an unpack into an empty folder would not");
     return 0;
 }

@@ -357,6 +357,75 @@ TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
     EXPECT_EQ(missing.err, "fir: " + dir_.at("missing.fir") + ": File not found.\n");
 }
 
+// verify answers as an unpack into an empty folder ends: exit 0 exactly when
+// every member is written as a file of its own. A name only Windows refuses
+// makes verify say no on every host, while the unpack here writes it.
+TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
+{
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    struct Case {
+        std::vector<std::string> names;
+        std::string finding;  // verify's first line
+        int unpackHere;       // fir unpack's status elsewhere than on Windows
+        int unpackOnWindows;
+    };
+    const std::vector<Case> cases = {
+        {{"a.txt", "b.txt"}, "", 0, 0},
+        {{"\\a.txt"}, "", 0, 0},
+        {{"x", "x/y"}, "needs a folder at byte 305: x/y: unpack makes no folders", 2, 2},
+        {{"sub\\y"}, "needs a folder at byte 152: sub\\y: unpack makes no folders", 2, 2},
+        {{"."}, "refused name at byte 152: .: a \".\" step names no file or folder of its own", 2, 2},
+        {{"a/./b"}, "refused name at byte 152: a/./b: a \".\" step names no file or folder of its own", 2, 2},
+        {{"a<b"}, "refused name on Windows at byte 152: a<b: holds a character Windows refuses in a name", 0, 2},
+        {{"tab\tx"}, "refused name on Windows at byte 152: tab\\x09x: holds a character Windows refuses in a name", 0,
+         2},
+        {{"..."}, "refused name on Windows at byte 152: ...: a step of dots and blanks only leaves no name", 0, 2},
+        {{"conin$.log"}, "refused name on Windows at byte 152: conin$.log: names a device", 0, 2},
+        {{"LPT0"}, "refused name on Windows at byte 152: LPT0: names a device", 0, 2},
+        {{"Com\xB9 .txt"}, "refused name on Windows at byte 152: Com\xB9 .txt: names a device", 0, 2},
+        {{"a.txt", "a.txt"}, "written twice: a.txt (records at bytes 152 and 305)", 1, 1},
+        {{"a.txt", "A.TXT."}, "written twice: A.TXT. (records at bytes 152 and 305)", 0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = testing::PrintToString(c.names);
+        test::ContainerBuilder container;
+        container.signature();
+        for (const std::string& name : c.names) container.member(name, "d");
+        writeFile(dir_.at("c.fir"), container.bytes());
+
+        const FirRun verify = fir({"verify", dir_.at("c.fir")});
+        EXPECT_EQ(verify.status, c.finding.empty() ? 0 : 1) << what;
+        const std::string firstLine = verify.out.substr(0, verify.out.find('\n'));
+        if (c.finding.empty())
+            EXPECT_TRUE(firstLine.ends_with(": would unpack")) << what << verify.out;
+        else
+            EXPECT_EQ(firstLine, c.finding) << what;
+
+        std::filesystem::remove_all(dir_.at("out"));
+        std::filesystem::create_directory(dir_.at("out"));
+        const FirRun unpack = fir({"unpack", dir_.at("c.fir"), dir_.at("out")});
+        EXPECT_EQ(unpack.status, windows ? c.unpackOnWindows : c.unpackHere) << what << unpack.err;
+        if (verify.status == 0) {
+            EXPECT_EQ(test::namesIn(dir_.at("out")).size(), c.names.size()) << what;
+        }
+        if (unpack.status == 1) {
+            EXPECT_EQ(unpack.err, "fir: written twice, the later kept: " + c.names.back() + "\n") << what;
+        }
+    }
+
+    writeFile(dir_.at("c.fir"), test::ContainerBuilder().signature().member("a", "1").member("a", "2").member("a", "3").bytes());
+    const FirRun json = fir({"verify", "--json", dir_.at("c.fir")});
+    EXPECT_EQ(json.out, "{\"findings\": [\n"
+                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 152, \"offset\": 305},\n"
+                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 305, \"offset\": 458}\n"
+                        "],\n"
+                        " \"summary\": {\"members\": 3, \"bytes\": 3, \"findings\": 2, \"wouldUnpack\": false}}\n");
+}
+
 TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
 {
     const std::string folder = makeFirmwareFolder();

@@ -125,8 +125,9 @@ std::vector<Row> rows()
         {"NameDotDotSlash", one("../x", kAbc), "", host::kErrPathNotFound},
         {"NameClimbingFromASubfolder", one("a\\..\\..\\x", kAbc), "", host::kErrPathNotFound},
         {"NameEndingInASeparator", one("x\\", kAbc), "", host::kErrPathNotFound},
-        // The folder itself, which is a folder and so not replaced.
-        {"NameDot", one(".", kAbc), "", host::kErrAccessDenied},
+        // A "." step names the folder it stands in, never a file of its own.
+        {"NameDot", one(".", kAbc), "", host::kErrPathNotFound},
+        {"NameWithADotStep", one("a\\.\\x", kAbc), "", host::kErrPathNotFound},
         // folder + "\" + "\x" is folder\\x: the same file as folder\x.
         {"NameWithLeadingBackslash", one("\\x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
         {"NameWithLeadingSlash", one("/x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
@@ -196,7 +197,8 @@ std::vector<Row> rows()
              fs::create_directory_symlink("real", l.dest + "/alias");
              return {};
          }},
-        {"LinkAfterADotStep", one(".\\cfg\\keep.txt", kAbc), "", host::kErrAccessDenied, {},
+        // Refused for its "." step before any step is looked at.
+        {"LinkAfterADotStep", one(".\\cfg\\keep.txt", kAbc), "", host::kErrPathNotFound, {},
          [](Layout& l) -> std::optional<std::string> {
              fs::create_directory_symlink("..", l.dest + "/cfg");
              return {};
