@@ -18,41 +18,65 @@ std::string padded(std::string text, std::size_t width, std::size_t columns)
     return text;
 }
 
+const std::array<const char*, 4> kHeader = {"SIZE", "KIND", "IDENT", "FILE NAME"};
+
 } // namespace
 
-Text listTable(const std::vector<RecordInfo>& records)
+ListTable::ListTable(std::size_t widthRows) : widthRows_(widthRows)
 {
-    struct Cell {
-        std::string text;
-        std::size_t width;
-    };
+    for (std::size_t i = 0; i < 4; ++i) widths_[i] = displayWidth(kHeader[i]);
+}
+
+Text ListTable::add(const RecordInfo& record)
+{
     const auto cell = [](const std::string& text) {
         Cell c{escapeForTable(text), 0};
         c.width = displayWidth(c.text);
         return c;
     };
-    const std::array<Cell, 4> header = {cell("SIZE"), cell("KIND"), cell("IDENT"), cell("FILE NAME")};
-    std::vector<std::array<Cell, 4>> rows;
-    rows.reserve(records.size());
-    std::array<std::size_t, 4> widths{};
-    for (std::size_t i = 0; i < 4; ++i) widths[i] = header[i].width;
-    for (const RecordInfo& record : records) {
-        rows.push_back({cell(std::to_string(record.size)), cell(record.kind), cell(record.ident), cell(record.fileName)});
-        for (std::size_t i = 0; i < 4; ++i) widths[i] = std::max(widths[i], rows.back()[i].width);
-    }
-    // Every cell of a record's row is a name from the container; the header
-    // row and the sizes are the program's own words.
-    const auto line = [&](const std::array<Cell, 4>& row, bool signature, bool names) {
-        const auto field = [names](const std::string& text) { return names ? Text::name(text) : Text(text); };
-        Text text = std::string(widths[0] - row[0].width, ' ') + row[0].text;
-        for (std::size_t i = 1; i < 3; ++i) text += kGap + field(padded(row[i].text, row[i].width, widths[i]));
-        text += kGap + field(row[3].text);
-        if (signature) text += std::string(kGap) + kSignatureMark;
-        return text + "\n";
-    };
+    Row row = {cell(std::to_string(record.size)), cell(record.kind), cell(record.ident), cell(record.fileName)};
+    if (widthsFixed_) return line(row, record.signature, true);
+    for (std::size_t i = 0; i < 4; ++i) widths_[i] = std::max(widths_[i], row[i].width);
+    held_.emplace_back(std::move(row), record.signature);
+    return held_.size() >= widthRows_ ? flushHeld() : Text();
+}
+
+Text ListTable::finish()
+{
+    return widthsFixed_ ? Text() : flushHeld();
+}
+
+Text ListTable::flushHeld()
+{
+    widthsFixed_ = true;
+    Row header;
+    for (std::size_t i = 0; i < 4; ++i) header[i] = {kHeader[i], displayWidth(kHeader[i])};
     Text out = line(header, false, false);
-    for (std::size_t i = 0; i < rows.size(); ++i) out += line(rows[i], records[i].signature, true);
+    for (const auto& [row, signature] : held_) out += line(row, signature, true);
+    held_.clear();
+    held_.shrink_to_fit();
     return out;
+}
+
+// Every cell of a record's row is a name from the container; the header row
+// and the sizes are the program's own words.
+Text ListTable::line(const Row& row, bool signature, bool names) const
+{
+    const auto field = [names](const std::string& text) { return names ? Text::name(text) : Text(text); };
+    const std::size_t sizeWidth = std::max(widths_[0], row[0].width);
+    Text text = std::string(sizeWidth - row[0].width, ' ') + row[0].text;
+    for (std::size_t i = 1; i < 3; ++i) text += kGap + field(padded(row[i].text, row[i].width, widths_[i]));
+    text += kGap + field(row[3].text);
+    if (signature) text += std::string(kGap) + kSignatureMark;
+    return text + "\n";
+}
+
+Text listTable(const std::vector<RecordInfo>& records, std::size_t widthRows)
+{
+    ListTable table(widthRows);
+    Text out;
+    for (const RecordInfo& record : records) out += table.add(record);
+    return out + table.finish();
 }
 
 Text listLine(const RecordInfo& record)

@@ -15,6 +15,7 @@
 #include "host/console.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
 #include "host/path_syntax.h"
 
 #include <cstdio>
@@ -211,20 +212,23 @@ int pack(const Options& options)
 }
 
 // With NAMEs, a member is chosen by its stored FileName, or by that name as
-// fir shows it, control bytes escaped.
+// fir shows it, control bytes escaped; either compared as this host compares
+// names (on Windows "Caf\xC9.TXT" chooses "caf\xE9.txt", in code page 1252).
 int unpack(const Options& options)
 {
     if (options.words.size() < 3) throw UsageError{"wrong number of arguments"};
     if (isBlank(options.words[1]) || isBlank(options.words[2])) throw UsageError{"a blank argument"};
     const std::vector<std::string> names(options.words.begin() + 3, options.words.end());
-    const std::set<std::string> wanted(names.begin(), names.end());
+    std::set<std::string> wanted;
+    for (const std::string& name : names) wanted.insert(host::hostLandingKey(name));
     std::set<std::string> found;
     MemberChoice chosen;
     if (!names.empty()) {
         chosen = [&](const std::string& fileName) {
             for (const std::string& shown : {fileName, escapeControls(fileName)}) {
-                if (wanted.count(shown) != 0) {
-                    found.insert(shown);
+                const std::string key = host::hostLandingKey(shown);
+                if (wanted.count(key) != 0) {
+                    found.insert(key);
                     return true;
                 }
             }
@@ -233,24 +237,33 @@ int unpack(const Options& options)
     }
     Reporter reporter(options.verbose, options.words[1]);
     Feedback feedback = reporter.feedback();
-    // Told once the unpack has ended, done or not: the files are written.
     std::vector<std::string> writtenTwice;
     feedback.writtenTwice = [&](const std::string& name) { writtenTwice.push_back(name); };
     const Result result = *unpackFolder(options.words[1], options.words[2], feedback, chosen);
-    const int status = reporter.finish(result);
-    for (const std::string& name : writtenTwice)
-        put(stderr, Text("fir: written twice, the later kept: ") + Text::name(escapeControls(name)) + "\n", true);
-    if (result.outcome != Outcome::Done) return status;
-    if (!writtenTwice.empty()) return kExitStopped;
-    // Only a container read to its end tells that a name is not in it.
+    // The files are written by now, however the unpack ended.
+    const auto tellWrittenTwice = [&] {
+        reporter.clearProgress();
+        for (const std::string& name : writtenTwice)
+            put(stderr, Text("fir: written twice, the later kept: ") + Text::name(escapeControls(name)) + "\n", true);
+    };
+    if (result.outcome != Outcome::Done) {
+        const int status = reporter.finish(result);
+        tellWrittenTwice();
+        return status;
+    }
+    // Only a container read to its end tells that a name is not in it. A
+    // member written twice or a name missing means the unpack did not do
+    // what was asked: no success line, just what went wrong.
+    tellWrittenTwice();
     bool missing = false;
     std::set<std::string> told;
     for (const std::string& name : names) {
-        if (found.count(name) != 0 || !told.insert(name).second) continue;
+        if (found.count(host::hostLandingKey(name)) != 0 || !told.insert(name).second) continue;
+        reporter.clearProgress();
         put(stderr, Text("fir: not in container: ") + Text::name(escapeControls(name)) + "\n", true);
         missing = true;
     }
-    return missing ? kExitStopped : status;
+    return missing || !writtenTwice.empty() ? kExitStopped : reporter.finish(result);
 }
 
 std::string jsonRecord(const RecordInfo& record)
@@ -260,31 +273,54 @@ std::string jsonRecord(const RecordInfo& record)
            jsonMember("fileName", record.fileName) + "}";
 }
 
-// On a terminal the records are gathered, so that the columns fit them all;
-// elsewhere each line is written as its record is read.
+// Whatever way `work` ends short of its end (a stop, a read error, anything
+// but output that cannot be written), `close` first writes what closes the
+// output, so that what was printed stays whole (JSON parses); then the
+// failure goes on to be reported as ever.
+template <typename Work, typename Close>
+auto closingOnFailure(Work work, Close close)
+{
+    try {
+        return work();
+    } catch (const OutputFailed&) {
+        throw;
+    } catch (...) {
+        reportIfPossible(close);
+        throw;
+    }
+}
+
+// Each line is written as its record is read; on a terminal the columns take
+// their widths from the first rows (ListTable).
 int list(const Options& options)
 {
     requireWords(options, 1);
     Reporter reporter(false, options.words[1]);
     const bool table = !options.json && host::stdoutIsTerminal();
-    std::vector<RecordInfo> records;
+    ListTable rows;
     bool first = true;
     if (options.json) put(stdout, "[");
-    const Result result = listRecords(
-        options.words[1],
-        [&](const RecordInfo& record) {
-            if (interruptRequested()) throw Interrupted{};
-            if (table) {
-                records.push_back(record);
-                return;
-            }
-            put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : listLine(record));
-            first = false;
-        });
-    if (options.json) put(stdout, first ? "]\n" : "\n]\n");
+    // The JSON array is closed, and the table's rows held for their widths
+    // are written, however the listing ends.
+    const auto close = [&] {
+        if (options.json) put(stdout, first ? "]\n" : "\n]\n");
+        if (table) put(stdout, rows.finish());
+        flush(stdout);
+    };
+    const Result result = closingOnFailure(
+        [&] {
+            return listRecords(options.words[1], [&](const RecordInfo& record) {
+                if (interruptRequested()) throw Interrupted{};
+                if (table)
+                    put(stdout, rows.add(record));
+                else
+                    put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : listLine(record));
+                first = false;
+            });
+        },
+        close);
     // What could be read of a damaged container is shown as well.
-    if (table) put(stdout, listTable(records));
-    flush(stdout);
+    close();
     return reporter.finish(result);
 }
 
@@ -307,12 +343,24 @@ int verify(const Options& options)
             reporter.print(findingText(finding));
         ++count;
     };
-    const VerifySummary summary = folder.empty()
-                                      ? VerifyContainer(container, reporter.feedback(), findings)
-                                      : VerifyAgainstFolder(container, folder, reporter.feedback(), findings);
+    // A stop or a failure closes the JSON object without a summary: there is
+    // no answer to give.
+    const auto close = [&] {
+        if (options.json) put(stdout, std::string(count == 0 ? "" : "\n") + "]}\n");
+        flush(stdout);
+    };
+    const VerifySummary summary = closingOnFailure(
+        [&] {
+            return folder.empty() ? VerifyContainer(container, reporter.feedback(), findings)
+                                  : VerifyAgainstFolder(container, folder, reporter.feedback(), findings);
+        },
+        [&] {
+            close();
+            reporter.clearProgress();
+        });
     reporter.clearProgress();
     if (summary.outcome == Outcome::Interrupted) {
-        flush(stdout);
+        close();
         return interruptedStatus();
     }
     if (options.json)

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "host/name_display.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dromlet::cli {
 
-// A field for a terminal line, with every control character made visible as
-// "\xHH" per byte: C0 (below 0x20), DEL, and C1 both as a UTF-8 character
-// (U+0080 to U+009F, bytes C2 80 to C2 9F) and as a lone byte 0x80 to 0x9F
-// that is not part of valid UTF-8, which an 8-bit terminal would obey, and
-// the Unicode direction controls (U+200E, U+200F, U+202A to U+202E, U+2066
-// to U+2069), which would show a name reversed. Every other byte stays as it
-// is, so a name in the terminal's own encoding reads as it should.
-std::string escapeControls(std::string_view text);
+// A field for a terminal line: every control character, direction control
+// and line separator made visible as "\xHH" per byte (host/name_display.h).
+using host::escapeControls;
 
 // A field for a table on a terminal: as escapeControls, and each byte that is
 // not part of valid UTF-8 escaped as well, so that what is shown can be
@@ -29,9 +26,10 @@ std::size_t displayWidth(std::string_view text);
 // Whether `text` is valid UTF-8 throughout.
 bool isValidUtf8(std::string_view text);
 
-// A JSON string literal, quotes included. Valid UTF-8 passes through, control
-// characters (C1 and the direction controls included) escaped; a byte that is not part of valid UTF-8 is
-// read as Latin-1, so the output is always valid JSON.
+// A JSON string literal, quotes included. Valid UTF-8 passes through, the
+// characters escapeControls escapes given as "\uXXXX" (or JSON's own short
+// escapes); a byte that is not part of valid UTF-8 is read as Latin-1, so the
+// output is always valid JSON.
 std::string jsonString(std::string_view text);
 
 // A JSON member `"key": "value"`; when `value` is not valid UTF-8 it is

@@ -30,6 +30,20 @@ enum class Control {
     Button4,  // "Clear"
 };
 
+// The list box. Each row shows a text and stands for a name: the bytes the
+// engine reads back, which the shown text need not give back (an escaped
+// control, a name not valid in the window's encoding).
+class ListBox {
+public:
+    virtual ~ListBox() = default;
+    virtual int count() const = 0;
+    // The name row `index` stands for.
+    virtual std::string name(int index) const = 0;
+    // Appends a row that stands for `name` and shows `shown`.
+    virtual void append(const std::string& name, const std::string& shown) = 0;
+    virtual void clear() = 0;
+};
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
@@ -49,8 +63,8 @@ public:
     virtual bool enabled(Control control) const = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;
 
-    // The list box as the engine's file list.
-    virtual FileList& fileList() = 0;
+    // The list box; the form shows the engine's file list in it.
+    virtual ListBox& listBox() = 0;
     // Selects a row of the list box and scrolls it into view.
     virtual void selectRow(int row) = 0;
     // The progress bar, in thousandths of the work.

@@ -74,7 +74,7 @@ void MainForm::Button4Click()
 {
     run([this] {
         stopListing();
-        window_.fileList().clear();
+        files_.clear();
         window_.setProgress(0);
     });
 }

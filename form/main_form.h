@@ -6,6 +6,7 @@
 // handlers and implements FrontEnd for them.
 
 #include "form/front_end.h"
+#include "form/shown_file_list.h"
 
 #include <functional>
 #include <map>
@@ -78,6 +79,9 @@ public:
 
     const std::string& configPath() const { return configPath_; }
 
+    // The list box as the engine's file list, names shown escaped.
+    FileList& fileList() { return files_; }
+
 private:
     bool run(const std::function<void()>& handler) noexcept;
     void startAction();
@@ -102,6 +106,7 @@ private:
     std::map<Control, SetText> setTexts_;
 
     FrontEnd& window_;
+    ShownFileList files_{window_};
     std::string configPath_;
     std::string lastOpenedFile_;  // what the file dialog opens with next
     bool busy_ = false;

@@ -169,7 +169,7 @@ void MainForm::pack()
     {
         const auto showFolder = [this](const std::string& folder) { setEditText(Control::Edit2, folder); };
         Work work(window_, stopAsked_, showFolder);
-        result = packFolder(container, editText(Control::Edit2), window_.fileList(), work.feedback());
+        result = packFolder(container, editText(Control::Edit2), files_, work.feedback());
     }
     if (!result) return;
     tell(window_, *result);
@@ -194,7 +194,7 @@ void MainForm::unpack()
         Work work(window_, stopAsked_, nullptr);
         // The list shows what was unpacked: each member once it is whole,
         // so a stopped or failed unpack lists exactly what it wrote.
-        FileList& list = window_.fileList();
+        FileList& list = files_;
         list.clear();
         Feedback feedback = work.feedback();
         feedback.unpacked = [&list](const std::string& name) { list.append(name); };
@@ -209,7 +209,7 @@ void MainForm::listMembers()
     if (!shown_ || busy_ || !window_.checked(Control::rb2)) return;
     edit1AtLastLook_ = window_.text(Control::Edit1);
     const std::string container = editText(Control::Edit1);
-    FileList& list = window_.fileList();
+    FileList& list = files_;
     list.clear();
     if (isBlank(container)) return;
 

@@ -19,12 +19,41 @@ using namespace dromlet;
 
 namespace {
 
+// Whether `text` holds, as UTF-8, a C1 control, a direction control (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) or a line or paragraph
+// separator (U+2028, U+2029). Those lead bytes never continue a sequence,
+// so each pattern found is that character.
+bool holdsHiddenCharacter(const std::string& text)
+{
+    const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned second = at(i + 1);
+        const unsigned third = at(i + 2);
+        switch (at(i)) {
+        case 0xC2:
+            if (second >= 0x80 && second <= 0x9F) return true;
+            break;
+        case 0xD8:
+            if (second == 0x9C) return true;
+            break;
+        case 0xE2:
+            if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xA8 && third <= 0xAE))) return true;
+            if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 void checkTerminalText(const std::string& text)
 {
-    for (const char c : cli::escapeControls(text)) {
+    const std::string shown = cli::escapeControls(text);
+    for (const char c : shown) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) fuzz::finding("a control byte reaches the terminal");
     }
+    if (holdsHiddenCharacter(shown)) fuzz::finding("a C1 or direction control reaches the terminal");
 }
 
 // A JSON string literal: quoted, no raw control bytes, escapes that JSON
@@ -32,6 +61,7 @@ void checkTerminalText(const std::string& text)
 void checkJsonString(const std::string& text)
 {
     const std::string json = cli::jsonString(text);
+    if (holdsHiddenCharacter(json)) fuzz::finding("a C1 or direction control unescaped in a JSON string");
     if (json.size() < 2 || json.front() != '"' || json.back() != '"') fuzz::finding("JSON string not quoted");
     for (std::size_t i = 1; i + 1 < json.size(); ++i) {
         const auto byte = static_cast<unsigned char>(json[i]);

@@ -1,5 +1,10 @@
 #include "host/ansi_names_win32.h"
 
+#include "host/name_display.h"
+
+#include <algorithm>
+#include <cstdio>
+
 #include <windows.h>
 
 namespace dromlet::host {
@@ -82,6 +87,35 @@ std::optional<std::wstring> widePath(std::string_view path)
     const std::string_view rest = path.substr(path.rfind("\\\\?\\", 0) == 0 ? 4 : 0);
     if (rest.find_first_of("?*") != std::string_view::npos) return std::nullopt;
     return exactWide(path);
+}
+
+std::string escapeAnsiName(std::string_view name, unsigned codePage)
+{
+    const bool printableAscii =
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (printableAscii) return std::string(name);
+    if (codePage == CP_UTF8) return escapeControls(name);
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<BYTE>(name[i]);
+        const std::size_t length = i + 1 < name.size() && ::IsDBCSLeadByteEx(codePage, lead) ? 2 : 1;
+        const std::string_view character = name.substr(i, length);
+        wchar_t wide[2] = {};
+        const int converted =
+            ::MultiByteToWideChar(codePage, 0, character.data(), static_cast<int>(length), wide, 2);
+        if (converted == 1 && isHiddenCharacter(wide[0])) {
+            for (const char c : character) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+                out += escape;
+            }
+        } else {
+            out.append(character);
+        }
+        i += length;
+    }
+    return out;
 }
 
 } // namespace dromlet::host

@@ -31,4 +31,11 @@ AnsiName ansiName(std::wstring_view text);
 // character the code page cannot hold.
 std::optional<std::wstring> widePath(std::string_view path);
 
+// `name` in the code page `codePage`, each character that is a control or a
+// direction mark there (as host/name_display.h lists them) escaped as "\xHH"
+// per byte of it; every other character's bytes kept. A character is a
+// single byte, or a lead and a trail byte in a double-byte code page; the
+// UTF-8 code page takes escapeControls' rules.
+std::string escapeAnsiName(std::string_view name, unsigned codePage);
+
 } // namespace dromlet::host

@@ -31,9 +31,11 @@ enum class ConsoleWrite {
 // When `stream` (standard output or standard error) is a Windows console,
 // writes `pieces` there as characters, each converted from its own encoding,
 // through the console's wide-character call: they read right whatever the
-// console's code page. Anything else (a file, a pipe, and every terminal
-// elsewhere than on Windows, which takes the bytes as they are) is
-// NotConsole, and nothing is written: the bytes stay exactly as they are.
+// console's code page. A name's characters that are controls or direction
+// marks in the ANSI code page are escaped on the way (escapeName). Anything
+// else (a file, a pipe, and every terminal elsewhere than on Windows, which
+// takes the bytes as they are) is NotConsole, and nothing is written: the
+// bytes stay exactly as they are.
 ConsoleWrite writeToConsole(std::FILE* stream, std::span<const TextPiece> pieces);
 
 // Whether standard error goes to a terminal rather than a file or a pipe.

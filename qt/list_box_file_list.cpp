@@ -17,7 +17,7 @@ int ListBoxFileList::count() const
     return list_->count();
 }
 
-std::string ListBoxFileList::row(int index) const
+std::string ListBoxFileList::name(int index) const
 {
     flush();
     const QListWidgetItem* item = list_->item(index);
@@ -30,18 +30,14 @@ std::string ListBoxFileList::row(int index) const
     return item->text().toLocal8Bit().toStdString();
 }
 
-void ListBoxFileList::append(const std::string& name)
+void ListBoxFileList::append(const std::string& name, const std::string& shown)
 {
-    const auto size = static_cast<qsizetype>(name.size());
-    // A plain ASCII name reads back from its text, whatever the local
-    // encoding; only the others keep their bytes beside it.
+    // A plain ASCII name shown as itself reads back from its text, whatever
+    // the local encoding; only the others keep their bytes beside it.
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        pendingNames_.append(QString::fromLatin1(name.data(), size));
-    } else {
-        pendingBytes_.emplace_back(pendingNames_.size(), QByteArray(name.data(), size));
-        pendingNames_.append(QString::fromLocal8Bit(name.data(), size));
-    }
+    if (!ascii || shown != name)
+        pendingBytes_.emplace_back(pendingNames_.size(), QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    pendingNames_.append(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
     // The first row after a pause goes in at once; the rows held back follow
     // within a period, also when no further row comes to push them.
     if (!sinceFlush_.isValid() || sinceFlush_.hasExpired(kBatchPeriodMs))

@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's list box as the engine's file list.
+// The window's list box, which the form shows the engine's file list in.
 
-#include "container/file_list.h"
+#include "form/front_end.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -14,25 +14,26 @@
 
 namespace dromlet::qt {
 
-// Each row shows its name in the local 8-bit encoding and keeps the name's
-// own bytes beside it, so a name that is not valid in that encoding still
-// names the same file when the packer reads the row back. Rows put in by
-// other code than the scan read back as their shown text.
+// Each row shows its text in the local 8-bit encoding and keeps the name's
+// own bytes beside it when the text is not the name itself, or may not give
+// it back (escaped, or not valid in that encoding): the packer reading the
+// row back gets the same file's name, never the shown text. Rows put in by
+// other code read back as their shown text.
 //
 // Appended rows reach the list box in batches, at most kBatchPeriodMs apart:
 // the list box lays out all of its rows again after every insertion it sees,
 // so one by one a large folder would cost time in the square of its size.
 // Reading the list through this adapter, or flush(), puts every row in; the
 // event loop does so a period after the last row at the latest.
-class ListBoxFileList final : public FileList {
+class ListBoxFileList final : public form::ListBox {
 public:
     static constexpr int kBatchPeriodMs = 40;
 
     explicit ListBoxFileList(QListWidget* list) : list_(list) {}
 
     int count() const override;
-    std::string row(int index) const override;
-    void append(const std::string& name) override;
+    std::string name(int index) const override;
+    void append(const std::string& name, const std::string& shown) override;
     void clear() override;
 
     // Puts the rows still held back into the list box.

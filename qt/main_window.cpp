@@ -191,7 +191,7 @@ void TForm1::ScanDir(const QString& folder)
     form::EventPump pump(*this);
     Feedback feedback;
     feedback.pumpEvents = [&pump] { pump(); };
-    dromlet::ScanDir(bytes(folder), files_, feedback);
+    dromlet::ScanDir(bytes(folder), form_.fileList(), feedback);
     files_.flush();
 }
 

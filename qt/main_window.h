@@ -73,7 +73,7 @@ public:
     void setChecked(form::Control control, bool checked) override;
     bool enabled(form::Control control) const override;
     void setEnabled(form::Control control, bool enabled) override;
-    FileList& fileList() override;
+    form::ListBox& listBox() override;
     void selectRow(int row) override;
     void setProgress(int permille) override;
     void showMessage(const std::string& text) override;

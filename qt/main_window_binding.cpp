@@ -80,7 +80,7 @@ void TForm1::setEnabled(form::Control which, bool enabled)
     control(which)->setEnabled(enabled);
 }
 
-FileList& TForm1::fileList()
+form::ListBox& TForm1::listBox()
 {
     return files_;
 }

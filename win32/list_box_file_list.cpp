@@ -6,22 +6,22 @@
 
 namespace dromlet::win32 {
 
-std::string ListBoxFileList::row(int index) const
+std::string ListBoxFileList::name(int index) const
 {
     if (index < 0 || index >= count())
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return rows_[static_cast<std::size_t>(index)];
+    return names_[static_cast<std::size_t>(index)];
 }
 
-void ListBoxFileList::append(const std::string& name)
+void ListBoxFileList::append(const std::string& name, const std::string& shown)
 {
-    rows_.push_back(name);
-    ::SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
+    names_.push_back(name);
+    ::SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(shown).c_str()));
 }
 
 void ListBoxFileList::clear()
 {
-    rows_.clear();
+    names_.clear();
     ::SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
 }
 

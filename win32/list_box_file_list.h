@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's list box as the engine's file list.
+// The window's list box, which the form shows the engine's file list in.
 
-#include "container/file_list.h"
+#include "form/front_end.h"
 
 #include <string>
 #include <vector>
@@ -11,21 +11,21 @@
 
 namespace dromlet::win32 {
 
-// Each row is shown in the local 8-bit encoding, while the name's own bytes
-// are kept beside it: a name the encoding cannot show still names the same
-// file when the packer reads the row back.
-class ListBoxFileList final : public FileList {
+// Each row shows its text in the local 8-bit encoding, while the name's own
+// bytes are kept beside it: a name shown escaped, or one the encoding cannot
+// show, still names the same file when the packer reads the row back.
+class ListBoxFileList final : public form::ListBox {
 public:
     void attach(HWND listBox) { listBox_ = listBox; }
 
-    int count() const override { return static_cast<int>(rows_.size()); }
-    std::string row(int index) const override;
-    void append(const std::string& name) override;
+    int count() const override { return static_cast<int>(names_.size()); }
+    std::string name(int index) const override;
+    void append(const std::string& name, const std::string& shown) override;
     void clear() override;
 
 private:
     HWND listBox_ = nullptr;
-    std::vector<std::string> rows_;
+    std::vector<std::string> names_;
 };
 
 } // namespace dromlet::win32

@@ -219,7 +219,7 @@ void TForm1::setEnabled(form::Control which, bool enabled)
     }
 }
 
-FileList& TForm1::fileList()
+form::ListBox& TForm1::listBox()
 {
     return files_;
 }

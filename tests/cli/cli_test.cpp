@@ -3,16 +3,20 @@
 #include "cli/list_table.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
+#include "container/messages.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
 #include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #ifndef _WIN32
@@ -639,6 +643,7 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
                                       .member("..\\up.txt", "up")
                                       .member("esc\x1b.txt", "e")
                                       .member("notes.txt", "hello")
+                                      .member("caf\xe9.txt", "cp1252")
                                       .bytes();
     writeFile(dir_.at("c.fir"), container);
     struct Case {
@@ -660,6 +665,17 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
     // A control byte as fir shows it (Windows holds no such file name).
     cases.push_back({{"esc\\x1B.txt"}, 0, {"esc\x1b.txt"}, ""});
 #endif
+    if (host::hostNameRules() == host::NameRules::Windows) {
+        // A NAME chooses a member as Windows compares names: case and
+        // trailing dots aside.
+        cases.push_back({{"NOTES.TXT", "Boot.Img."}, 0, {"boot.img", "notes.txt"}, ""});
+        // Beyond ASCII by the system's comparison of the code page's names
+        // (1252 here), where the host's comparison takes it.
+        if (host::hostLandingKey("Caf\xc9.TXT") == host::hostLandingKey("caf\xe9.txt"))
+            cases.push_back({{"Caf\xc9.TXT"}, 0, {"caf\xe9.txt"}, ""});
+    } else {
+        cases.push_back({{"NOTES.TXT"}, 1, {}, "fir: not in container: NOTES.TXT\n"});
+    }
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir_.at("out"));
         std::filesystem::create_directory(dir_.at("out"));
@@ -669,6 +685,9 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.names);
         EXPECT_EQ(test::namesIn(dir_.at("out")), c.written) << testing::PrintToString(c.names);
         EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.names);
+        // The unpack says it is done only when it did all that was asked.
+        EXPECT_EQ(run.out, c.status == 0 ? std::string(messages::kUnpacked) + "\n" : "")
+            << testing::PrintToString(c.names);
     }
 
     // Damage stops a chosen unpack as it stops a whole one, and no name is
@@ -702,6 +721,9 @@ const std::vector<NameCase> kControlNames = {
     {"evil\xe2\x80\xaetxt.exe", "evil\\xE2\\x80\\xAEtxt.exe", R"("fileName": "evil\u202etxt.exe")"},
     {"iso\xe2\x81\xa6late", "iso\\xE2\\x81\\xA6late", R"("fileName": "iso\u2066late")"},
     {"rlm\xe2\x80\x8f", "rlm\\xE2\\x80\\x8F", R"("fileName": "rlm\u200f")"},
+    // The Arabic letter mark, and the line and paragraph separators.
+    {"alm\xd8\x9c", "alm\\xD8\\x9C", R"("fileName": "alm\u061c")"},
+    {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls\\xE2\\x80\\xA8ps\\xE2\\x80\\xA9", R"("fileName": "ls\u2028ps\u2029")"},
 };
 
 // Whether a terminal would obey something in `text`: C0 other than the line
@@ -725,6 +747,88 @@ bool holdsControls(const std::string& text)
     return false;
 }
 
+// Whether `text` is one JSON value, and nothing but blanks around it.
+class JsonCheck {
+public:
+    static bool whole(const std::string& text)
+    {
+        JsonCheck check{text};
+        return check.value() && check.blanks() == text.size();
+    }
+
+private:
+    explicit JsonCheck(const std::string& text) : text_(text) {}
+
+    std::size_t blanks()
+    {
+        while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos) ++at_;
+        return at_;
+    }
+    bool take(char c)
+    {
+        if (blanks() >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+    bool word(std::string_view w)
+    {
+        if (text_.compare(blanks(), w.size(), w) != 0) return false;
+        at_ += w.size();
+        return true;
+    }
+    bool string()
+    {
+        if (!take('"')) return false;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            if (static_cast<unsigned char>(text_[at_]) < 0x20) return false;
+            if (text_[at_] == '\\') {
+                if (++at_ >= text_.size()) return false;
+                if (text_[at_] == 'u') {
+                    for (int k = 0; k < 4; ++k)
+                        if (++at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_]))) return false;
+                } else if (std::string_view("\"\\/bfnrt").find(text_[at_]) == std::string_view::npos) {
+                    return false;
+                }
+            }
+            ++at_;
+        }
+        return take('"');
+    }
+    bool number()
+    {
+        const std::size_t start = blanks();
+        if (at_ < text_.size() && text_[at_] == '-') ++at_;
+        while (at_ < text_.size() && std::string_view("0123456789.eE+-").find(text_[at_]) != std::string_view::npos) ++at_;
+        return at_ > start && std::isdigit(static_cast<unsigned char>(text_[at_ - 1]));
+    }
+    template <typename Item>
+    bool sequence(char open, char close, Item item)
+    {
+        if (!take(open)) return false;
+        if (take(close)) return true;
+        do {
+            if (!item()) return false;
+        } while (take(','));
+        return take(close);
+    }
+    bool value()
+    {
+        if (blanks() >= text_.size()) return false;
+        switch (text_[at_]) {
+        case '{': return sequence('{', '}', [this] { return string() && take(':') && value(); });
+        case '[': return sequence('[', ']', [this] { return value(); });
+        case '"': return string();
+        case 't': return word("true");
+        case 'f': return word("false");
+        case 'n': return word("null");
+        default: return number();
+        }
+    }
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
 TEST_F(Fir, NamesFromAContainerReachNoTerminalAsControls)
 {
     test::ContainerBuilder container;
@@ -744,8 +848,25 @@ TEST_F(Fir, NamesFromAContainerReachNoTerminalAsControls)
     std::size_t withBytes = 0;
     for (std::size_t at = 0; (at = json.out.find("Bytes\"", at)) != std::string::npos; ++at) ++withBytes;
     EXPECT_EQ(withBytes, 2u) << json.out;
+    EXPECT_TRUE(JsonCheck::whole(json.out)) << json.out;
     EXPECT_FALSE(holdsControls(text.out));
     EXPECT_FALSE(holdsControls(json.out));
+}
+
+// --json output that a read error or damage ends is closed all the same:
+// what was printed parses, and the exit status tells the failure.
+TEST_F(Fir, JsonStaysWholeWhenTheContainerCannotBeRead)
+{
+    std::filesystem::create_directory(dir_.at("folder.fir"));
+    const std::string whole = test::ContainerBuilder().signature().member("a.txt", "alpha").bytes();
+    writeFile(dir_.at("cut.fir"), whole.substr(0, whole.size() - 2));
+    for (const char* command : {"list", "verify"}) {
+        for (const auto& [container, status] : {std::pair{"folder.fir", 2}, std::pair{"cut.fir", 1}, std::pair{"missing.fir", 2}}) {
+            const FirRun run = fir({command, "--json", dir_.at(container)});
+            EXPECT_EQ(run.status, status) << command << " " << container;
+            EXPECT_TRUE(JsonCheck::whole(run.out)) << command << " " << container << "\n" << run.out;
+        }
+    }
 }
 
 #ifndef _WIN32
@@ -870,6 +991,9 @@ public:
 
     void signal(int number) { ::kill(pid_, number); }
 
+    // Standard output as read so far.
+    const std::string& output() const { return output_; }
+
     // Reads the rest of the output, so that fir never waits on the pipe, and
     // gives the exit status (-1: ended by a signal).
     int wait()
@@ -915,6 +1039,33 @@ public:
 private:
     std::string path_;
 };
+
+// list --json and verify --json stopped by Ctrl-C or SIGTERM close what they
+// opened: what they printed parses, and the status says they were stopped.
+TEST_F(Fir, JsonStaysWholeWhenStopped)
+{
+    // Far more output than a pipe holds (each name a finding of verify's):
+    // fir waits on the pipe until the signal has come, and stops at the next
+    // record.
+    constexpr int kMembers = 20000;
+    test::ContainerBuilder container;
+    container.signature();
+    for (int i = 0; i < kMembers; ++i) container.member("stream:" + std::to_string(i), "x");
+    writeFile(dir_.at("big.fir"), container.bytes());
+
+    for (const char* command : {"list", "verify"}) {
+        for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+            RunningFir running({command, "--json", dir_.at("big.fir")}, streams_.at("err"));
+            ASSERT_TRUE(running.waitForOutput("stream:0")) << command;
+            running.signal(signal);
+            EXPECT_EQ(running.wait(), status) << command << " " << signal;
+            const std::string& out = running.output();
+            EXPECT_TRUE(JsonCheck::whole(out)) << command << " " << signal << "\n" << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+            EXPECT_EQ(out.find("stream:" + std::to_string(kMembers - 1) + "\""), std::string::npos) << command;
+            EXPECT_EQ(readFile(streams_.at("err")), "") << command << " " << signal;
+        }
+    }
+}
 
 TEST_F(Fir, CtrlCStopsAPackAndLeavesNoContainer)
 {
@@ -980,13 +1131,6 @@ TEST(TextFormat, SizesAndCounts)
 #endif
 }
 
-TEST(TextFormat, ControlBytesAreEscapedForTheTerminal)
-{
-    EXPECT_EQ(cli::escapeControls("a\tb\x1b\x7f\\c\xc3\xa9"), "a\\x09b\\x1B\\x7F\\c\xc3\xa9");
-    // C1: as UTF-8, as a lone byte, and a lone byte cut off at the end.
-    EXPECT_EQ(cli::escapeControls("\xc2\x85|\xc2\xa0|\x85|\xc2"), "\\xC2\\x85|\xc2\xa0|\\x85|\xc2");
-}
-
 TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)
 {
     struct Case {
@@ -1024,6 +1168,31 @@ TEST(ListTable, ColumnsLineUpByDisplayWidth)
               "    3  Bank      \xe5\x9b\xba\xe4\xbb\xb6img           \xe5\x9b\xba\xe4\xbb\xb6.img\n"
               "12345  Bank      caf\xc3\xa9txt           caf\xc3\xa9.txt\n"
               "    5  Resource  \\xD4\\xE0ini       \\xD4\\xE0.ini\n");
+}
+
+// The widths come from the first rows; a later row is written at once in
+// them, a longer field pushing the rest of its line along.
+TEST(ListTable, WidthsComeFromTheFirstRowsAndLaterRowsStream)
+{
+    const std::vector<RecordInfo> records = {
+        {0, 0, "Header", "FirFileSignature", "--", true},
+        {152, 3, "Bank", "aimg", "a.img", false},
+        {307, 123456, "Resource", "a much longer ident", "b.ini", false},
+    };
+    cli::ListTable table(2);
+    EXPECT_EQ(table.add(records[0]).bytes(), "");
+    EXPECT_EQ(table.add(records[1]).bytes(),
+              "SIZE  KIND    IDENT             FILE NAME\n"
+              "   0  Header  FirFileSignature  --  (signature record)\n"
+              "   3  Bank    aimg              a.img\n");
+    EXPECT_EQ(table.add(records[2]).bytes(), "123456  Resource  a much longer ident  b.ini\n");
+    EXPECT_EQ(table.finish().bytes(), "");
+
+    // Fewer rows than the first batch: all of them, at finish.
+    cli::ListTable few(10);
+    EXPECT_EQ(few.add(records[1]).bytes(), "");
+    EXPECT_EQ(few.finish().bytes(), "SIZE  KIND  IDENT  FILE NAME\n   3  Bank  aimg   a.img\n");
+    EXPECT_EQ(cli::listTable({}).bytes(), "SIZE  KIND  IDENT  FILE NAME\n");
 }
 
 TEST(TextFormat, JsonStringsAreAlwaysValid)

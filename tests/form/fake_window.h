@@ -16,6 +16,29 @@
 
 namespace dromlet::form::test {
 
+// The list box: each row's name and the text it shows.
+class FakeListBox final : public ListBox {
+public:
+    int count() const override { return static_cast<int>(names_.size()); }
+    std::string name(int index) const override { return names_.at(static_cast<std::size_t>(index)); }
+    void append(const std::string& name, const std::string& shown) override
+    {
+        names_.push_back(name);
+        shown_.push_back(shown);
+    }
+    void clear() override
+    {
+        names_.clear();
+        shown_.clear();
+    }
+    const std::vector<std::string>& rows() const { return names_; }
+    const std::vector<std::string>& shown() const { return shown_; }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::string> shown_;
+};
+
 class FakeWindow final : public FrontEnd {
 public:
     // Wires the handlers a toolkit would fire on a change of state.
@@ -27,7 +50,7 @@ public:
     void setChecked(Control control, bool checked) override;
     bool enabled(Control control) const override { return !disabled.contains(control); }
     void setEnabled(Control control, bool enabled) override;
-    FileList& fileList() override { return list; }
+    ListBox& listBox() override { return list; }
     void selectRow(int row) override { selected.push_back(row); }
     void setProgress(int permille) override { progress.push_back(permille); }
     void showMessage(const std::string& text) override
@@ -47,7 +70,7 @@ public:
 
     std::map<Control, std::string> texts;
     std::map<Control, bool> states;
-    VectorFileList list;
+    FakeListBox list;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::vector<bool> cursor;

@@ -3,6 +3,7 @@
 // the settings file's load, save and close rule.
 
 #include "container/data_copy.h"
+#include "container/listing.h"
 #include "container/messages.h"
 #include "form/event_pump.h"
 #include "form/fd_tool.h"
@@ -395,7 +396,7 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     form_->Edit1Exit();
     EXPECT_TRUE(window_.list.rows().empty());
     window_.setText(Control::Edit1, dir_.at("missing.fir"));
-    window_.list.append("stale");
+    window_.list.append("stale", "stale");
     form_->Edit1Exit();
     EXPECT_TRUE(window_.list.rows().empty());
 
@@ -407,6 +408,66 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     EXPECT_TRUE(window_.list.rows().empty());
     form_->pathDropped(dir_.path(), true);
     EXPECT_EQ(window_.text(Control::Edit2), dir_.path());
+}
+
+// The list shows each name with its controls and direction controls escaped,
+// as fir shows it, when a container is listed, as it is unpacked and as a
+// folder is packed; what is unpacked and packed are the names themselves.
+TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
+{
+    struct Name {
+        std::string name;
+        std::string shown;
+    };
+#ifdef _WIN32
+    // Windows refuses C0 controls in a name; DEL is allowed.
+    const std::vector<Name> names = {{"del\x7f.txt", "del\\x7F.txt"}, {"plain.txt", "plain.txt"}};
+#else
+    const std::vector<Name> names = {
+        {"line\nbreak.txt", "line\\x0Abreak.txt"},
+        {"evil\xe2\x80\xaetxt.exe", "evil\\xE2\\x80\\xAEtxt.exe"},
+        {"plain.txt", "plain.txt"},
+    };
+#endif
+    ContainerBuilder container;
+    container.signature();
+    std::vector<std::string> stored;
+    std::vector<std::string> shown;
+    for (const Name& n : names) {
+        container.member(n.name, "x");
+        stored.push_back(n.name);
+        shown.push_back(n.shown);
+    }
+    writeFile(dir_.at("in.fir"), container.bytes());
+    std::filesystem::create_directory(dir_.at("dest"));
+    window_.setText(Control::Edit1, dir_.at("in.fir"));
+    window_.setText(Control::Edit2, dir_.at("dest"));
+    MainForm& form = open();
+
+    window_.setChecked(Control::rb2, true);
+    EXPECT_EQ(window_.list.rows(), stored);
+    EXPECT_EQ(window_.list.shown(), shown);
+    form.Button3Click();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
+    EXPECT_EQ(window_.list.rows(), stored);
+    EXPECT_EQ(window_.list.shown(), shown);
+
+    // Packed back from the list the scan filled: the rows show escaped, the
+    // container holds the names.
+    window_.setChecked(Control::rb1, true);
+    window_.setText(Control::Edit1, dir_.at("out.fir"));
+    form.Button3Click();
+    EXPECT_EQ(window_.messages.back(), messages::kPacked);
+    std::multiset<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < window_.list.count(); ++i) rows.emplace(window_.list.rows()[i], window_.list.shown()[i]);
+    std::multiset<std::pair<std::string, std::string>> expected{{"..", ".."}};
+    for (const Name& n : names) expected.emplace(n.name, n.shown);
+    EXPECT_EQ(rows, expected);
+    std::multiset<std::string> packed;
+    listRecords(dir_.at("out.fir"), [&](const RecordInfo& record) {
+        if (!record.signature) packed.insert(record.fileName);
+    });
+    EXPECT_EQ(packed, std::multiset<std::string>(stored.begin(), stored.end()));
 }
 
 struct PartialContainer {

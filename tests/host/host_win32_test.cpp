@@ -149,6 +149,33 @@ TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)
     EXPECT_EQ(host::widePath("C:\\any*.txt"), std::nullopt);
 }
 
+// A name is shown by what each of its characters means in the code page:
+// the direction marks of the Hebrew and Arabic code pages, the C1 controls a
+// Western one holds, and a double-byte character whose trail byte alone
+// would be a "\" stays whole.
+TEST(AnsiNamesWin32, ControlsAreEscapedAsTheCharactersTheyStandFor)
+{
+    struct Case {
+        unsigned codePage;
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {1252, "tab\t.txt", "tab\\x09.txt"},
+        {1252, "c1\x81\x9d\x7f.txt", "c1\\x81\\x9D\\x7F.txt"},
+        {1252, "\x80 \xfd\xfe.txt", "\x80 \xfd\xfe.txt"},  // the euro sign, "ý" and "þ"
+        {1255, "evil\xfe.txt\xfd", "evil\\xFE.txt\\xFD"},  // RLM and LRM
+        {1256, "\xc7\xfe\xfd", "\xc7\\xFE\\xFD"},
+        {1251, "\xcf\xf0\xe8\xe2\xe5\xf2", "\xcf\xf0\xe8\xe2\xe5\xf2"},
+        {932, "\x95\x5c\x81\x40\x0a", "\x95\x5c\x81\x40\\x0A"},
+        {CP_UTF8, "evil\xe2\x80\xae.txt", "evil\\xE2\\x80\\xAE.txt"},
+    };
+    for (const Case& c : cases) {
+        if (!::IsValidCodePage(c.codePage)) continue;
+        EXPECT_EQ(host::escapeAnsiName(c.name, c.codePage), c.shown) << c.codePage << " " << c.shown;
+    }
+}
+
 TEST(HostDirSearchWin32, NameTheCodePageCannotHoldIsListedToBeRefusedByName)
 {
     if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();

@@ -1,0 +1,29 @@
+#pragma once
+
+// The window's list box as the engine's file list.
+
+#include "container/file_list.h"
+#include "form/front_end.h"
+
+#include <string>
+
+namespace dromlet::form {
+
+// Each name goes into the list box as itself, and shows there with its
+// controls, direction controls and line separators escaped as "\xHH" per
+// byte, as `fir` shows names: a name cannot cut its row in two or show
+// reversed. The engine reads back the names, never what is shown.
+class ShownFileList final : public FileList {
+public:
+    explicit ShownFileList(FrontEnd& window) : window_(window) {}
+
+    int count() const override { return window_.listBox().count(); }
+    std::string row(int index) const override { return window_.listBox().name(index); }
+    void append(const std::string& name) override;
+    void clear() override { window_.listBox().clear(); }
+
+private:
+    FrontEnd& window_;
+};
+
+} // namespace dromlet::form
