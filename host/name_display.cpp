@@ -1,5 +1,6 @@
 #include "host/name_display.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dromlet::host {
@@ -56,6 +57,9 @@ char32_t utf8CodePoint(std::string_view text, std::size_t i, std::size_t length)
 
 std::string escapeControls(std::string_view text)
 {
+    // Most names are printable ASCII throughout, and stay as they are.
+    const bool printableAscii = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (printableAscii) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {

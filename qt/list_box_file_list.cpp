@@ -35,9 +35,12 @@ void ListBoxFileList::append(const std::string& name, const std::string& shown)
     // A plain ASCII name shown as itself reads back from its text, whatever
     // the local encoding; only the others keep their bytes beside it.
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii || shown != name)
+    if (ascii && shown == name) {
+        pendingNames_.append(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    } else {
         pendingBytes_.emplace_back(pendingNames_.size(), QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    pendingNames_.append(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
+        pendingNames_.append(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
+    }
     // The first row after a pause goes in at once; the rows held back follow
     // within a period, also when no further row comes to push them.
     if (!sinceFlush_.isValid() || sinceFlush_.hasExpired(kBatchPeriodMs))
