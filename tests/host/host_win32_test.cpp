@@ -7,6 +7,7 @@
 #include "host/file_system.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,30 @@ TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
 bool westernOrCyrillicCodePage()
 {
     return ::GetACP() == 1252 || ::GetACP() == 1251;
+}
+
+// Two names land in one file as Windows compares the names it reads in the
+// ANSI code page. The bytes are chosen to be letters in both code pages the
+// checks run in: 0xE9 and 0xC9 are "é" and "É" in 1252, "й" and "Й" in 1251.
+TEST(HostLandingKeyWin32, NamesLandInOneFileAsWindowsComparesThem)
+{
+    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case c : {
+             Case{"Caf\xE9.TXT", "caf\xE9.txt", true}, Case{"caf\xE9.txt", "CAF\xC9.TXT", true},
+             Case{"Sub\\caf\xE9. .", "SUB/CAF\xC9", true}, Case{"a\\\\b", "a/b", true},
+             // Capitals and small letters beyond the first half of the code
+             // page: "ôàéë" / "ÔÀÉË" in 1252, "файл" / "ФАЙЛ" in 1251.
+             Case{"\xF4\xE0\xE9\xEB", "\xD4\xC0\xC9\xCB", true},
+             // Not one letter in either code page.
+             Case{"caf\xE9", "cafe", false}, Case{"\xE9", "\xC8", false}, Case{"a/b", "ab", false},
+         }) {
+        EXPECT_EQ(host::hostLandingKey(c.a) == host::hostLandingKey(c.b), c.same) << c.a << " / " << c.b;
+    }
 }
 
 TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)
