@@ -117,7 +117,8 @@ public:
 };
 
 // Starts a replacement of `target`, a path of the user's choosing: a link
-// there is followed, and the file it leads to is replaced. Refused with
+// there is followed, and the file it leads to is replaced (on Windows a
+// reparse point at the target itself is refused, as below). Refused with
 // "File access denied": an existing folder, a read-only file, a file this
 // user may not write, and anything else that is not a regular file (a FIFO,
 // a device) but the null device. A missing folder on the way gives "Invalid
@@ -128,8 +129,13 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target);
 // a container). Every step of such a name is taken inside the folder without
 // following a link (on Windows any reparse point): a name that steps through
 // one is refused with "File access denied", so nothing lands outside the
-// folder whatever links were planted in it. A link that is itself the last
-// step is replaced, never followed.
+// folder whatever links were planted in it. Each step is opened relative to
+// the one before and checked on what was opened, and the file is made and
+// given its name relative to the last folder so opened: a link put in the
+// place of a step meanwhile is not followed either. A link that is itself
+// the last step is never followed: on POSIX it is replaced; on Windows a
+// reparse point there is refused with "File access denied", as a hidden or
+// system file is.
 class Folder {
 public:
     virtual ~Folder() = default;

@@ -16,10 +16,13 @@ namespace dromlet::host {
 // the folder gone) throws IoError with the host's reason: "File not found"
 // for a missing program.
 //
-// Windows: the shell's "open" of the program, shown normally. POSIX: the
-// program is looked up on PATH and started detached, with `parameters`
-// split into arguments the way a Windows program splits its command line;
-// "\" in `folder` counts as "/".
+// Windows: the program is looked for in the folder this program was
+// started from, this program's own folder, the system folders and the
+// folders of PATH, in that order, never in `folder` for being `folder`; the
+// one found is started by its full path with the shell's "open", shown
+// normally. POSIX: the program is looked up on PATH and started detached,
+// with `parameters` split into arguments the way a Windows program splits
+// its command line; "\" in `folder` counts as "/".
 void openProgram(const std::string& program, const std::string& parameters, const std::string& folder);
 
 // The bytes that end a folder's name in a path as the user writes it: "\"

@@ -1,6 +1,13 @@
 // Replacement files on Windows: the data go to a temporary file beside the
-// target, renamed over it in one step once complete.
+// target, renamed over it in one step once complete. The target's folder is
+// held open, and the look at the target, the temporary file and the rename
+// are all taken relative to that handle: the folder a replacement began in
+// is the one its file lands in, whatever is renamed or linked meanwhile.
+// A folder written into by names from outside is opened one step at a time
+// in the same way, each step relative to the one before, never through a
+// reparse point.
 
+#include "host/ansi_names_win32.h"
 #include "host/file_system.h"
 #include "host/path_safety.h"
 #include "host/temporary_name.h"
@@ -8,41 +15,147 @@
 #include "host/test_hooks.h"
 #include "host/win32_file.h"
 
+#include <winternl.h>
+
+#include <climits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace dromlet::host {
 namespace {
 
 using win32::fail;
-using win32::failLast;
 using win32::openHandle;
 using win32::wide;
-using win32::wideOrNone;
 using win32::Win32File;
 
-std::string folderOf(const std::string& path)
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A folder held open for the files taken relative to it; it stays open as
+// long as a replacement made in it needs it. `shown` is how errors name it.
+class OpenFolder {
+public:
+    OpenFolder(HANDLE handle, std::string shown) : handle_(handle), shown_(std::move(shown)) {}
+    ~OpenFolder() { ::CloseHandle(handle_); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    HANDLE handle() const { return handle_; }
+    // The path of `name` in the folder, as errors name it.
+    std::string pathOf(const std::string& name) const { return shown_ + "\\" + name; }
+
+private:
+    HANDLE handle_;
+    std::string shown_;
+};
+
+using FolderRef = std::shared_ptr<const OpenFolder>;
+
+// NtCreateFile of `name`, a single step, relative to the folder `at`, for
+// synchronous use. Gives 0 and the handle, or the Windows error code.
+DWORD openIn(HANDLE at, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
+             HANDLE& handle)
 {
-    const auto separator = path.find_last_of("\\/");
-    if (separator == std::string::npos) return {};
-    return path.substr(0, separator + 1);
+    if (name.size() * sizeof(wchar_t) > USHRT_MAX) return ERROR_FILENAME_EXCED_RANGE;
+    UNICODE_STRING text{};
+    text.Buffer = const_cast<PWSTR>(name.c_str());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, at, nullptr);
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = ::NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
+                                           FILE_ATTRIBUTE_NORMAL, kShareAll, disposition,
+                                           options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (NT_SUCCESS(status)) return 0;
+    handle = INVALID_HANDLE_VALUE;
+    return ::RtlNtStatusToDosError(status);
 }
 
-// Writes to a temporary file beside the target, renamed over it on commit;
-// or, with no temporary name, to the target itself (the null device).
+// The attributes of the open file `handle` (of a reparse point, its own);
+// INVALID_FILE_ATTRIBUTES when they cannot be read.
+DWORD attributesOf(HANDLE handle)
+{
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info))
+        return INVALID_FILE_ATTRIBUTES;
+    return info.FileAttributes;
+}
+
+// Whether the error of opening a folder says that it is missing, or that
+// something else holds its name.
+bool noSuchFolder(DWORD code)
+{
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY ||
+           code == ERROR_INVALID_NAME || code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME;
+}
+
+// The folder at `path` (a link or junction there followed: the path is the
+// user's choice), held open; nothing, with `code` set, when it cannot be
+// opened or is no folder.
+FolderRef openFolderByPath(const std::wstring& path, std::string shown, DWORD& code)
+{
+    const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        code = ::GetLastError();
+        return nullptr;
+    }
+    const DWORD attributes = attributesOf(handle);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(handle);
+        code = ERROR_DIRECTORY;
+        return nullptr;
+    }
+    return std::make_shared<const OpenFolder>(handle, std::move(shown));
+}
+
+// Renames the open file `file` to `name` in `folder`, replacing a file of
+// that name; gives 0 or the Windows error code.
+DWORD renameInto(HANDLE file, const OpenFolder& folder, const std::wstring& name)
+{
+    const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = folder.handle();
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    name.copy(info->FileName, name.size());
+    // By the native call: the documented wrapper of it is missing in some
+    // systems that run Windows programs.
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = ::NtSetInformationFile(file, &io, info, static_cast<ULONG>(buffer.size()),
+                                                   FileRenameInformation);
+    return NT_SUCCESS(status) ? 0 : ::RtlNtStatusToDosError(status);
+}
+
+// Removes the file `name` in `folder`, a reparse point itself and never
+// what it leads to.
+void removeIn(const OpenFolder& folder, const std::wstring& name)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (openIn(folder.handle(), name, DELETE, FILE_OPEN,
+               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, handle) == 0)
+        ::CloseHandle(handle);
+}
+
+// Writes to a temporary file in a held folder, renamed over the target on
+// commit; or, with no folder, to the target itself (the null device).
 class Win32Replacement final : public Replacement {
 public:
-    Win32Replacement(std::unique_ptr<File> file, std::string tempPath, std::string target,
-                     std::optional<FileId> replaced)
-        : file_(std::move(file)), temp_(std::move(tempPath)), target_(std::move(target)), replaced_(replaced)
+    Win32Replacement(std::unique_ptr<Win32File> file, FolderRef folder, std::wstring temp, std::wstring name,
+                     std::string target, std::optional<FileId> replaced)
+        : file_(std::move(file)), folder_(std::move(folder)), temp_(std::move(temp)), name_(std::move(name)),
+          target_(std::move(target)), replaced_(replaced)
     {
-        if (!temp_.empty()) registration_.emplace(0, temp_);
+        // The console control handler removes it by its path.
+        if (folder_) registration_.emplace(0, folder_->pathOf(ansiName(temp_).text));
     }
     ~Win32Replacement() override
     {
-        if (!committed_ && !temp_.empty()) {
-            file_.reset();
-            ::DeleteFileW(wideOrNone(temp_).c_str());
-        }
+        if (committed_ || !folder_) return;
+        file_.reset();
+        removeIn(*folder_, temp_);
     }
 
     File& file() override { return *file_; }
@@ -50,72 +163,89 @@ public:
 
     void commit() override
     {
-        file_->close();
-        if (!temp_.empty() && !::MoveFileExW(wide(temp_).c_str(), wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING))
-            failLast(target_);
+        if (!folder_) {
+            file_->close();
+            committed_ = true;
+            return;
+        }
+        // Renamed by the handle it was written through; one closed early is
+        // found again by its name in the same folder.
+        HANDLE handle = file_->handle();
+        HANDLE reopened = INVALID_HANDLE_VALUE;
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (const DWORD code = openIn(folder_->handle(), temp_, DELETE, FILE_OPEN,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, reopened))
+                fail(code, target_);
+            handle = reopened;
+        }
+        const DWORD code = renameInto(handle, *folder_, name_);
+        if (reopened != INVALID_HANDLE_VALUE) ::CloseHandle(reopened);
+        if (code != 0) fail(code, target_);
         committed_ = true;
         registration_.reset();
+        file_->close();
     }
 
 private:
-    std::unique_ptr<File> file_;
-    std::string temp_;
+    std::unique_ptr<Win32File> file_;
+    FolderRef folder_;  // null for the null device
+    std::wstring temp_;
+    std::wstring name_;
     std::string target_;
     std::optional<FileId> replaced_;
     std::optional<detail::TemporaryRegistration> registration_;
     bool committed_ = false;
 };
 
-std::optional<FileId> idOf(const std::string& path)
+// Whether this user may write the existing file `name` in `folder`: opened
+// for writing without changing it.
+bool writable(const OpenFolder& folder, const std::wstring& name)
 {
-    const HANDLE handle = ::CreateFileW(wideOrNone(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    Win32File file(handle, path);
-    return file.id();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD code = openIn(folder.handle(), name, GENERIC_WRITE, FILE_OPEN,
+                              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, handle);
+    if (code == 0) ::CloseHandle(handle);
+    return code != ERROR_ACCESS_DENIED;
 }
 
-// Whether this user may write the existing file `path`: opened for writing
-// without changing it.
-bool writable(const std::string& path)
-{
-    const HANDLE handle = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_ACCESS_DENIED;
-    ::CloseHandle(handle);
-    return true;
-}
-
-// The replacement of the file `target`, once its name has passed the checks
-// of the caller.
-std::unique_ptr<Replacement> replaceFile(const std::string& target)
+// The replacement of the file `name` in `folder`, named `target` in errors.
+std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target)
 {
     // The refusals CreateFileW with CREATE_ALWAYS would give for the target
-    // itself, made before anything is written: MoveFileExW would replace a
-    // hidden or system file, which a direct create does not.
-    const DWORD attributes = ::GetFileAttributesW(wide(target).c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists) {
-        const DWORD code = ::GetLastError();
+    // itself, made before anything is written: the rename would replace a
+    // hidden or system file, which a direct create does not. What holds the
+    // name is looked at itself: a reparse point there is refused, never
+    // followed, and the rename below replaces a name, never what it leads
+    // to.
+    std::optional<FileId> replaced;
+    HANDLE existing = INVALID_HANDLE_VALUE;
+    if (const DWORD code = openIn(folder->handle(), name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
+                                  existing)) {
         if (code != ERROR_FILE_NOT_FOUND) fail(code, target);
-    } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE) ||
-               !writable(target)) {
-        fail(ERROR_ACCESS_DENIED, target);
+    } else {
+        Win32File file(existing, target);
+        const DWORD attributes = attributesOf(existing);
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
+            !writable(*folder, name)) {
+            fail(ERROR_ACCESS_DENIED, target);
+        }
+        replaced = file.id();
     }
-    const std::optional<FileId> replaced = exists ? idOf(target) : std::nullopt;
 
-    const std::string folder = folderOf(target);
     for (;;) {
-        const std::string temp = folder + detail::temporaryFileName();
+        const std::string tempName = detail::temporaryFileName();
+        const std::wstring temp(tempName.begin(), tempName.end());
         // Shared for deletion, so that the console control handler can remove
-        // it while it is open.
-        const HANDLE handle = ::CreateFileW(wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, temp), temp, target, replaced);
-        const DWORD code = ::GetLastError();
+        // it while it is open; open for deletion, so that it can be renamed
+        // by this handle.
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        const DWORD code = openIn(folder->handle(), temp, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_CREATE,
+                                  FILE_NON_DIRECTORY_FILE, handle);
+        if (code == 0)
+            return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, target), std::move(folder),
+                                                      temp, name, target, replaced);
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
         // No temporary file beside it (a folder this user may not add to):
         // the target is refused, never written in place, so the earlier
@@ -124,9 +254,21 @@ std::unique_ptr<Replacement> replaceFile(const std::string& target)
     }
 }
 
+// A step as Windows takes it in a path: a last step loses its trailing dots
+// and blanks, an earlier one a single trailing dot.
+std::wstring trimmedStep(std::wstring step, bool last)
+{
+    if (last) {
+        while (!step.empty() && (step.back() == L'.' || step.back() == L' ')) step.pop_back();
+    } else if (!step.empty() && step.back() == L'.') {
+        step.pop_back();
+    }
+    return step;
+}
+
 class Win32Folder final : public Folder {
 public:
-    explicit Win32Folder(std::string path) : path_(std::move(path)) {}
+    Win32Folder(FolderRef top, std::string path) : top_(std::move(top)), path_(std::move(path)) {}
 
     std::unique_ptr<Replacement> createReplacement(const std::string& name) override
     {
@@ -135,23 +277,53 @@ public:
         // Windows would send to a device, or a ":" that would open a data
         // stream of another file, is refused.
         if (windowsPathRefusal(target)) fail(ERROR_PATH_NOT_FOUND, target);
-        // No step inside the folder goes through a junction, a link or any
-        // other reparse point; the folder itself may be one.
-        for (std::size_t end = name.find_first_of("\\/"); end != std::string::npos;
-             end = name.find_first_of("\\/", end + 1)) {
-            const std::string steps = name.substr(0, end);
-            const std::size_t start = steps.find_last_of("\\/") == std::string::npos ? 0 : steps.find_last_of("\\/") + 1;
-            const std::string step = steps.substr(start);
-            if (step.empty() || step == ".") continue;
-            const DWORD attributes = ::GetFileAttributesW(wide(path_ + "\\" + steps).c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES) fail(ERROR_PATH_NOT_FOUND, path_ + "\\" + steps);
-            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) fail(ERROR_ACCESS_DENIED, path_ + "\\" + steps);
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND, path_ + "\\" + steps);
+        // Converted whole: in a code page of two-byte characters a "\" byte
+        // may be the second half of a character rather than a separator.
+        const auto wideName = widePath(name);
+        if (!wideName) fail(ERROR_PATH_NOT_FOUND, target);
+
+        std::vector<std::wstring> steps(1);
+        for (const wchar_t c : *wideName) {
+            if (c == L'\\' || c == L'/')
+                steps.emplace_back();
+            else
+                steps.back() += c;
         }
-        return replaceFile(target);
+        // No step inside the folder goes through a junction, a link or any
+        // other reparse point; the folder itself may be one. Each step is
+        // opened relative to the one before and checked on its handle, so
+        // nothing made in between is followed.
+        FolderRef at = top_;
+        std::wstring walked;
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+            if (!walked.empty()) walked += L'\\';
+            walked += steps[i];
+            if (steps[i].empty() || steps[i] == L".") continue;
+            const std::string shown = path_ + "\\" + ansiName(walked).text;
+            const std::wstring step = trimmedStep(steps[i], false);
+            if (step.empty() || step == L"." || step == L"..") fail(ERROR_PATH_NOT_FOUND, shown);
+            HANDLE handle = INVALID_HANDLE_VALUE;
+            if (const DWORD code = openIn(at->handle(), step, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
+                                          handle))
+                fail(noSuchFolder(code) ? ERROR_PATH_NOT_FOUND : code, shown);
+            auto next = std::make_shared<const OpenFolder>(handle, shown);
+            const DWORD attributes = attributesOf(handle);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                fail(ERROR_ACCESS_DENIED, shown);
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                fail(ERROR_PATH_NOT_FOUND, shown);
+            at = std::move(next);
+        }
+        // A last step of dots or blanks only names the folder it stands in,
+        // which is not replaced.
+        const std::wstring last = trimmedStep(steps.back(), true);
+        if (steps.back().empty() || steps.back() == L".." || last == L"..") fail(ERROR_PATH_NOT_FOUND, target);
+        if (last.empty()) fail(ERROR_ACCESS_DENIED, target);
+        return replaceIn(std::move(at), last, target);
     }
 
 private:
+    FolderRef top_;
     std::string path_;
 };
 
@@ -165,6 +337,21 @@ bool namesNullDevice(const std::string& path)
     return step.size() == 3 && (step[0] | 0x20) == 'n' && (step[1] | 0x20) == 'u' && (step[2] | 0x20) == 'l';
 }
 
+// `path` made full the way Windows makes it before opening it.
+std::wstring fullPath(const std::wstring& path, const std::string& shown)
+{
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) win32::failLast(shown);
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
@@ -175,17 +362,38 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         // device is no place for a file.
         if (!namesNullDevice(target)) fail(ERROR_ACCESS_DENIED, target);
         return std::make_unique<Win32Replacement>(
-            std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING), target), "", target,
-            std::nullopt);
+            std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING), target), nullptr,
+            std::wstring(), std::wstring(), target, std::nullopt);
     }
-    return replaceFile(target);
+    const std::wstring full = fullPath(wide(target), target);
+    const std::size_t separator = full.find_last_of(L'\\');
+    if (separator == std::wstring::npos) fail(ERROR_PATH_NOT_FOUND, target);
+    const std::wstring name = full.substr(separator + 1);
+    if (name.empty()) {
+        // A path ending in a separator names a folder, never a file.
+        const DWORD attributes = ::GetFileAttributesW(full.c_str());
+        fail(attributes != INVALID_FILE_ATTRIBUTES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND, target);
+    }
+    std::wstring parent = full.substr(0, separator);
+    // "C:" alone is the current folder of that drive, "\\?\C:" the volume:
+    // the root folder is meant.
+    if (parent.empty() || parent.back() == L':') parent += L'\\';
+    // Named by its full path, which the console control handler removes a
+    // temporary file by.
+    std::string shown = ansiName(parent).text;
+    if (parent.back() == L'\\') shown.pop_back();
+    DWORD code = 0;
+    FolderRef folder = openFolderByPath(parent, std::move(shown), code);
+    if (!folder) fail(noSuchFolder(code) ? ERROR_PATH_NOT_FOUND : code, target);
+    return replaceIn(std::move(folder), name, target);
 }
 
 std::unique_ptr<Folder> openFolder(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(wideOrNone(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) fail(ERROR_PATH_NOT_FOUND, path);
-    return std::make_unique<Win32Folder>(path);
+    DWORD code = 0;
+    FolderRef folder = openFolderByPath(win32::wideOrNone(path), path, code);
+    if (!folder) fail(ERROR_PATH_NOT_FOUND, path);
+    return std::make_unique<Win32Folder>(std::move(folder), path);
 }
 
 void setNamedTemporariesOnly(bool)

@@ -50,6 +50,9 @@ public:
     FileId id() override;
     void close() override;
 
+    // The open handle; INVALID_HANDLE_VALUE once closed.
+    HANDLE handle() const { return handle_; }
+
 private:
     HANDLE handle_;
     std::string path_;

@@ -81,7 +81,14 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_HOTKEY:
         // The key and modifier half of lParam is not looked at: the
         // identifier alone says it is ours.
-        if (wParam == kHotkeyId) form_.Button3Click();
+        if (wParam == kHotkeyId) {
+            // The receiver of the key may take the foreground, and does:
+            // the box that ends the action, owned by this window, then
+            // shows in front of the program that had the focus.
+            if (::IsIconic(handle())) ::ShowWindow(handle(), SW_RESTORE);
+            ::SetForegroundWindow(handle());
+            form_.Button3Click();
+        }
         return 0;
     case WM_DROPFILES:
         filesDropped(reinterpret_cast<HDROP>(wParam));

@@ -1,6 +1,7 @@
 // The Win32 launcher with a real program: the shell's "open" of fir.exe,
-// found by name on PATH, run in the folder it is given with the parameter
-// text as its command line; a program found nowhere gives its reason.
+// found by name on PATH rather than beside the container, run in the folder
+// it is given with the parameter text as its command line; a program found
+// nowhere gives its reason.
 
 #include "host/io_error.h"
 #include "host/launcher.h"
@@ -51,17 +52,19 @@ std::string readSharingDelete(const std::string& path)
     return read ? std::string(buffer, got) : "cannot read";
 }
 
-TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheGivenFolder)
+TEST(OpenProgramWin32, StartsTheProgramOnPathNotOneLyingInTheGivenFolder)
 {
     test::TempDir dir;
     test::writeFile(dir.at("in put.fir"), test::ContainerBuilder().signature().member("done.txt", "abc").bytes());
     fs::create_directory(dir.at("out folder"));
+    // A program of the same name beside the container, which would tell by
+    // fd-args.txt beside itself that it ran.
+    fs::copy_file(fs::absolute(fs::path(PLANTED_PROGRAM_PATH).make_preferred()), dir.at("fir.exe"));
 
     // fir.exe unpacks through a temporary file that is renamed once
-    // complete, so "done.txt" appears whole: each rename in the folder is
+    // complete, so "done.txt" appears whole: each rename below the folder is
     // a moment to look.
-    const HANDLE change = ::FindFirstChangeNotificationA(dir.at("out folder").c_str(), FALSE,
-                                                         FILE_NOTIFY_CHANGE_FILE_NAME);
+    const HANDLE change = ::FindFirstChangeNotificationA(dir.path().c_str(), TRUE, FILE_NOTIFY_CHANGE_FILE_NAME);
     ASSERT_NE(change, INVALID_HANDLE_VALUE);
     {
         // Made absolute first: under Wine the build tree's path names no drive.
@@ -69,11 +72,12 @@ TEST(OpenProgramWin32, StartsAProgramFoundOnPathInTheGivenFolder)
         const PathInFront path(fir.parent_path().string());
         host::openProgram("fir.exe", "unpack \"in put.fir\" \"out folder\"", dir.path() + "\\");
     }
-    while (!fs::exists(dir.at("out folder/done.txt"))) {
-        ASSERT_EQ(::WaitForSingleObject(change, 60000), WAIT_OBJECT_0) << "fir.exe wrote nothing within a minute";
+    while (!fs::exists(dir.at("out folder/done.txt")) && !fs::exists(dir.at("fd-args.txt"))) {
+        ASSERT_EQ(::WaitForSingleObject(change, 60000), WAIT_OBJECT_0) << "no program wrote anything within a minute";
         ASSERT_TRUE(::FindNextChangeNotification(change));
     }
     ::FindCloseChangeNotification(change);
+    EXPECT_FALSE(fs::exists(dir.at("fd-args.txt"))) << "the program beside the container ran";
     EXPECT_EQ(readSharingDelete(dir.at("out folder/done.txt")), "abc");
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #ifndef _WIN32
@@ -224,6 +225,41 @@ TEST(HostReplacement, RefusesAFolderAndAMissingFolder)
     EXPECT_EQ(errorCodeOf([&] { host::createReplacement(dir.at("folder")); }), host::kErrAccessDenied);
     EXPECT_EQ(errorCodeOf([&] { host::createReplacement(dir.at("nofolder/x")); }), host::kErrPathNotFound);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
+}
+
+// The folder a replacement began in is the one its file lands in, though
+// that folder is moved away and another takes its name before the commit;
+// never the one that took the name.
+TEST(HostReplacement, LandsInTheFolderItBeganInThoughThatIsMovedMeanwhile)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("dest/sub"));
+    {
+        const auto folder = host::openFolder(dir.at("dest"));
+        const auto member = folder->createReplacement("sub\\m.txt");
+        member->file().write("member", 6);
+        const auto container = host::createReplacement(dir.at("dest/sub/c.fir"));
+        container->file().write("container", 9);
+        std::error_code error;
+        std::filesystem::rename(dir.at("dest/sub"), dir.at("moved"), error);
+        if (error) GTEST_SKIP() << "this system moves no folder with open files in it";
+        std::filesystem::create_directory(dir.at("dest/sub"));
+        const int memberError = errorCodeOf([&] { member->commit(); });
+        const int containerError = errorCodeOf([&] { container->commit(); });
+        EXPECT_TRUE(std::filesystem::is_empty(dir.at("dest/sub")));
+        if (memberError == 0) {
+            EXPECT_EQ(readFile(dir.at("moved/m.txt")), "member");
+        }
+        if (containerError == 0) {
+            EXPECT_EQ(readFile(dir.at("moved/c.fir")), "container");
+        }
+    }
+#ifndef _WIN32
+    // Both in place, and no temporary file left. Wine takes a file relative
+    // to a folder by the path the folder had when it was opened: it finds
+    // nothing there to rename, nor to remove.
+    EXPECT_EQ(test::namesIn(dir.at("moved")), (std::vector<std::string>{"c.fir", "m.txt"}));
+#endif
 }
 
 std::vector<std::string> listing(const std::string& pattern)

@@ -7,11 +7,13 @@
 #include "host/file_system.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
+#include "host/path_safety.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winioctl.h>
 
 namespace dromlet {
 namespace {
@@ -73,21 +76,96 @@ TEST(HostReplacementWin32, NullDeviceTakesTheBytesDirectly)
     EXPECT_FALSE(replacement->replaced());
 }
 
+// Makes `link` a junction to the folder `target`, as any user may; false
+// where the system cannot.
+bool makeJunction(const std::string& link, const std::string& target)
+{
+    if (!::CreateDirectoryA(link.c_str(), nullptr)) return false;
+    const std::wstring full = std::filesystem::absolute(target).wstring();
+    const std::wstring substitute = L"\\??\\" + full;
+    // The mount point's reparse data: the substitute name and the name
+    // shown, each ending in a null.
+    const std::size_t names = (substitute.size() + 1 + full.size() + 1) * sizeof(wchar_t);
+    std::vector<unsigned char> data(16 + names);
+    const auto put16 = [&](std::size_t at, std::size_t value) {
+        data[at] = static_cast<unsigned char>(value);
+        data[at + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(data.data(), &tag, sizeof tag);
+    put16(4, data.size() - 8);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, full.size() * sizeof(wchar_t));
+    std::memcpy(data.data() + 16, substitute.c_str(), (substitute.size() + 1) * sizeof(wchar_t));
+    std::memcpy(data.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), full.c_str(),
+                (full.size() + 1) * sizeof(wchar_t));
+    const HANDLE handle = ::CreateFileA(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD returned = 0;
+    const BOOL made = handle != INVALID_HANDLE_VALUE &&
+                      ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                                        nullptr, 0, &returned, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    if (!made) ::RemoveDirectoryA(link.c_str());
+    return made;
+}
+
+bool isReparsePoint(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A folder link made either way is no step of a name, nor a last step
+// written through. Wine 8 makes neither: it reports success for the
+// symbolic link and makes nothing, and refuses the junction.
 TEST(HostFolderWin32, NoStepGoesThroughAReparsePoint)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.at("dest"));
     std::filesystem::create_directories(dir.at("private"));
-    // Wine 8 reports success and makes nothing.
-    const BOOL made = ::CreateSymbolicLinkA(dir.at("dest\\cfg").c_str(), dir.at("private").c_str(),
-                                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    const DWORD attributes = ::GetFileAttributesA(dir.at("dest\\cfg").c_str());
-    if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        GTEST_SKIP() << "this system makes no links";
+    std::vector<std::string> links;
+    if (::CreateSymbolicLinkA(dir.at("dest\\cfg").c_str(), dir.at("private").c_str(),
+                              SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        isReparsePoint(dir.at("dest\\cfg")))
+        links.push_back("cfg");
+    if (makeJunction(dir.at("dest\\junction"), dir.at("private")) && isReparsePoint(dir.at("dest\\junction")))
+        links.push_back("junction");
+    if (links.empty()) GTEST_SKIP() << "this system makes no folder links";
     const auto folder = host::openFolder(dir.at("dest"));
-    EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg\\app.conf"); }), host::kErrAccessDenied);
-    EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement("cfg"); }), host::kErrAccessDenied);
+    for (const std::string& link : links) {
+        EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(link + "\\app.conf"); }), host::kErrAccessDenied)
+            << link;
+        EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(link + "/sub/app.conf"); }), host::kErrAccessDenied)
+            << link;
+        EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(link); }), host::kErrAccessDenied) << link;
+    }
     EXPECT_TRUE(std::filesystem::is_empty(dir.at("private")));
+}
+
+// The steps of a name are taken as Windows takes the steps of a path: a
+// last one loses its trailing dots and blanks, an earlier one a single
+// trailing dot. None leads to the folder above; a last one that names the
+// folder it stands in is refused as a folder.
+TEST(HostFolderWin32, StepsAreTakenAsInAWindowsPath)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("sub"));
+    const auto folder = host::openFolder(dir.path());
+    for (const std::string name : {"sub.\\a.txt", "sub\\a.txt. .", "sub/./a.txt."}) {
+        const auto replacement = folder->createReplacement(name);
+        replacement->file().write(name.data(), name.size());
+        replacement->commit();
+        EXPECT_EQ(readFile(dir.at("sub\\a.txt")), name);
+    }
+    for (const char* name : {"sub\\..\\a.txt", "...\\a.txt", "sub\\..", "sub. \\a.txt"})
+        EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(name); }), host::kErrPathNotFound) << name;
+    for (const char* name : {"sub\\...", "sub\\ ", "sub\\."})
+        EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(name); }), host::kErrAccessDenied) << name;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"sub"});
+    EXPECT_EQ(test::namesIn(dir.at("sub")), std::vector<std::string>{"a.txt"});
 }
 
 TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
@@ -111,6 +189,30 @@ TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
 bool westernOrCyrillicCodePage()
 {
     return ::GetACP() == 1252 || ::GetACP() == 1251;
+}
+
+// Two names land in one file as Windows compares the names it reads in the
+// ANSI code page. The bytes are chosen to be letters in both code pages the
+// checks run in: 0xE9 and 0xC9 are "é" and "É" in 1252, "й" and "Й" in 1251.
+TEST(HostLandingKeyWin32, NamesLandInOneFileAsWindowsComparesThem)
+{
+    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case c : {
+             Case{"Caf\xE9.TXT", "caf\xE9.txt", true}, Case{"caf\xE9.txt", "CAF\xC9.TXT", true},
+             Case{"Sub\\caf\xE9. .", "SUB/CAF\xC9", true}, Case{"a\\\\b", "a/b", true},
+             // Capitals and small letters beyond the first half of the code
+             // page: "ôàéë" / "ÔÀÉË" in 1252, "файл" / "ФАЙЛ" in 1251.
+             Case{"\xF4\xE0\xE9\xEB", "\xD4\xC0\xC9\xCB", true},
+             // Not one letter in either code page.
+             Case{"caf\xE9", "cafe", false}, Case{"\xE9", "\xC8", false}, Case{"a/b", "ab", false},
+         }) {
+        EXPECT_EQ(host::hostLandingKey(c.a) == host::hostLandingKey(c.b), c.same) << c.a << " / " << c.b;
+    }
 }
 
 TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)

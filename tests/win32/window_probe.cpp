@@ -1,8 +1,12 @@
-// Lists the visible top-level windows with the controls inside them, for the
-// end-to-end check to read what a window or a box shows:
-//   window <process id> <class> "<title>"[ owned by <class> "<title>"]
+// Lists the visible top-level windows with the controls inside them, from
+// the front to the back, for the end-to-end check to read what a window or
+// a box shows, and last the window in the foreground:
+//   window <process id> <class> "<title>"[ owned by <class> "<title>"][ minimized]
 //     <class> "<text>"          (one line per control, checked ones marked)
 //       item "<text>"           (one line per row of a list box)
+//   foreground <class> "<title>"   (when there is one)
+// `window_probe minimize CLASS` minimizes the top-level windows of that
+// class instead, as a click on their minimize button would.
 
 #include <windows.h>
 
@@ -62,16 +66,29 @@ BOOL CALLBACK listWindow(HWND window, LPARAM)
     std::string owned;
     if (const HWND owner = ::GetWindow(window, GW_OWNER))
         owned = " owned by " + classOf(owner) + " \"" + textOf(owner) + "\"";
-    std::printf("window %lu %s \"%s\"%s\n", static_cast<unsigned long>(process), classOf(window).c_str(),
-                textOf(window).c_str(), owned.c_str());
+    std::printf("window %lu %s \"%s\"%s%s\n", static_cast<unsigned long>(process), classOf(window).c_str(),
+                textOf(window).c_str(), owned.c_str(), ::IsIconic(window) ? " minimized" : "");
     ::EnumChildWindows(window, listControl, 0);
+    return TRUE;
+}
+
+BOOL CALLBACK minimizeWindow(HWND window, LPARAM className)
+{
+    if (classOf(window) == reinterpret_cast<const char*>(className))
+        ::SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
     return TRUE;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "minimize") {
+        ::EnumWindows(minimizeWindow, reinterpret_cast<LPARAM>(argv[2]));
+        return 0;
+    }
     ::EnumWindows(listWindow, 0);
+    if (const HWND foreground = ::GetForegroundWindow())
+        std::printf("foreground %s \"%s\"\n", classOf(foreground).c_str(), textOf(foreground).c_str());
     return 0;
 }
