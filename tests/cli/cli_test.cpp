@@ -376,6 +376,9 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         std::string finding;  // verify's first line
         int unpackHere;       // fir unpack's status elsewhere than on Windows
         int unpackOnWindows;
+        // verify's first line on Windows, where it differs: the system's own
+        // comparison of names beyond ASCII.
+        std::optional<std::string> findingOnWindows = {};
     };
     const std::vector<Case> cases = {
         {{"a.txt", "b.txt"}, "", 0, 0},
@@ -393,6 +396,10 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         {{"Com\xB9 .txt"}, "refused name on Windows at byte 152: Com\xB9 .txt: names a device", 0, 2},
         {{"a.txt", "a.txt"}, "written twice: a.txt (records at bytes 152 and 305)", 1, 1},
         {{"a.txt", "A.TXT."}, "written twice: A.TXT. (records at bytes 152 and 305)", 0, 1},
+        // e and E with an acute accent in code page 1252, short i and its
+        // capital in 1251: one letter in either case for Windows, two bytes
+        // that are not UTF-8 elsewhere.
+        {{"caf\xE9.txt", "CAF\xC9.TXT"}, "", 0, 1, "written twice: CAF\\xC9.TXT (records at bytes 152 and 305)"},
     };
     for (const Case& c : cases) {
         const std::string what = testing::PrintToString(c.names);
@@ -401,13 +408,14 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         for (const std::string& name : c.names) container.member(name, "d");
         writeFile(dir_.at("c.fir"), container.bytes());
 
+        const std::string finding = windows && c.findingOnWindows ? *c.findingOnWindows : c.finding;
         const FirRun verify = fir({"verify", dir_.at("c.fir")});
-        EXPECT_EQ(verify.status, c.finding.empty() ? 0 : 1) << what;
+        EXPECT_EQ(verify.status, finding.empty() ? 0 : 1) << what;
         const std::string firstLine = verify.out.substr(0, verify.out.find('\n'));
-        if (c.finding.empty())
+        if (finding.empty())
             EXPECT_TRUE(firstLine.ends_with(": would unpack")) << what << verify.out;
         else
-            EXPECT_EQ(firstLine, c.finding) << what;
+            EXPECT_EQ(firstLine, finding) << what;
 
         std::filesystem::remove_all(dir_.at("out"));
         std::filesystem::create_directory(dir_.at("out"));
@@ -417,7 +425,7 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
             EXPECT_EQ(test::namesIn(dir_.at("out")).size(), c.names.size()) << what;
         }
         if (unpack.status == 1) {
-            EXPECT_EQ(unpack.err, "fir: written twice, the later kept: " + c.names.back() + "\n") << what;
+            EXPECT_EQ(unpack.err, "fir: written twice, the later kept: " + cli::escapeControls(c.names.back()) + "\n") << what;
         }
     }
 
