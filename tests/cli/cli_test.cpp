@@ -28,6 +28,8 @@
 #include <unistd.h>
 
 extern char** environ;
+#else
+#include <windows.h>
 #endif
 
 namespace dromlet {
@@ -36,6 +38,16 @@ namespace {
 // The separator fir joins a member's name to its folder with: the host's own.
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
+
+// A name in the ANSI code page as test::namesIn reads it back: UTF-8.
+std::string asListed(const std::string& ansi)
+{
+    wchar_t wide[MAX_PATH];
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide, MAX_PATH);
+    char utf8[4 * MAX_PATH];
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8, sizeof utf8, nullptr, nullptr);
+    return std::string(utf8, static_cast<std::size_t>(bytes));
+}
 #else
 constexpr char kSeparator = '/';
 #endif
@@ -399,7 +411,7 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         // e and E with an acute accent in code page 1252, short i and its
         // capital in 1251: one letter in either case for Windows, two bytes
         // that are not UTF-8 elsewhere.
-        {{"caf\xE9.txt", "CAF\xC9.TXT"}, "", 0, 1, "written twice: CAF\\xC9.TXT (records at bytes 152 and 305)"},
+        {{"caf\xE9.txt", "CAF\xC9.TXT"}, "", 0, 1, "written twice: CAF\xC9.TXT (records at bytes 152 and 305)"},
     };
     for (const Case& c : cases) {
         const std::string what = testing::PrintToString(c.names);
@@ -425,7 +437,10 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
             EXPECT_EQ(test::namesIn(dir_.at("out")).size(), c.names.size()) << what;
         }
         if (unpack.status == 1) {
-            EXPECT_EQ(unpack.err, "fir: written twice, the later kept: " + cli::escapeControls(c.names.back()) + "\n") << what;
+            // Windows shows the code page's letters; elsewhere a byte that
+            // is not UTF-8 is escaped.
+            const std::string shown = windows ? c.names.back() : cli::escapeControls(c.names.back());
+            EXPECT_EQ(unpack.err, "fir: written twice, the later kept: " + shown + "\n") << what;
         }
     }
 
@@ -680,7 +695,7 @@ TEST_F(Fir, UnpacksOnlyTheNamedMembers)
         // Beyond ASCII by the system's comparison of the code page's names
         // (1252 here), where the host's comparison takes it.
         if (host::hostLandingKey("Caf\xc9.TXT") == host::hostLandingKey("caf\xe9.txt"))
-            cases.push_back({{"Caf\xc9.TXT"}, 0, {"caf\xe9.txt"}, ""});
+            cases.push_back({{"Caf\xc9.TXT"}, 0, {asListed("caf\xe9.txt")}, ""});
     } else {
         cases.push_back({{"NOTES.TXT"}, 1, {}, "fir: not in container: NOTES.TXT\n"});
     }
