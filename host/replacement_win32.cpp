@@ -86,6 +86,19 @@ bool writable(const std::string& path)
     return true;
 }
 
+// Whether the reparse point `path` names another file (a symbolic link, a
+// junction), rather than holding a file's own data behind a filter (a file
+// kept by a cloud service, a deduplicated one). One that cannot be looked
+// at counts as a link.
+bool namesAnotherFile(const std::string& path)
+{
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW(wide(path).c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    ::FindClose(search);
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || IsReparseTagNameSurrogate(data.dwReserved0);
+}
+
 // The replacement of the file `target`, once its name has passed the checks
 // of the caller.
 std::unique_ptr<Replacement> replaceFile(const std::string& target)
@@ -99,8 +112,8 @@ std::unique_ptr<Replacement> replaceFile(const std::string& target)
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_NOT_FOUND) fail(code, target);
     } else if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE) ||
-               !writable(target)) {
+                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE) ||
+               ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && namesAnotherFile(target)) || !writable(target)) {
         fail(ERROR_ACCESS_DENIED, target);
     }
     const std::optional<FileId> replaced = exists ? idOf(target) : std::nullopt;
