@@ -35,17 +35,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool use
     return line;
 }
 
-std::string usage(bool userConfigOption)
+std::string usage(std::string_view userConfigFolder)
 {
-    std::string text = userConfigOption ? "Usage: dromlet [--user-config] [CONTAINER]\n"
-                                        : "Usage: dromlet [CONTAINER]\n";
+    const bool userConfig = !userConfigFolder.empty();
+    std::string text = userConfig ? "Usage: dromlet [--user-config] [--] [CONTAINER]\n"
+                                  : "Usage: dromlet [--] [CONTAINER]\n";
     text += "\n"
             "Opens the window. With CONTAINER, the window starts in UnPack mode with\n"
-            "CONTAINER in \"Fir-File\" and lists its members.\n"
+            "CONTAINER in \"Fir-File\" and lists its members. After \"--\" an argument\n"
+            "is a container's path even where it begins with \"-\".\n"
             "\n";
-    if (userConfigOption)
-        text += "      --user-config  keep config.txt in $XDG_CONFIG_HOME/dromlet (by default\n"
-                "                     ~/.config/dromlet) instead of the current folder\n";
+    if (userConfig) {
+        text += "      --user-config  keep config.txt in the user's own folder,\n"
+                "                     ";
+        text += userConfigFolder;
+        text += ",\n"
+                "                     instead of the current folder\n";
+    }
     text += "  -h, --help         show this help\n"
             "      --version      show the version\n";
     return text;

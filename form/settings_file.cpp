@@ -52,7 +52,10 @@ std::optional<std::vector<std::string>> readSettingsLines(const std::string& pat
     if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return std::nullopt;
     std::string content;
     try {
-        const auto file = host::openForReading(path);
+        // A link of that name is no settings file of this folder: whatever it
+        // leads to stays unread, and the close puts a file in its place.
+        const auto file = host::openForReadingUnlessLink(path);
+        if (!file) return std::nullopt;
         content.resize(static_cast<std::size_t>(file->size()));
         content.resize(file->read(content.data(), content.size()));
         file->close();
@@ -64,14 +67,28 @@ std::optional<std::vector<std::string>> readSettingsLines(const std::string& pat
 
 void writeSettingsFile(const std::string& path, const std::string& content)
 {
-    std::unique_ptr<host::File> file;
+    // Written beside it and renamed over it: a failure on the way leaves the
+    // earlier settings whole, and a link of that name is replaced, never
+    // written through.
+    const std::size_t separator = path.find_last_of("\\/");
+    std::string folder = separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+    // A root keeps its separator: "/", "C:\".
+    if (separator != std::string::npos && (folder.empty() || folder.back() == ':')) folder += path[separator];
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    std::unique_ptr<host::Replacement> replacement;
     try {
-        file = host::createAlways(path);
+        replacement = host::openFolder(folder)->createReplacement(name);
     } catch (const host::IoError& error) {
         throw fileError("Cannot create file", path, error);
     }
-    if (file->write(content.data(), content.size()) != content.size()) throw SettingsError("Stream write error");
-    file->close();
+    if (replacement->file().write(content.data(), content.size()) != content.size())
+        throw SettingsError("Stream write error");
+    try {
+        replacement->commit();
+    } catch (const host::IoError& error) {
+        // An earlier file that may not be replaced can be found only now.
+        throw fileError("Cannot create file", path, error);
+    }
 }
 
 SettingsError missingLine(int index)

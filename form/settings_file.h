@@ -26,13 +26,16 @@ public:
 std::vector<std::string> splitSettingsLines(std::string_view content);
 
 // The lines of the settings file at `path`, or nothing when no such file
-// exists (a folder of that name does not count). A file that exists but
-// cannot be read throws "Cannot open file \"%s\". %s".
+// exists (a folder of that name does not count, nor a link: what it leads to
+// is never read). A file that exists but cannot be read throws
+// "Cannot open file \"%s\". %s".
 std::optional<std::vector<std::string>> readSettingsLines(const std::string& path);
 
-// Creates or truncates the file at `path` and writes `content` in one write.
-// Throws "Cannot create file \"%s\". %s" when it cannot be created and
-// "Stream write error" when not all of it was written.
+// Writes `content` as the file at `path`: into a new file beside it that
+// takes the name once complete, so that a failure keeps the earlier file
+// whole; a link of that name is replaced by the file, never written through.
+// Throws "Cannot create file \"%s\". %s" when it cannot be created or may not
+// take the name and "Stream write error" when not all of it was written.
 void writeSettingsFile(const std::string& path, const std::string& content);
 
 // "List index out of bounds (%d)": the error for a line the file lacks,

@@ -234,6 +234,22 @@ std::unique_ptr<File> openForReading(const std::string& path)
     return std::make_unique<PosixFile>(fd, st, native);
 }
 
+std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
+{
+    const std::string native = posix::nativePath(path);
+    const int fd = posix::openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        const int err = errno;
+        // ELOOP also stands for too many links on the way.
+        struct stat st {};
+        if (err == ELOOP && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return nullptr;
+        fail(err, native);
+    }
+    const struct stat st = statOpen(fd, native);
+    if (!S_ISREG(st.st_mode)) refuse(fd, native);
+    return std::make_unique<PosixFile>(fd, st, native);
+}
+
 std::optional<std::uint64_t> regularFileSize(const std::string& path)
 {
     struct stat st {};

@@ -81,6 +81,12 @@ PieceCopied copyPiece(File& from, File& to, std::size_t count, std::span<char> b
 // refused with "File access denied".
 std::unique_ptr<File> openForReading(const std::string& path);
 
+// As openForReading, except that a link as the last step of `path` (on
+// Windows any reparse point) is not followed: nothing is returned for it. For
+// a file the program keeps under a name of its own in a folder others may
+// write to, whose link would show another file's contents.
+std::unique_ptr<File> openForReadingUnlessLink(const std::string& path);
+
 // The length of the regular file at `path` (a link followed), by one look
 // at it without opening it; nothing when there is none or it cannot be
 // looked at. Never throws.
@@ -134,8 +140,9 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target);
 // given its name relative to the last folder so opened: a link put in the
 // place of a step meanwhile is not followed either. A link that is itself
 // the last step is never followed: on POSIX it is replaced; on Windows a
-// reparse point there is refused with "File access denied", as a hidden or
-// system file is.
+// symbolic link or junction there is refused with "File access denied", as a
+// hidden or system file is (a file kept behind another kind of reparse
+// point, by a cloud service say, is replaced like any file).
 class Folder {
 public:
     virtual ~Folder() = default;

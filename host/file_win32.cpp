@@ -164,6 +164,30 @@ std::unique_ptr<File> openForReading(const std::string& path)
     return std::make_unique<Win32File>(handle, path);
 }
 
+std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
+{
+    // The reparse point itself is opened, so that a link can be told from
+    // the file it would lead to.
+    const HANDLE handle = ::CreateFileW(win32::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) win32::failLast(path);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    const bool known = ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag);
+    if (!known || !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (::GetFileType(handle) != FILE_TYPE_DISK) {
+            ::CloseHandle(handle);
+            win32::fail(ERROR_ACCESS_DENIED, path);
+        }
+        return std::make_unique<Win32File>(handle, path);
+    }
+    ::CloseHandle(handle);
+    // A symbolic link or a junction names another file; other reparse
+    // points (a file kept by a cloud service, a deduplicated one) are the
+    // file itself, read as usual.
+    if (IsReparseTagNameSurrogate(tag.ReparseTag)) return nullptr;
+    return openForReading(path);
+}
+
 std::optional<std::uint64_t> regularFileSize(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};

@@ -208,15 +208,26 @@ bool writable(const OpenFolder& folder, const std::wstring& name)
     return code != ERROR_ACCESS_DENIED;
 }
 
+// Whether the reparse point open as `handle` names another file (a symbolic
+// link, a junction), rather than holding a file's own data behind a filter
+// (a file kept by a cloud service, a deduplicated one). One that cannot be
+// looked at counts as a link.
+bool namesAnotherFile(HANDLE handle)
+{
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) return true;
+    return IsReparseTagNameSurrogate(info.ReparseTag);
+}
+
 // The replacement of the file `name` in `folder`, named `target` in errors.
 std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target)
 {
     // The refusals CreateFileW with CREATE_ALWAYS would give for the target
     // itself, made before anything is written: the rename would replace a
     // hidden or system file, which a direct create does not. What holds the
-    // name is looked at itself: a reparse point there is refused, never
+    // name is looked at itself: a link or junction there is refused, never
     // followed, and the rename below replaces a name, never what it leads
-    // to.
+    // to; a file a cloud service keeps behind a reparse point is a file.
     std::optional<FileId> replaced;
     HANDLE existing = INVALID_HANDLE_VALUE;
     if (const DWORD code = openIn(folder->handle(), name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
@@ -227,8 +238,8 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
         const DWORD attributes = attributesOf(existing);
         if (attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
-            !writable(*folder, name)) {
+                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) ||
+            ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && namesAnotherFile(existing)) || !writable(*folder, name)) {
             fail(ERROR_ACCESS_DENIED, target);
         }
         replaced = file.id();

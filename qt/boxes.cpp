@@ -43,28 +43,46 @@ void fitTitle(QMessageBox& box)
 // Makes the box belong to `owner` once it is placed: without a parent the box
 // is centred on the screen, not on the window, and as the owner's transient
 // window it stays in front of it, so a click on the owner cannot hide it.
+// With `toFront`, the owner's window comes to the front as the box shows, and
+// the box once it is on the screen (a window manager takes only a window it
+// manages to the front).
 class Ownership final : public QObject {
 public:
-    Ownership(QWidget& box, QWidget* owner) : box_(box), owner_(owner) { box.installEventFilter(this); }
+    Ownership(QWidget& box, QWidget* owner, ToFront toFront)
+        : box_(box), owner_(owner), toFront_(std::move(toFront))
+    {
+        box.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Shown after it was placed and before it is mapped.
-        if (watched == &box_ && event->type() == QEvent::Show && owner_ && box_.windowHandle())
-            box_.windowHandle()->setTransientParent(owner_->window()->windowHandle());
+        if (watched == &box_ && event->type() == QEvent::Show && box_.windowHandle()) {
+            if (owner_) box_.windowHandle()->setTransientParent(owner_->window()->windowHandle());
+            if (toFront_) {
+                if (owner_) toFront_(owner_->window());
+                box_.windowHandle()->installEventFilter(this);
+            }
+        }
+        if (toFront_ && watched == box_.windowHandle() && event->type() == QEvent::Expose &&
+            box_.windowHandle()->isExposed()) {
+            box_.windowHandle()->removeEventFilter(this);
+            toFront_(&box_);
+        }
         return false;
     }
 
 private:
     QWidget& box_;
     QWidget* owner_;
+    ToFront toFront_;
 };
 
-void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner)
+void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner, const ToFront& toFront)
 {
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton);
-    const Ownership ownership(box, owner);
+    const Ownership ownership(box, owner, toFront);
     fitTitle(box);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
@@ -85,10 +103,10 @@ int widthForTitle(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
 }
 
-void showMessage(const QString& text, QWidget* owner)
+void showMessage(const QString& text, QWidget* owner, const ToFront& toFront)
 {
     if (takeHook(nextMessageHook, text)) return;
-    runBox(QMessageBox::NoIcon, text, owner);
+    runBox(QMessageBox::NoIcon, text, owner, toFront);
 }
 
 QString errorBoxText(const QString& text)
@@ -98,11 +116,11 @@ QString errorBoxText(const QString& text)
     return QString::fromLocal8Bit(host::withFullStop(text.toLocal8Bit().toStdString()));
 }
 
-void showError(const QString& text, QWidget* owner)
+void showError(const QString& text, QWidget* owner, const ToFront& toFront)
 {
     const QString shown = errorBoxText(text);
     if (takeHook(nextErrorHook, shown)) return;
-    runBox(QMessageBox::Critical, shown, owner);
+    runBox(QMessageBox::Critical, shown, owner, toFront);
 }
 
 bool askYesNo(const QString& text, QWidget* owner)
@@ -110,7 +128,7 @@ bool askYesNo(const QString& text, QWidget* owner)
     if (nextQuestionHook) return std::exchange(nextQuestionHook, nullptr)(text);
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No);
-    const Ownership ownership(box, owner);
+    const Ownership ownership(box, owner, {});
     fitTitle(box);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

@@ -12,15 +12,21 @@
 
 namespace dromlet::qt {
 
+// Brings a window of the program in front of other programs' windows (see
+// GlobalHotkey::bringToFront).
+using ToFront = std::function<void(QWidget* window)>;
+
 // A box without icon, titled with the application title, centred on the
 // screen, with the text and one "OK" that Enter and Esc both press. Each box
 // belongs to the window of `owner`, when given: it stays in front of it.
-void showMessage(const QString& text, QWidget* owner = nullptr);
+// With `toFront`, the owner's window and then the box, once it shows, are
+// brought in front of other programs' windows through it.
+void showMessage(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {});
 
 // The box for an error that left a handler: the stop icon, the application
 // title and an "OK". A full stop is added when the text's last character
 // comes after "." in character order.
-void showError(const QString& text, QWidget* owner = nullptr);
+void showError(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {});
 
 // A question with "Yes" and "No" (Esc answers "No"); true for "Yes".
 bool askYesNo(const QString& text, QWidget* owner = nullptr);

@@ -1,5 +1,7 @@
 #include "qt/hotkey.h"
 
+#include <QWidget>
+
 #include <utility>
 
 namespace dromlet::qt {
@@ -11,6 +13,13 @@ std::function<std::unique_ptr<GlobalHotkey>()>& nextHotkey()
     return factory;
 }
 } // namespace
+
+void GlobalHotkey::bringToFront(QWidget* window)
+{
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
 
 std::unique_ptr<GlobalHotkey> makeGlobalHotkey()
 {

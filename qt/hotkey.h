@@ -34,6 +34,14 @@ public:
     // the desktop ends refused.
     virtual void release() = 0;
 
+    // Brings `window`, a shown top-level window of this program, in front of
+    // the other programs' windows with the focus, restoring it when it is
+    // minimized: for what a press started while another program had the
+    // focus. A desktop lets a program in the background do that only on
+    // behalf of the person at the keys; a backend says so where the desktop
+    // has a way to. By default Qt is asked, which a desktop may decline.
+    virtual void bringToFront(QWidget* window);
+
 signals:
     // The key was pressed while held, auto-repeat included. Delivered through
     // the event loop, never from inside the platform's event dispatch, so a

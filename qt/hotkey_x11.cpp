@@ -4,12 +4,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -83,6 +85,17 @@ std::uint16_t numLockMask(xcb_connection_t* connection)
         }
     }
     return 0;
+}
+
+// The atom named `name`; XCB_ATOM_NONE when the server has none.
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 struct Grab {
@@ -185,10 +198,42 @@ public:
         const std::uint16_t modifiers = press->state & 0xff & ~lockMask_;
         if (modifiers != kModifier || !isGrabbed(press->event, press->detail))
             return false;
+        // The person's own action, which lets what it starts come to the
+        // front.
+        pressTime_ = press->time;
         // Run the handler from the event loop rather than from inside Qt's
         // event dispatch, so it may open modal windows.
         QMetaObject::invokeMethod(this, [this] { emit pressed(); }, Qt::QueuedConnection);
         return true;
+    }
+
+    void bringToFront(QWidget* window) override
+    {
+        GlobalHotkey::bringToFront(window);
+        // Qt asks for the focus as an application, which a window manager
+        // that prevents focus stealing refuses to a program in the
+        // background. Asked as a pager is (the EWMH's source indication 2),
+        // on behalf of the person who pressed the key, the manager raises the
+        // window, restores it when minimized and gives it the focus.
+        xcb_connection_t* connection = x11Connection();
+        if (!connection || !window->isVisible()) return;
+        const auto handle = static_cast<xcb_window_t>(window->winId());
+        const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
+        if (activeWindow == XCB_ATOM_NONE) return;
+        for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem; xcb_screen_next(&roots)) {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = handle;
+            message.type = activeWindow;
+            message.data.data32[0] = 2;
+            message.data.data32[1] = pressTime_;
+            message.data.data32[2] = XCB_NONE;
+            xcb_send_event(connection, 0, roots.data->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&message));
+        }
+        xcb_flush(connection);
     }
 
 private:
@@ -202,6 +247,7 @@ private:
     }
 
     xcb_connection_t* connection_ = nullptr;
+    xcb_timestamp_t pressTime_ = XCB_CURRENT_TIME;
     std::vector<Grab> grabs_;
     std::uint16_t lockMask_ = XCB_MOD_MASK_LOCK;
 };

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,13 +22,16 @@ std::vector<std::string> argumentsOf(int argc, char** argv)
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// Where --user-config keeps config.txt, as the help tells it.
+constexpr const char* kUserConfigFolder = "$XDG_CONFIG_HOME/dromlet (by default ~/.config/dromlet)";
+
 // Help, the version and a wrong argument are answered without a window (and
 // without a display).
 int answered(const dromlet::form::CommandLine& line)
 {
     using Action = dromlet::form::CommandLine::Action;
     switch (line.action) {
-    case Action::Help: std::fputs(dromlet::form::usage(true).c_str(), stdout); return 0;
+    case Action::Help: std::fputs(dromlet::form::usage(kUserConfigFolder).c_str(), stdout); return 0;
     case Action::Version: std::fputs(dromlet::form::versionLine(DROMLET_VERSION).c_str(), stdout); return 0;
     case Action::Error:
         std::fprintf(stderr, "dromlet: %s\n%s", line.error.c_str(), dromlet::form::kTryHelp);
@@ -51,10 +55,18 @@ int main(int argc, char** argv)
             if (const int status = answered(early); status >= 0) return status;
         }
     }
-    QApplication application(argc, argv);
-    // Qt has taken its own options out of argv: what is left is ours, and
-    // anything else that looks like an option is refused.
-    const std::vector<std::string> arguments = argumentsOf(argc, argv);
+    // Qt sees only what comes before "--": after it every argument is a
+    // container's path, never an option of Qt's.
+    int optionsEnd = 1;
+    while (optionsEnd < argc && std::string_view(argv[optionsEnd]) != "--") ++optionsEnd;
+    std::vector<char*> qtArguments(argv, argv + optionsEnd);
+    qtArguments.push_back(nullptr);
+    int qtCount = optionsEnd;
+    QApplication application(qtCount, qtArguments.data());
+    // Qt has taken its own options out of what it was given: what is left is
+    // ours, and anything else that looks like an option is refused.
+    std::vector<std::string> arguments = argumentsOf(qtCount, qtArguments.data());
+    arguments.insert(arguments.end(), argv + optionsEnd, argv + argc);
     const auto line = parseCommandLine(arguments, true);
     if (const int status = answered(line); status >= 0) return status;
 
@@ -68,7 +80,7 @@ int main(int argc, char** argv)
 
     // Read now: the settings stay in the folder the program was started
     // from (or the per-user one), wherever a dialog goes later.
-    const QString settings = dromlet::app::settingsFolder(QApplication::arguments(), QDir::currentPath(),
+    const QString settings = dromlet::app::settingsFolder(line.userConfig, QDir::currentPath(),
                                                           qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
     // Made now, so that the close can write config.txt there.
     QDir().mkpath(settings);

@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace dromlet::qt {
 
 TForm1* Form1 = nullptr;
@@ -44,8 +46,13 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
 
     hotkey_ = makeGlobalHotkey();
     // A press does exactly what the start button does, refusal of a nested
-    // start included.
-    connect(hotkey_.get(), &GlobalHotkey::pressed, this, [this] { Button3Click(); });
+    // start included; the boxes of what it starts come to the front, since
+    // another program may have the focus.
+    connect(hotkey_.get(), &GlobalHotkey::pressed, this, [this] {
+        const bool outer = std::exchange(startedByHotkey_, true);
+        Button3Click();
+        startedByHotkey_ = outer;
+    });
 
     // The global reference names this window from before its settings load
     // on, so everything the load sets off finds it.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,8 +116,13 @@ private:
     void createControls();
     QWidget* control(form::Control control) const;
 
+    // How a box comes to the front: through the key's backend while what a
+    // press started runs, else not at all.
+    std::function<void(QWidget*)> toFront();
+
     ListBoxFileList files_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
+    bool startedByHotkey_ = false;          // the running start action came from a press
     form::MainForm form_;
 };
 

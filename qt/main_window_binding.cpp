@@ -97,14 +97,20 @@ void TForm1::setProgress(int permille)
     progressBar->setValue(permille);
 }
 
+std::function<void(QWidget*)> TForm1::toFront()
+{
+    if (!startedByHotkey_) return {};
+    return [this](QWidget* window) { hotkey_->bringToFront(window); };
+}
+
 void TForm1::showMessage(const std::string& text)
 {
-    qt::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this);
+    qt::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this, toFront());
 }
 
 void TForm1::showError(const std::string& text)
 {
-    qt::showError(fromBytes(text), this);
+    qt::showError(fromBytes(text), this, toFront());
 }
 
 std::optional<std::string> TForm1::askOpenFile(const std::string& initial)

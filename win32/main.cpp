@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <optional>
 #include <string>
@@ -42,6 +43,30 @@ void say(DWORD stream, std::string text)
     ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
+// Where --user-config keeps config.txt, as the help tells it.
+constexpr const char* kUserConfigFolder = "%APPDATA%\\Dromlet";
+
+// The user's own settings folder, %APPDATA%\Dromlet, made when missing, as
+// an ANSI path ending in "\": its short form where the code page cannot
+// hold the long one; nothing where neither names it exactly.
+std::optional<std::string> userSettingsFolder()
+{
+    wchar_t roaming[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, roaming)))
+        return std::nullopt;
+    const std::wstring folder = std::wstring(roaming) + L"\\Dromlet";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    auto name = dromlet::host::ansiName(folder);
+    if (!name.exact) {
+        std::wstring shortForm(::GetShortPathNameW(folder.c_str(), nullptr, 0) + 1, L'\0');
+        shortForm.resize(::GetShortPathNameW(folder.c_str(), shortForm.data(), static_cast<DWORD>(shortForm.size())));
+        if (shortForm.empty()) return std::nullopt;
+        name = dromlet::host::ansiName(shortForm);
+    }
+    if (!name.exact) return std::nullopt;
+    return name.text + "\\";
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
@@ -53,7 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int i = 1; wide && i < count; ++i) arguments.push_back(dromlet::host::ansiName(wide[i]).text);
-    const CommandLine line = dromlet::form::parseCommandLine(arguments, false);
+    const CommandLine line = dromlet::form::parseCommandLine(arguments, true);
     std::optional<dromlet::form::OpenedContainer> opened;
     if (line.action == CommandLine::Action::Open && line.container >= 0) {
         // Made absolute now: the file dialog may move the current folder.
@@ -65,7 +90,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     }
     ::LocalFree(wide);
     switch (line.action) {
-    case CommandLine::Action::Help: say(STD_OUTPUT_HANDLE, dromlet::form::usage(false)); return 0;
+    case CommandLine::Action::Help: say(STD_OUTPUT_HANDLE, dromlet::form::usage(kUserConfigFolder)); return 0;
     case CommandLine::Action::Version: say(STD_OUTPUT_HANDLE, dromlet::form::versionLine(DROMLET_VERSION)); return 0;
     case CommandLine::Action::Error:
         say(STD_ERROR_HANDLE, "dromlet: " + line.error + "\n" + dromlet::form::kTryHelp);
@@ -79,10 +104,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     ::InitCommonControlsEx(&controls);
 
     // Read now: the settings stay in the folder the program was started
-    // from, wherever the file dialog moves the current folder later.
-    std::string here(::GetCurrentDirectoryA(0, nullptr), '\0');
-    here.resize(::GetCurrentDirectoryA(static_cast<DWORD>(here.size()), here.data()));
-    if (here.empty() || here.back() != '\\') here += '\\';
+    // from, wherever the file dialog moves the current folder later; with
+    // --user-config (the Start-menu shortcut and a double-clicked container
+    // pass it) in the user's own folder, where that can be named.
+    std::string here;
+    if (line.userConfig) here = userSettingsFolder().value_or("");
+    if (here.empty()) {
+        here.assign(::GetCurrentDirectoryA(0, nullptr), '\0');
+        here.resize(::GetCurrentDirectoryA(static_cast<DWORD>(here.size()), here.data()));
+        if (here.empty() || here.back() != '\\') here += '\\';
+    }
 
     int status = 0;
     {

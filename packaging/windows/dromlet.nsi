@@ -61,8 +61,9 @@ Section "Dromlet" SectionPrograms
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; The shortcut starts the window in the install folder (the output
-    ; folder at this point), which then holds its config.txt.
-    CreateShortCut "${SHORTCUT}" "$INSTDIR\dromlet.exe" "" "$INSTDIR\dromlet.exe" 0 \
+    ; folder at this point) with the user's own config.txt, kept in
+    ; %APPDATA%\Dromlet.
+    CreateShortCut "${SHORTCUT}" "$INSTDIR\dromlet.exe" "--user-config" "$INSTDIR\dromlet.exe" 0 \
         SW_SHOWNORMAL "" "Pack the files of a folder into one container file and back"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Dromlet"
@@ -79,11 +80,13 @@ Section "Dromlet" SectionPrograms
 SectionEnd
 
 Section "Open .fir files with Dromlet" SectionAssociation
+    ; A double-clicked container opens with the user's own config.txt, not
+    ; one beside the document.
     WriteRegStr HKCU "Software\Classes\.fir" "" "${FILE_CLASS}"
     WriteRegStr HKCU "Software\Classes\.fir\OpenWithProgids" "${FILE_CLASS}" ""
     WriteRegStr HKCU "Software\Classes\${FILE_CLASS}" "" "Dromlet container"
     WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\DefaultIcon" "" "$INSTDIR\dromlet.exe,0"
-    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\shell\open\command" "" '"$INSTDIR\dromlet.exe" "%1"'
+    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\shell\open\command" "" '"$INSTDIR\dromlet.exe" --user-config "%1"'
     !insertmacro NotifyAssociationsChanged
 SectionEnd
 
@@ -94,7 +97,8 @@ Section "Uninstall"
     Delete "$INSTDIR\fir.exe"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\uninstall.exe"
-    ; Not removed with what is in it: a config.txt the user made stays.
+    ; Not removed with what is in it: a config.txt the user made stays, as
+    ; does %APPDATA%\Dromlet.
     RMDir "$INSTDIR"
 
     ; The association, where .fir still points at Dromlet; another

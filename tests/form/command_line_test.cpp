@@ -26,7 +26,14 @@ TEST(CommandLineTest, ReadsTheContainerAndTheOptions)
         {{"--user-config", "/home/me/fw.fir"}, true, Action::Open, 1, true},
         {{"fw.fir", "--user-config"}, true, Action::Open, 0, true},
         {{"--user-config", "fw.fir"}, false, Action::Error, -1, false},
+        // After "--" every argument is a container's path: one that looks
+        // like an option of the program or of the toolkit included.
         {{"--", "--help"}, true, Action::Open, 1, false},
+        {{"--", "--user-config"}, true, Action::Open, 1, false},
+        {{"--", "-reverse"}, true, Action::Open, 1, false},
+        {{"--user-config", "--", "-x.fir"}, true, Action::Open, 2, true},
+        {{"--", "a.fir", "--"}, true, Action::Error, -1, false},
+        {{"--", "-style", "fusion"}, true, Action::Error, -1, false},
         {{"-"}, true, Action::Open, 0, false},
         {{"fw.fir", "--help"}, true, Action::Help, 0, false},
         {{"-h"}, false, Action::Help, -1, false},
@@ -49,6 +56,15 @@ TEST(CommandLineTest, ReadsTheContainerAndTheOptions)
         EXPECT_EQ(line.userConfig, c.userConfig);
     }
     EXPECT_EQ(parseCommandLine({"--bogus"}, true).error, "unknown option '--bogus'");
+}
+
+TEST(CommandLineTest, HelpNamesTheUserFolderWhereTheOptionExists)
+{
+    const std::string withOption = usage("%APPDATA%\\Dromlet");
+    EXPECT_NE(withOption.find("Usage: dromlet [--user-config] [--] [CONTAINER]\n"), std::string::npos);
+    EXPECT_NE(withOption.find("%APPDATA%\\Dromlet"), std::string::npos);
+    const std::string without = usage("");
+    EXPECT_EQ(without.find("--user-config"), std::string::npos);
 }
 
 } // namespace

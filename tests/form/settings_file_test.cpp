@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -103,6 +105,57 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"empty file", "", "", "", false, true, false, {"List index out of bounds (0)"}},
         LoadCase{"cut at NUL", std::string("x\r\ny\0\r\n1\r\n1\r\n1\r\n", 17), "x", "y", false, true, false,
                  {"List index out of bounds (2)"}}));
+
+TEST(SettingsSave, WritesFiveLinesOverTheEarlierFile)
+{
+    dromlet::test::TempDir dir;
+    dromlet::test::writeFile(dir.at("config.txt"), "old\r\nlines\r\n0\r\n0\r\n0\r\nextra\r\n");
+    test::FakeWindow window;
+    MainForm form(window, dir.at("config.txt"));
+    window.bind(form);
+    form.FormCreate();
+    window.setText(Control::Edit1, "C:\\new.fir");
+    EXPECT_TRUE(form.FormClose());
+    EXPECT_EQ(dromlet::test::readFile(dir.at("config.txt")), "C:\\new.fir\r\nlines\r\n0\r\n0\r\n0\r\n");
+    // Written beside it and renamed: nothing else is left in the folder.
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"config.txt"});
+}
+
+#ifndef _WIN32
+// A config.txt that is a link (planted in a shared folder, say) names
+// another file: that file is neither shown nor written, and the close puts a
+// file of the window's own in the link's place.
+TEST(SettingsFilePosix, LinkIsNeitherReadNorWrittenThrough)
+{
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "link to a file" : "link to nothing");
+        dromlet::test::TempDir dir;
+        const std::string other = dir.at("other.txt");
+        const std::string otherContent = "/secret/first\r\n/secret/second\r\n1\r\n0\r\n1\r\n";
+        if (targetExists) dromlet::test::writeFile(other, otherContent);
+        std::filesystem::create_symlink(other, dir.at("config.txt"));
+        test::FakeWindow window;
+        window.states = {{Control::rb1, true}, {Control::cb2, true}};
+        MainForm form(window, dir.at("config.txt"));
+        window.bind(form);
+        form.FormCreate();
+        EXPECT_EQ(window.errors, kNone);
+        EXPECT_EQ(window.text(Control::Edit1), "");
+        EXPECT_EQ(window.text(Control::Edit2), "");
+        EXPECT_TRUE(window.checked(Control::rb1));
+
+        window.setText(Control::Edit1, "/mine.fir");
+        EXPECT_TRUE(form.FormClose());
+        EXPECT_EQ(window.errors, kNone);
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.at("config.txt")));
+        EXPECT_EQ(dromlet::test::readFile(dir.at("config.txt")), "/mine.fir\r\n\r\n0\r\n1\r\n0\r\n");
+        if (targetExists)
+            EXPECT_EQ(dromlet::test::readFile(other), otherContent);
+        else
+            EXPECT_FALSE(std::filesystem::exists(other));
+    }
+}
+#endif
 
 } // namespace
 } // namespace dromlet::form

@@ -312,6 +312,26 @@ TEST(HostDirSearchPosix, LinkToAFolderIsListedWithoutTheDirectoryBit)
 #endif
 }
 
+// A file kept under a name of the program's own: read as it is, but a link
+// of that name is not followed; other failures are openForReading's.
+TEST(HostFiles, OpenUnlessLinkReadsAFileAndNothingThroughALink)
+{
+    TempDir dir;
+    writeFile(dir.at("own.txt"), "own");
+    const auto file = host::openForReadingUnlessLink(dir.at("own.txt"));
+    ASSERT_TRUE(file);
+    char bytes[8] = {};
+    EXPECT_EQ(file->read(bytes, sizeof bytes), 3u);
+    EXPECT_EQ(errorCodeOf([&] { host::openForReadingUnlessLink(dir.at("missing.txt")); }), host::kErrFileNotFound);
+#ifndef _WIN32
+    std::filesystem::create_symlink(dir.at("own.txt"), dir.at("link.txt"));
+    EXPECT_FALSE(host::openForReadingUnlessLink(dir.at("link.txt")));
+    std::filesystem::create_symlink(dir.at("missing.txt"), dir.at("dangling.txt"));
+    EXPECT_FALSE(host::openForReadingUnlessLink(dir.at("dangling.txt")));
+    EXPECT_EQ(errorCodeOf([&] { host::openForReadingUnlessLink("/dev/null"); }), host::kErrAccessDenied);
+#endif
+}
+
 TEST(HostFiles, DevicesAreNotOpenedAsMembers)
 {
 #ifdef _WIN32

@@ -12,14 +12,18 @@
 #include "qt_test_main.h"
 #include "qt_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -46,8 +50,14 @@ public:
         if (onRelease) onRelease();
     }
     void press() { emit pressed(); }
+    void bringToFront(QWidget* window) override
+    {
+        fronted << QString::fromLatin1(window->metaObject()->className());
+        GlobalHotkey::bringToFront(window);
+    }
 
     QStringList calls;
+    QStringList fronted;  // the class of each window brought to the front
     QWidget* claimedFor = nullptr;
     bool refuse = false;
     std::function<void()> onRelease;
@@ -233,6 +243,46 @@ private slots:
         key_->press();
         QCOMPARE(shown_.messages.last(), QString::fromUtf8(dromlet::messages::kUnpacked));
         QCOMPARE(gt::readBytes(out + "/a.txt"), QByteArray("alpha"));
+    }
+
+    // The closing box of what a press started comes to the front, with the
+    // window it belongs to restored from minimized first: another program
+    // may have the focus. A click's box is left to the desktop.
+    void boxOfAPressComesToTheFront()
+    {
+        const auto form = makeForm();
+        const QString src = dir_->filePath("src");
+        QVERIFY(QDir().mkdir(src));
+        gt::writeBytes(src + "/a.txt", "alpha");
+        form->cb2->setChecked(false);
+        form->Edit1->setText(dir_->filePath("out.fir"));
+        form->Edit2->setText(src);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->showMinimized();
+        // The real box, answered once it is up.
+        dromlet::qt::setNextMessageHook(nullptr);
+        QStringList boxes;
+        bool minimizedWithBoxUp = true;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            boxes << box->text();
+            minimizedWithBoxUp = form->isMinimized();
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(10);
+
+        key_->press();
+        QCOMPARE(boxes, QStringList{QString::fromUtf8(dromlet::messages::kPacked)});
+        QCOMPARE(key_->fronted, (QStringList{"dromlet::qt::TForm1", "QMessageBox"}));
+        QVERIFY(!minimizedWithBoxUp);
+
+        key_->fronted.clear();
+        form->Button3Click();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(key_->fronted.isEmpty());
     }
 
     void waylandSession_data()

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +136,26 @@ private slots:
         QVERIFY(!QFile::exists(elsewhere + "/config.txt"));
     }
 
+    // A config.txt that is a link (planted in a folder others may write to)
+    // is not the window's: the file it leads to is neither shown nor
+    // overwritten, and the close puts a file of its own in the link's place.
+    void linkIsNeitherReadNorWrittenThrough()
+    {
+        const QString other = dir_->filePath("other.txt");
+        const QByteArray otherBytes = "/secret/first\r\n/secret/second\r\n1\r\n0\r\n1\r\n";
+        gt::writeBytes(other, otherBytes);
+        QVERIFY(QFile::link(other, configPath()));
+        const auto form = openForm();
+        QVERIFY(shown_.errors.isEmpty());
+        QCOMPARE(form->Edit1->text(), QString());
+        QVERIFY(form->rb1->isChecked());
+        form->Edit1->setText("/mine.fir");
+        QVERIFY(form->FormClose());
+        QCOMPARE(gt::readBytes(other), otherBytes);
+        QVERIFY(!QFileInfo(configPath()).isSymLink());
+        QCOMPARE(gt::readBytes(configPath()), QByteArray("/mine.fir\r\n\r\n0\r\n1\r\n0\r\n"));
+    }
+
     void saveFailure_data()
     {
         QTest::addColumn<QString>("kind");
@@ -153,8 +174,8 @@ private slots:
         const QString expected = error.contains("%1") ? error.arg(configPath()) : error;
 
         const auto form = openForm();
+        if (kind == "read-only" || kind == "full") gt::writeBytes(configPath(), "old\r\n");
         if (kind == "read-only") {
-            gt::writeBytes(configPath(), "old\r\n");
             QVERIFY(QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         } else if (kind == "folder") {
             QVERIFY(QDir().mkpath(configPath()));
@@ -185,7 +206,10 @@ private slots:
         QVERIFY(secondClosed);
         QCOMPARE(shown_.errors, QStringList{expected});
         QVERIFY(!form->isVisible());
-        if (kind == "read-only") QCOMPARE(gt::readBytes(configPath()), QByteArray("old\r\n"));
+        // The earlier settings stay whole, and nothing is left beside them.
+        if (kind != "folder") QCOMPARE(gt::readBytes(configPath()), QByteArray("old\r\n"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"config.txt"});
     }
 };
 
