@@ -50,6 +50,12 @@ std::string asListed(const std::string& ansi)
 }
 #else
 constexpr char kSeparator = '/';
+
+// A name as test::namesIn reads it back: its bytes.
+std::string asListed(const std::string& name)
+{
+    return name;
+}
 #endif
 
 using test::readFile;
