@@ -1,7 +1,8 @@
 #pragma once
 
 // What the form logic needs of a window toolkit: the main window's controls,
-// its boxes and dialogs, its event pump and the system-wide hotkey. The Qt
+// its boxes and dialogs, its way of running a task on its own thread, and
+// the system-wide hotkey. The Qt
 // window and the Win32 window each implement it; everything they decide is
 // in MainForm.
 //
@@ -10,6 +11,7 @@
 
 #include "container/file_list.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,7 +51,8 @@ public:
     virtual bool enabled(Control control) const = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;
 
-    // The list box as the engine's file list.
+    // The list box: what it shows. The form appends and clears its rows;
+    // the work's own rows are in a FileListModel.
     virtual FileList& fileList() = 0;
     // Selects a row of the list box and scrolls it into view.
     virtual void selectRow(int row) = 0;
@@ -69,8 +72,10 @@ public:
     // by "\", or nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& folder) = 0;
 
-    // Lets the window handle the events waiting for it.
-    virtual void pumpEvents() = 0;
+    // Runs `task` on the window's thread once the events already waiting
+    // have been handled, tasks in the order they were posted; callable from
+    // any thread. A task still waiting when the window goes is dropped.
+    virtual void post(std::function<void()> task) = 0;
 
     // The busy cursor over the window, on or off.
     virtual void setBusyCursor(bool busy) = 0;

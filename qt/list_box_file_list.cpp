@@ -50,6 +50,12 @@ void ListBoxFileList::append(const std::string& name)
         flushLater();
 }
 
+void ListBoxFileList::appendRows(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) append(name);
+    flush();
+}
+
 void ListBoxFileList::clear()
 {
     pendingNames_.clear();

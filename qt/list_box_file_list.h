@@ -34,6 +34,8 @@ public:
     std::string row(int index) const override;
     void append(const std::string& name) override;
     void clear() override;
+    // The rows go in at once, in one insertion.
+    void appendRows(const std::vector<std::string>& names) override;
 
     // Puts the rows still held back into the list box.
     void flush() const;

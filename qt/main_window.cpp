@@ -4,7 +4,6 @@
 #include "container/scan.h"
 #include "container/unpack.h"
 #include "form/controls.h"
-#include "form/event_pump.h"
 #include "form/settings_file.h"
 #include "qt/form_window.h"
 #include "qt/hotkey.h"
@@ -55,6 +54,8 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The work's thread posts to this window: it ends before the window goes.
+    form_.endWork();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -178,7 +179,7 @@ void TForm1::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
     const QString path = QDir::toNativeSeparators(urls.constFirst().toLocalFile());
     event->acceptProposedAction();
-    // Taken once the drop is over: listing a container lets events through.
+    // Taken once the drop is over.
     QMetaObject::invokeMethod(
         this, [this, dropped = bytes(path), folder = QFileInfo(path).isDir()] { form_.pathDropped(dropped, folder); },
         Qt::QueuedConnection);
@@ -188,10 +189,7 @@ void TForm1::dropEvent(QDropEvent* event)
 
 void TForm1::ScanDir(const QString& folder)
 {
-    form::EventPump pump(*this);
-    Feedback feedback;
-    feedback.pumpEvents = [&pump] { pump(); };
-    dromlet::ScanDir(bytes(folder), files_, feedback);
+    dromlet::ScanDir(bytes(folder), files_, {});
     files_.flush();
 }
 

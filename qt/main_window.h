@@ -56,8 +56,7 @@ public:
     // Under "Clear": how far the running (or the last) pack or unpack is.
     QProgressBar* progressBar;
 
-    // The folder scan into this window's list, letting events through as it
-    // goes.
+    // The folder scan into this window's list box.
     void ScanDir(const QString& folder);
 
     // The full path of the settings file this window reads and writes.
@@ -65,6 +64,8 @@ public:
 
     // True while a start action runs; a second one is refused meanwhile.
     bool busy() const { return form_.busy(); }
+    // True when no work runs or waits to be told.
+    bool idle() const { return form_.idle(); }
 
     // What the form logic asks of the window.
     std::string text(form::Control control) const override;
@@ -81,7 +82,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void pumpEvents() override;
+    void post(std::function<void()> task) override;
     void setBusyCursor(bool busy) override;
     void requestClose() override;
     bool claimHotkey() override;

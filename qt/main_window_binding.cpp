@@ -3,7 +3,6 @@
 
 #include "qt/main_window.h"
 
-#include "form/event_pump.h"
 #include "qt/boxes.h"
 #include "qt/folder_chooser.h"
 #include "qt/hotkey.h"
@@ -133,9 +132,10 @@ void TForm1::requestClose()
     QWidget::close();
 }
 
-void TForm1::pumpEvents()
+void TForm1::post(std::function<void()> task)
 {
-    QCoreApplication::processEvents();
+    // Dropped with the window's other events when it goes first.
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
 void TForm1::setBusyCursor(bool busy)

@@ -19,6 +19,14 @@ void ListBoxFileList::append(const std::string& name)
     ::SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
 }
 
+void ListBoxFileList::appendRows(const std::vector<std::string>& names)
+{
+    ::SendMessageW(listBox_, WM_SETREDRAW, FALSE, 0);
+    for (const std::string& name : names) append(name);
+    ::SendMessageW(listBox_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(listBox_, nullptr, TRUE);
+}
+
 void ListBoxFileList::clear()
 {
     rows_.clear();

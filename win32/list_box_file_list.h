@@ -22,6 +22,8 @@ public:
     std::string row(int index) const override;
     void append(const std::string& name) override;
     void clear() override;
+    // The rows go in with the list box's drawing held off meanwhile.
+    void appendRows(const std::vector<std::string>& names) override;
 
 private:
     HWND listBox_ = nullptr;

@@ -9,6 +9,9 @@
 #include "win32/form_window.h"
 #include "win32/list_box_file_list.h"
 
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -45,7 +48,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void pumpEvents() override;
+    void post(std::function<void()> task) override;
     void setBusyCursor(bool busy) override;
     void requestClose() override;
     bool claimHotkey() override;
@@ -60,6 +63,11 @@ private:
     void modeClicked();
     void filesDropped(HDROP drop);
 
+    void runPosted();
+
+    // What other threads posted, run one task per kRunPosted message.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
     ListBoxFileList files_;
     bool packChecked_ = true;  // which mode button was checked when last looked at
     bool hotkeyHeld_ = false;

@@ -220,6 +220,7 @@ private slots:
 
         form->Edit2->setText(src);
         key_->press();
+        QVERIFY(gt::waitForWork(*form));
         QCOMPARE(shown_.messages, QStringList{QString::fromUtf8(dromlet::messages::kPacked)});
         QCOMPARE(form->Edit2->text(), src + "\\");
         QCOMPARE(form->lb1->count(), 2);
@@ -231,6 +232,7 @@ private slots:
         form->Edit2->setText(out);
         shown_.arm();
         key_->press();
+        QVERIFY(gt::waitForWork(*form));
         QCOMPARE(shown_.messages.last(), QString::fromUtf8(dromlet::messages::kUnpacked));
         QCOMPARE(gt::readBytes(out + "/a.txt"), QByteArray("alpha"));
     }

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -46,7 +47,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TForm1> form_;
     gt::Shown shown_;
-    int pieces_ = 0;
+    std::atomic<int> pieces_ = 0;  // counted on the work's thread
 
     QString path(const QString& name) const { return dir_->filePath(name); }
 
@@ -64,6 +65,7 @@ private:
     {
         shown_.arm();
         QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QVERIFY(gt::waitForWork(*form_));
     }
 
     // Runs `event` from the window's event loop once the copy has begun.
