@@ -295,6 +295,24 @@ TEST_F(MainFormTest, CloseDuringWorkStopsItThenCloses)
     EXPECT_TRUE(std::filesystem::exists(dir_.at("config.txt")));
 }
 
+// The window goes only once the listing's thread has let go of the
+// container: the close comes again then, and asks nothing.
+TEST_F(MainFormTest, CloseDuringTheListingWaitsForItsThread)
+{
+    const std::string container = makeContainer();
+    MainForm& form = open();
+    window_.setText(Control::Edit1, container);
+    bool closedAtOnce = true;
+    window_.duringEvents = [&] { closedAtOnce = form.closeRequested(); };
+    window_.setChecked(Control::rb2, true);
+    window_.settle();
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_TRUE(window_.questions.empty());
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_FALSE(form.listing());
+    EXPECT_TRUE(form.closeRequested());
+}
+
 TEST_F(MainFormTest, ErrorLeavingAHandlerIsShownAndTheFormGoesOn)
 {
     MainForm& form = open();
@@ -502,6 +520,24 @@ TEST_F(MainFormTest, SwitchOrStartEndsTheReading)
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
     EXPECT_FALSE(listingAtTheBox);
     EXPECT_EQ(window_.list.rows(), members_);
+    EXPECT_FALSE(form.listing());
+}
+
+// A container named while another is being listed is listed once the first
+// listing has ended; nothing of the first stays.
+TEST_F(MainFormTest, ANewerListingFollowsTheOneItEnds)
+{
+    const std::string first = makeContainer();
+    writeFile(dir_.at("b.fir"), ContainerBuilder().signature().member("other.bin", "x").bytes());
+    MainForm& form = open();
+    window_.setText(Control::Edit1, first);
+    window_.duringEvents = [&] {
+        window_.setText(Control::Edit1, dir_.at("b.fir"));
+        form.Edit1Exit();
+    };
+    window_.setChecked(Control::rb2, true);
+    window_.settle();
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"other.bin"});
     EXPECT_FALSE(form.listing());
 }
 

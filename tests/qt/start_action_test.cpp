@@ -223,7 +223,7 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
-    // The scan lets events through and so does every box: a start from the
+    // The window answers while the pack runs, and so does every box: a start from the
     // button or the hotkey then must not begin a second pack over the
     // container the first one holds open.
     void secondStartWhileRunningIsRefused()
