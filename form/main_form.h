@@ -52,7 +52,7 @@ public:
 
     // At most this often the work posts what it has to show; how it ended
     // is posted at once.
-    static constexpr auto kNewsPeriod = std::chrono::milliseconds(15);
+    static constexpr auto kNewsPeriod = std::chrono::milliseconds(40);
 
     // The handlers, by the events they belong to. Each shows an error that
     // leaves it in the error box and returns: none of them throws.

@@ -281,8 +281,8 @@ void MainForm::startAction()
         feedback.total = [&self](std::uint64_t total) { self.total = total; };
         feedback.progress = [this, &self](std::uint64_t bytes) {
             self.done = bytes;
-            self.progressed = true;
-            self.news(*this);
+            // The bar moves from the first piece on.
+            self.news(*this, !self.progressed.exchange(true));
         };
         if (packing) return *packFolder(container, folder, self.rows, feedback);
         feedback.unpacked = [this, &self](const std::string& name) {

@@ -11,7 +11,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QCheckBox;
@@ -106,6 +109,10 @@ public slots:
     // failed (the error has been shown).
     bool FormClose();
 
+private slots:
+    // Runs the oldest task another thread posted.
+    void runPosted();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,6 +123,9 @@ private:
     void createControls();
     QWidget* control(form::Control control) const;
 
+    // What other threads posted, run one task per queued call of runPosted.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
     ListBoxFileList files_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
     form::MainForm form_;

@@ -33,6 +33,9 @@ public:
     // line, which switches the window to UnPack mode.
     void FormShow(const std::optional<form::OpenedContainer>& opened);
 
+    // True when no work runs or waits to be told.
+    bool idle() const { return form_.idle(); }
+
     // What the form logic asks of the window.
     std::string text(form::Control control) const override;
     void setText(form::Control control, const std::string& text) override;

@@ -51,13 +51,13 @@ private:
 
     QString path(const QString& name) const { return dir_->filePath(name); }
 
-    // Every piece of a copy takes a little longer than the window waits
-    // between two looks at its events.
+    // Every piece of a copy takes a little longer than the work waits
+    // between two posts of what it has to show.
     void slowCopies()
     {
         dromlet::host::setCopyPieceHook([this] {
             ++pieces_;
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            std::this_thread::sleep_for(dromlet::form::MainForm::kNewsPeriod + std::chrono::milliseconds(5));
         });
     }
 
