@@ -1,8 +1,8 @@
 // Times the folder scan into the window's list box against the same scan into
 // fir's plain list, over one folder of many empty files, and checks that both
-// lists hold the same rows. One more scan, not timed, shows that the window
-// answers meanwhile: a click on "Clear" made during it is handled before it
-// ends. Runs on the offscreen platform unless told otherwise.
+// lists hold the same rows. (The window's own work scans on a thread of its
+// own and hands the list box its rows in batches; this is what the list box
+// costs at the most.) Runs on the offscreen platform unless told otherwise.
 //
 //   list_scan [--files N] [--runs N]     (defaults: 100,000 files, 5 runs)
 
@@ -15,9 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,28 +104,11 @@ int main(int argc, char** argv)
         }
     }
 
-    // A click on "Clear" a moment into the scan: the scan lets it through.
-    form.lb1->clear();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    double clicked = -1;
-    QObject::connect(form.Button4, &QPushButton::clicked, &form,
-                     [&] { clicked = static_cast<double>(timer.nsecsElapsed()) / 1e6; });
-    QTimer::singleShot(5, &form, [&] { form.Button4->click(); });
-    timer.start();
-    form.ScanDir(folder);
-    const double scanned = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-
     const double fir = median(firTimes);
     const double window = median(windowTimes);
     std::printf("Scan of %ld files, median of %d runs:\n"
                 "  fir's list          %7.0f ms\n"
-                "  the window's list   %7.0f ms  (%.2f x fir, target at most 1.5)\n"
-                "A click on \"Clear\" made 5 ms into a scan of %.0f ms: ",
-                files, runs, fir, window, window / fir, scanned);
-    if (clicked < 0)
-        std::printf("not handled during the scan\n");
-    else
-        std::printf("handled after %.0f ms\n", clicked);
+                "  the window's list   %7.0f ms  (%.2f x fir, target at most 1.5)\n",
+                files, runs, fir, window, window / fir);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "qt/main_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     dromlet::qt::setNextMessageHook(record);
     dromlet::qt::setNextErrorHook(record);
     form.Button3Click();
+    // The work runs on its own thread; its end is told on this one.
+    while (!form.idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("%s\n", said.toUtf8().constData());
     const char* done = pack ? dromlet::messages::kPacked : dromlet::messages::kUnpacked;
     return said == QString::fromUtf8(done) ? 0 : 1;

@@ -2,8 +2,9 @@
 
 // What the engine's long operations (scan, pack, unpack, verify) tell their
 // front end while they work, and how it lets them know to stop. The engine
-// knows no window: the front end hands in its way of letting pending events
-// through. How an operation ended comes back as its Result (result.h).
+// knows no window: a window runs the work on a thread of its own, and these
+// calls come on that thread. How an operation ended comes back as its Result
+// (result.h).
 //
 // A failure the engine detects itself (a short read or write, a damaged
 // container, a member too large) ends the operation with Outcome::Failed and
@@ -17,14 +18,10 @@
 namespace dromlet {
 
 struct Feedback {
-    // Lets the front end process pending events: called between directory
-    // entries, between members and between pieces of a member's data, so a
-    // front end that pays for each call lets them through only every few
-    // milliseconds. Optional.
-    std::function<void()> pumpEvents;
-    // Asked right after each pumpEvents call; true stops the work with
-    // Outcome::Interrupted. A pack then leaves no container, an unpack no
-    // partial member. Optional.
+    // Asked between directory entries, between members and between pieces
+    // of a member's data; true stops the work with Outcome::Interrupted. A
+    // pack then leaves no container, an unpack no partial member. Asked
+    // often: it should only read a flag. Optional.
     std::function<bool()> stopRequested;
     // Told the pack folder, ending in "\", before it is scanned: the window
     // shows it in its folder edit. Optional.
@@ -48,12 +45,8 @@ struct Feedback {
     // Called as the work advances, with the bytes done so far. Optional.
     std::function<void(std::uint64_t bytes)> progress;
 
-    // Lets events through, then tells whether to stop.
-    bool shouldStop() const
-    {
-        if (pumpEvents) pumpEvents();
-        return stopRequested && stopRequested();
-    }
+    // Whether to stop.
+    bool shouldStop() const { return stopRequested && stopRequested(); }
 };
 
 } // namespace dromlet

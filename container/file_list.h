@@ -6,7 +6,8 @@
 namespace dromlet {
 
 // The ordered rows that the folder scan writes and the packer reads: bare
-// entry names. The window hands in its list box, `fir` a plain vector.
+// entry names. The window's work fills a model that its list box shows,
+// `fir` a plain vector.
 class FileList {
 public:
     virtual ~FileList() = default;
@@ -14,6 +15,11 @@ public:
     virtual std::string row(int index) const = 0;
     virtual void append(const std::string& name) = 0;
     virtual void clear() = 0;
+    // Appends `names` in order, as one batch where that is cheaper.
+    virtual void appendRows(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) append(name);
+    }
 };
 
 class VectorFileList final : public FileList {

@@ -13,7 +13,7 @@ namespace dromlet {
 // listing order, descending into subfolders whose names do not begin with
 // "." at the point where they are listed. A folder that cannot be listed
 // adds nothing.
-// Between entries it lets events through and stops early when asked to.
+// Between entries it asks whether to stop, and stops early when told to.
 void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 } // namespace dromlet

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the form logic needs of a window toolkit: the main window's controls,
-// its boxes and dialogs, its event pump and the system-wide hotkey. The Qt
+// its boxes and dialogs, its way of running a task on its own thread, and
+// the system-wide hotkey. The Qt
 // window and the Win32 window each implement it; everything they decide is
 // in MainForm.
 //
@@ -10,8 +11,10 @@
 
 #include "container/file_list.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dromlet::form {
 
@@ -42,6 +45,12 @@ public:
     // Appends a row that stands for `name` and shows `shown`.
     virtual void append(const std::string& name, const std::string& shown) = 0;
     virtual void clear() = 0;
+    // Appends a row for each of `names`, showing the text of the same place
+    // in `shown`, as one batch where that is cheaper.
+    virtual void appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i) append(names[i], shown[i]);
+    }
 };
 
 class FrontEnd {
@@ -63,7 +72,8 @@ public:
     virtual bool enabled(Control control) const = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;
 
-    // The list box; the form shows the engine's file list in it.
+    // The list box: what it shows. The form appends and clears its rows;
+    // the work's own rows are in a FileListModel.
     virtual ListBox& listBox() = 0;
     // Selects a row of the list box and scrolls it into view.
     virtual void selectRow(int row) = 0;
@@ -83,8 +93,10 @@ public:
     // by "\", or nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& folder) = 0;
 
-    // Lets the window handle the events waiting for it.
-    virtual void pumpEvents() = 0;
+    // Runs `task` on the window's thread once the events already waiting
+    // have been handled, tasks in the order they were posted; callable from
+    // any thread. A task still waiting when the window goes is dropped.
+    virtual void post(std::function<void()> task) = 0;
 
     // The busy cursor over the window, on or off.
     virtual void setBusyCursor(bool busy) = 0;

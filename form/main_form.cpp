@@ -63,18 +63,13 @@ void MainForm::Button1Click()
 void MainForm::Button3Click()
 {
     run([this] { startAction(); });
-    // A close that stopped the work goes on once the work has unwound.
-    if (closeWhenStopped_ && !busy_) {
-        closeWhenStopped_ = false;
-        window_.requestClose();
-    }
 }
 
 void MainForm::Button4Click()
 {
     run([this] {
         stopListing();
-        files_.clear();
+        window_.listBox().clear();
         window_.setProgress(0);
     });
 }
@@ -103,7 +98,7 @@ void MainForm::Edit1Exit()
         // Leaving the edit as it was lists nothing again; nor does the edit
         // losing the focus as a start action holds it still.
         const std::string text = window_.text(Control::Edit1);
-        if (busy_ || text == edit1AtLastLook_) return;
+        if (busy() || text == edit1AtLastLook_) return;
         edit1AtLastLook_ = text;
         listMembers();
     });
@@ -112,7 +107,7 @@ void MainForm::Edit1Exit()
 void MainForm::pathDropped(const std::string& path, bool isFolder)
 {
     run([&] {
-        if (busy_) return;
+        if (busy()) return;
         if (isFolder) {
             setEditText(Control::Edit2, path);
         } else {
@@ -159,13 +154,19 @@ bool MainForm::FormClose()
 
 bool MainForm::closeRequested()
 {
-    if (busy_) {
-        askToStop();
-        closeWhenStopped_ = stopAsked_;
+    if (busy()) {
+        // Closed once the work has been told, as a stop is.
+        if (askToStop()) closeWhenStopped_ = true;
+        afterQuestion();
         return false;
     }
-    stopListing();
-    startWhenListed_ = false;
+    if (listing()) {
+        // The window goes only once the reading's thread has ended.
+        then_ = Then::Nothing;
+        stopListing();
+        closeWhenStopped_ = true;
+        return false;
+    }
     if (FormClose() || closeRefusedOnce_) return true;
     closeRefusedOnce_ = true;
     return false;
@@ -173,14 +174,9 @@ bool MainForm::closeRequested()
 
 void MainForm::escapePressed()
 {
-    if (busy_) askToStop();
-}
-
-void MainForm::askToStop()
-{
-    if (stopAsked_) return;
-    // The work may have ended while the question was open.
-    if (window_.askYesNo(kStopQuestion) && busy_) stopAsked_ = true;
+    if (!busy()) return;
+    askToStop();
+    afterQuestion();
 }
 
 std::string MainForm::editText(Control edit) const

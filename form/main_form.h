@@ -4,14 +4,23 @@
 // the start action with the FD tool launch, the settings load and save, the
 // hotkey, the busy rule and the stop. A front end binds its controls' events to these
 // handlers and implements FrontEnd for them.
+//
+// The work (a pack, an unpack, the list of a container's members) runs on a
+// thread of its own. It posts what there is to show to the window's thread
+// (FrontEnd::post) and reads a stop flag between its pieces; the handlers
+// only ever run on the window's thread, one after the other.
 
+#include "container/result.h"
 #include "form/front_end.h"
-#include "form/shown_file_list.h"
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace dromlet::form {
 
@@ -36,6 +45,14 @@ public:
     // `configPath` is the full path of the settings file: "config.txt" in the
     // folder that was current when the program started.
     MainForm(FrontEnd& window, std::string configPath);
+    // Stops any work still running and waits for its thread.
+    ~MainForm();
+    MainForm(const MainForm&) = delete;
+    MainForm& operator=(const MainForm&) = delete;
+
+    // At most this often the work posts what it has to show; how it ended
+    // is posted at once.
+    static constexpr auto kNewsPeriod = std::chrono::milliseconds(40);
 
     // The handlers, by the events they belong to. Each shows an error that
     // leaves it in the error box and returns: none of them throws.
@@ -69,27 +86,48 @@ public:
     // Esc: while work runs, asks whether to stop it.
     void escapePressed();
 
-    // True while a start action runs; a second one is refused meanwhile, and
-    // its inputs (drops onto the window included) are held still.
-    bool busy() const { return busy_; }
-    bool acceptsDrops() const { return !busy_; }
+    // True while a start action runs, until its box has been shown and the
+    // FD tool started; a second one is refused meanwhile, and its inputs
+    // (drops onto the window included) are held still.
+    bool busy() const { return state_ == State::Working; }
+    bool acceptsDrops() const { return !busy(); }
 
-    // True while the list is being filled with a container's members.
-    bool listing() const { return listing_; }
+    // True while the list is being filled with a container's members, until
+    // the reading has let go of the container.
+    bool listing() const { return state_ == State::Listing; }
+
+    // True when no work runs or waits to be told: what a test waits for.
+    bool idle() const { return state_ == State::Idle; }
+
+    // Stops any work still running and waits for its thread to end; for the
+    // window before it goes.
+    void endWork() noexcept;
 
     const std::string& configPath() const { return configPath_; }
 
     // The list box as the engine's file list, names shown escaped.
-    FileList& fileList() { return files_; }
 
 private:
+    // One piece of work and what it tells the window (main_form_work.cpp).
+    struct Run;
+    enum class State {
+        Idle,
+        Listing,  // the members of the container in Edit1 are being read
+        Working,  // a start action runs, or its end is being told
+    };
+    // What follows once a listing's thread has let go of the container.
+    enum class Then { Nothing, List, Start };
+
     bool run(const std::function<void()>& handler) noexcept;
     void startAction();
-    void pack();
-    void unpack();
-    void askToStop();
+    void startWork(const std::shared_ptr<Run>& work, std::function<Result(Run&)> body);
+    void showNews(Run& work);
+    void workEnded(const std::shared_ptr<Run>& work);
+    void tellEnd(Run& work);
+    bool askToStop();
+    void afterQuestion();
     void listMembers();
-    void stopListing() { ++listingRun_; }
+    void stopListing();
     std::string editText(Control edit) const;
     void setEditText(Control edit, const std::string& text);
     void loadSettings();
@@ -106,20 +144,21 @@ private:
     std::map<Control, SetText> setTexts_;
 
     FrontEnd& window_;
-    ShownFileList files_{window_};
     std::string configPath_;
     std::string lastOpenedFile_;  // what the file dialog opens with next
-    bool busy_ = false;
-    bool stopAsked_ = false;
+    // In UnPack mode the list shows the members of the container in Edit1
+    // before anything is written. A newer reading, a start, the mode switch,
+    // "Clear" and the close each stop it; what it still posts is dropped,
+    // and what they asked for follows once it has ended.
+    State state_ = State::Idle;
+    Then then_ = Then::Nothing;
+    std::shared_ptr<Run> work_;  // the work running, or the last one
+    std::thread worker_;
+    std::array<bool, 8> inputsWere_{};  // the inputs' states before a start held them
+    bool asking_ = false;               // the stop question is open
+    bool endWaiting_ = false;           // the work ended while it was open
     bool closeWhenStopped_ = false;
     bool closeRefusedOnce_ = false;
-    // In UnPack mode the list shows the members of the container in Edit1
-    // before anything is written. The reading lets the window's events
-    // through; a newer reading, a start, the mode switch, "Clear" and the
-    // close each end it by counting on.
-    unsigned listingRun_ = 0;
-    bool listing_ = false;
-    bool startWhenListed_ = false;  // a start came during the listing
     bool shown_ = false;            // before FormShow the list waits
     std::string edit1AtLastLook_;   // Edit1 as last listed or left
 };

@@ -1,134 +1,81 @@
 // The start action of each mode and the list of a container's members: the
-// work the main window runs with its inputs held still, its progress shown
-// and the stop asked for by Esc or the close box.
+// work the main window runs on a thread of its own, with its inputs held
+// still, its progress shown and the stop asked for by Esc or the close box.
 
 #include "form/main_form.h"
+#include "form/shown_file_list.h"
 
 #include "container/members.h"
 #include "container/start_action.h"
-#include "form/event_pump.h"
 #include "form/fd_tool.h"
+#include "form/file_list_model.h"
 #include "host/io_error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
-#include <optional>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 namespace dromlet::form {
 namespace {
 
-// Clears the flag on every way out, the error path included.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 // The controls that would change a running start action's inputs.
 constexpr Control kInputs[] = {Control::Edit1, Control::Button1, Control::Edit2,   Control::Button5,
                                Control::rb1,   Control::rb2,     Control::Button4, Control::Button3};
+static_assert(std::size(kInputs) == 8);
 
-// Disables the inputs for the length of a start action and gives them back
-// as they were, on every way out.
-class HeldInputs {
-public:
-    explicit HeldInputs(FrontEnd& window) : window_(window)
-    {
-        for (std::size_t i = 0; i < std::size(kInputs); ++i) {
-            was_[i] = window_.enabled(kInputs[i]);
-            window_.setEnabled(kInputs[i], false);
-        }
-    }
-    ~HeldInputs()
-    {
-        for (std::size_t i = 0; i < std::size(kInputs); ++i) window_.setEnabled(kInputs[i], was_[i]);
-    }
-    HeldInputs(const HeldInputs&) = delete;
-    HeldInputs& operator=(const HeldInputs&) = delete;
+} // namespace
 
-private:
-    FrontEnd& window_;
-    bool was_[std::size(kInputs)] = {};
+// One pack, unpack or listing. The work's thread fills in the rows and the
+// latest figures; the window's thread shows them when the posted news comes.
+struct MainForm::Run : std::enable_shared_from_this<Run> {
+    enum class Kind { Pack, Unpack, List };
+    explicit Run(Kind kind) : kind(kind) {}
+
+    // For the work's thread: posts what there is to show to the window's
+    // thread, at once when `now`, else at most every kNewsPeriod, and never
+    // while earlier news is still waiting there.
+    void news(MainForm& form, bool now = false)
+    {
+        if (newsPosted) return;
+        const auto at = std::chrono::steady_clock::now();
+        if (!now && at - lastNews < kNewsPeriod) return;
+        lastNews = at;
+        newsPosted = true;
+        form.window_.post([&form, self = shared_from_this()] { form.run([&] { form.showNews(*self); }); });
+    }
+
+    const Kind kind;
+    std::string container;  // the FD tool's, after a pack
+    FileListModel rows;
+    std::atomic<bool> stop{false};
+
+    // Set by the work, taken by the window.
+    std::mutex folderMutex;
+    std::optional<std::string> folder;  // the pack folder as scanned
+    std::atomic<int> row{-1};           // the row being packed
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<bool> progressed{false};
+    std::atomic<bool> newsPosted{false};
+    std::chrono::steady_clock::time_point lastNews{};  // the work's thread only
+
+    // Written by the work's thread before it posts its end; read once the
+    // thread has been joined.
+    std::optional<Result> result;
+    std::exception_ptr error;
+
+    // The window's thread only.
+    bool dropped = false;  // nothing more of it is shown
+    bool ended = false;    // its thread has been joined
+    int rowShown = -1;
+    int permilleShown = 0;
 };
 
-// One pack or unpack as the window shows it: the busy cursor for its length
-// (the error path included), the progress bar, the row being packed, and the
-// window's events let through. How it ended is told once it is over, with
-// the normal cursor and every file it opened closed.
-class Work {
-public:
-    // `showFolder` puts the pack folder, as it is scanned, into its edit.
-    Work(FrontEnd& window, const bool& stopAsked, std::function<void(const std::string&)> showFolder)
-        : window_(window), pump_(window, [this] { showRow(); }), stopAsked_(stopAsked),
-          showFolder_(std::move(showFolder))
-    {
-        window_.setProgress(0);
-        setCursor(true);
-    }
-    ~Work()
-    {
-        showRow();
-        setCursor(false);
-    }
-    Work(const Work&) = delete;
-    Work& operator=(const Work&) = delete;
-
-    Feedback feedback()
-    {
-        Feedback feedback;
-        feedback.pumpEvents = [this] { pump_(); };
-        feedback.stopRequested = [this] { return stopAsked_; };
-        feedback.scanning = showFolder_;
-        // Selecting a row costs the window some work: it is done only when the
-        // window gets to show it, not for every one of many small members.
-        feedback.packing = [this](int row) { rowToShow_ = row; };
-        feedback.total = [this](std::uint64_t total) { total_ = total; };
-        feedback.progress = [this](std::uint64_t bytes) { showProgress(bytes); };
-        return feedback;
-    }
-
-private:
-    void showRow()
-    {
-        if (rowToShow_ == rowShown_) return;
-        rowShown_ = rowToShow_;
-        window_.selectRow(rowShown_);
-    }
-
-    void showProgress(std::uint64_t bytes)
-    {
-        const int permille =
-            total_ == 0 ? 1000 : static_cast<int>(std::min(bytes, total_) * 1000 / total_);
-        if (permille == shown_) return;
-        shown_ = permille;
-        window_.setProgress(permille);
-    }
-
-    void setCursor(bool busy)
-    {
-        if (busy == cursor_) return;
-        cursor_ = busy;
-        window_.setBusyCursor(busy);
-    }
-
-    FrontEnd& window_;
-    EventPump pump_;
-    const bool& stopAsked_;
-    std::function<void(const std::string&)> showFolder_;
-    std::uint64_t total_ = 0;
-    int shown_ = 0;
-    int rowToShow_ = -1;
-    int rowShown_ = -1;
-    bool cursor_ = false;
-};
+namespace {
 
 // The engine's message in a box; a stop asked for by the user is told by the
 // form's own words.
@@ -139,102 +86,245 @@ void tell(FrontEnd& window, const Result& result)
 
 } // namespace
 
-void MainForm::startAction()
+MainForm::~MainForm()
 {
-    // The work and its message box let events through, the hotkey's
-    // included: one start action at a time.
-    if (busy_) return;
-    // A start that comes while a container is being listed (from the
-    // listing's events) ends the listing and runs once it has closed the
-    // container.
-    if (listing_) {
-        startWhenListed_ = true;
-        stopListing();
-        return;
-    }
-    stopListing();
-    const BusyFlag busy(busy_);
-    stopAsked_ = false;
-    const HeldInputs held(window_);
-
-    // Two separate checks: the mode may change while packing.
-    if (window_.text(Control::Button3) == kStartPack) pack();
-    if (window_.text(Control::Button3) == kStartUnpack) unpack();
+    endWork();
 }
 
-void MainForm::pack()
+void MainForm::endWork() noexcept
 {
-    const std::string container = editText(Control::Edit1);
-    std::optional<Result> result;
-    {
-        const auto showFolder = [this](const std::string& folder) { setEditText(Control::Edit2, folder); };
-        Work work(window_, stopAsked_, showFolder);
-        result = packFolder(container, editText(Control::Edit2), files_, work.feedback());
+    if (!worker_.joinable()) return;
+    work_->stop = true;
+    worker_.join();
+}
+
+void MainForm::startWork(const std::shared_ptr<Run>& work, std::function<Result(Run&)> body)
+{
+    work_ = work;
+    try {
+        worker_ = std::thread([this, work, body = std::move(body)] {
+            try {
+                work->result = body(*work);
+            } catch (...) {
+                work->error = std::current_exception();
+            }
+            window_.post([this, work] { workEnded(work); });
+        });
+    } catch (...) {
+        // No thread to be had: the work ends at once with why.
+        work->error = std::current_exception();
+        window_.post([this, work] { workEnded(work); });
     }
-    if (!result) return;
-    tell(window_, *result);
-    // Only a whole container goes to the flashing program.
-    if (result->outcome == Outcome::Done && window_.checked(Control::cb2)) {
-        try {
-            launchFdTool(fdToolParameters(container), fdToolFolder(container));
-        } catch (const host::IoError& error) {
-            // Said of the program, so that it does not read as a failed pack.
-            throw std::runtime_error(std::string("Cannot start ") + kFdToolProgram + ": " + error.what());
+}
+
+void MainForm::showNews(Run& work)
+{
+    // Cleared first: what the work sets from here on is posted again.
+    work.newsPosted = false;
+    if (work.dropped) return;
+    if (auto fresh = work.rows.takeNew(); !fresh.empty()) appendShown(window_.listBox(), fresh);
+    std::optional<std::string> folder;
+    {
+        const std::lock_guard lock(work.folderMutex);
+        folder.swap(work.folder);
+    }
+    if (folder) setEditText(Control::Edit2, *folder);
+    if (const int row = work.row; row != work.rowShown && row >= 0) {
+        work.rowShown = row;
+        window_.selectRow(row);
+    }
+    if (work.kind != Run::Kind::List) {
+        const std::uint64_t total = work.total;
+        const std::uint64_t done = work.done;
+        const int permille = !work.progressed ? 0
+                             : total == 0     ? 1000
+                                              : static_cast<int>(std::min(done, total) * 1000 / total);
+        if (permille != work.permilleShown) {
+            work.permilleShown = permille;
+            window_.setProgress(permille);
         }
     }
 }
 
-void MainForm::unpack()
+void MainForm::workEnded(const std::shared_ptr<Run>& work)
 {
+    // A stop question still open is answered first: the end is told after it.
+    if (asking_) {
+        endWaiting_ = true;
+        return;
+    }
+    if (worker_.joinable()) worker_.join();
+    work->ended = true;
+    run([&] { showNews(*work); });
+    if (work->kind == Run::Kind::List) {
+        state_ = State::Idle;
+        if (std::exchange(closeWhenStopped_, false)) {
+            window_.requestClose();
+            return;
+        }
+        switch (std::exchange(then_, Then::Nothing)) {
+        case Then::Nothing: break;
+        case Then::List: run([this] { listMembers(); }); break;
+        case Then::Start: Button3Click(); break;
+        }
+        return;
+    }
+    tellEnd(*work);
+}
+
+void MainForm::tellEnd(Run& work)
+{
+    window_.setBusyCursor(false);
+    // The box comes with the inputs still held, so that no second start
+    // begins from it; an error is shown once they are given back.
+    std::exception_ptr failure = work.error;
+    if (!failure && work.result) {
+        try {
+            tell(window_, *work.result);
+            // Only a whole container goes to the flashing program.
+            if (work.kind == Run::Kind::Pack && work.result->outcome == Outcome::Done &&
+                window_.checked(Control::cb2)) {
+                try {
+                    launchFdTool(fdToolParameters(work.container), fdToolFolder(work.container));
+                } catch (const host::IoError& error) {
+                    // Said of the program, so that it does not read as a failed pack.
+                    throw std::runtime_error(std::string("Cannot start ") + kFdToolProgram + ": " + error.what());
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    for (std::size_t i = 0; i < std::size(kInputs); ++i) window_.setEnabled(kInputs[i], inputsWere_[i]);
+    state_ = State::Idle;
+    if (failure) run([&] { std::rethrow_exception(failure); });
+    // A close that stopped the work goes on now.
+    if (std::exchange(closeWhenStopped_, false)) window_.requestClose();
+}
+
+bool MainForm::askToStop()
+{
+    if (work_->stop) return true;
+    if (work_->ended) return false;
+    asking_ = true;
+    const bool yes = window_.askYesNo(kStopQuestion);
+    asking_ = false;
+    // The work may have ended while the question was open: then there is
+    // nothing left to stop.
+    if (yes && !endWaiting_) work_->stop = true;
+    return work_->stop;
+}
+
+void MainForm::afterQuestion()
+{
+    if (std::exchange(endWaiting_, false)) workEnded(work_);
+}
+
+void MainForm::stopListing()
+{
+    if (!listing()) return;
+    work_->stop = true;
+    work_->dropped = true;
+    if (then_ == Then::List) then_ = Then::Nothing;
+}
+
+void MainForm::startAction()
+{
+    // The box at the end of the work lets events through, the hotkey's
+    // included: one start action at a time.
+    if (busy()) return;
+    // A start that comes while a container is being listed ends the listing
+    // and runs once its thread has closed the container.
+    if (listing()) {
+        stopListing();
+        then_ = Then::Start;
+        return;
+    }
+    const std::string caption = window_.text(Control::Button3);
+    const bool packing = caption == kStartPack;
+    if (!packing && caption != kStartUnpack) return;
     const std::string container = editText(Control::Edit1);
     const std::string folder = editText(Control::Edit2);
     if (isBlank(container) || isBlank(folder)) return;
-    std::optional<Result> result;
-    {
-        Work work(window_, stopAsked_, nullptr);
-        // The list shows what was unpacked: each member once it is whole,
-        // so a stopped or failed unpack lists exactly what it wrote.
-        FileList& list = files_;
-        list.clear();
-        Feedback feedback = work.feedback();
-        feedback.unpacked = [&list](const std::string& name) { list.append(name); };
-        result = unpackFolder(container, folder, feedback);
+
+    state_ = State::Working;
+    for (std::size_t i = 0; i < std::size(kInputs); ++i) {
+        inputsWere_[i] = window_.enabled(kInputs[i]);
+        window_.setEnabled(kInputs[i], false);
     }
-    if (result) tell(window_, *result);
+    window_.setProgress(0);
+    window_.setBusyCursor(true);
+    // A pack lists what it scans; an unpack each member once it is whole, so
+    // a stopped or failed unpack lists exactly what it wrote.
+    window_.listBox().clear();
+
+    auto work = std::make_shared<Run>(packing ? Run::Kind::Pack : Run::Kind::Unpack);
+    work->container = container;
+    startWork(work, [this, packing, container, folder](Run& self) -> Result {
+        Feedback feedback;
+        // Read between the pieces of the work; the scan tells nothing else,
+        // so the rows it has found go out from here too.
+        feedback.stopRequested = [this, &self] {
+            self.news(*this);
+            return self.stop.load();
+        };
+        feedback.scanning = [this, &self](const std::string& scanned) {
+            {
+                const std::lock_guard lock(self.folderMutex);
+                self.folder = scanned;
+            }
+            self.news(*this, true);
+        };
+        feedback.packing = [this, &self](int row) {
+            self.row = row;
+            self.news(*this);
+        };
+        feedback.total = [&self](std::uint64_t total) { self.total = total; };
+        feedback.progress = [this, &self](std::uint64_t bytes) {
+            self.done = bytes;
+            // The bar moves from the first piece on.
+            self.news(*this, !self.progressed.exchange(true));
+        };
+        if (packing) return *packFolder(container, folder, self.rows, feedback);
+        feedback.unpacked = [this, &self](const std::string& name) {
+            self.rows.append(name);
+            self.news(*this);
+        };
+        return *unpackFolder(container, folder, feedback);
+    });
 }
 
 void MainForm::listMembers()
 {
     stopListing();
-    if (!shown_ || busy_ || !window_.checked(Control::rb2)) return;
+    if (!shown_ || busy() || !window_.checked(Control::rb2)) return;
     edit1AtLastLook_ = window_.text(Control::Edit1);
     const std::string container = editText(Control::Edit1);
-    FileList& list = files_;
-    list.clear();
+    window_.listBox().clear();
     if (isBlank(container)) return;
+    // The reading before still holds the container: this one follows it.
+    if (listing()) {
+        if (then_ == Then::Nothing) then_ = Then::List;
+        return;
+    }
 
-    const unsigned reading = listingRun_;
-    {
-        struct Listing {
-            bool& flag;
-            bool outer = std::exchange(flag, true);
-            ~Listing() { flag = outer; }
-        } listing{listing_};
-        EventPump pump(window_);
+    state_ = State::Listing;
+    auto work = std::make_shared<Run>(Run::Kind::List);
+    startWork(work, [this, container](Run& self) -> Result {
         try {
             // What could be read stays listed; why the rest could not is told
             // by the start action, as for any other container.
             dromlet::listMembers(
-                container, [&list](const std::string& name, std::uint64_t) { list.append(name); },
-                [&] {
-                    pump();
-                    return listingRun_ != reading;
-                });
+                container,
+                [&](const std::string& name, std::uint64_t) {
+                    self.rows.append(name);
+                    self.news(*this);
+                },
+                [&self] { return self.stop.load(); });
         } catch (const host::IoError&) {
         }
-    }
-    if (!listing_ && std::exchange(startWhenListed_, false)) Button3Click();
+        return Result::done();
+    });
 }
-
 
 } // namespace dromlet::form

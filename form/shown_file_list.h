@@ -1,11 +1,13 @@
 #pragma once
 
-// The window's list box as the engine's file list.
+// The window's list box as a file list that a scan can fill, and the rows a
+// piece of work lists, shown in it.
 
 #include "container/file_list.h"
 #include "form/front_end.h"
 
 #include <string>
+#include <vector>
 
 namespace dromlet::form {
 
@@ -25,5 +27,8 @@ public:
 private:
     FrontEnd& window_;
 };
+
+// Appends `names` to the list box in one batch, each shown as above.
+void appendShown(ListBox& box, const std::vector<std::string>& names);
 
 } // namespace dromlet::form

@@ -49,6 +49,12 @@ void ListBoxFileList::append(const std::string& name, const std::string& shown)
         flushLater();
 }
 
+void ListBoxFileList::appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) append(names[i], shown[i]);
+    flush();
+}
+
 void ListBoxFileList::clear()
 {
     pendingNames_.clear();

@@ -35,6 +35,8 @@ public:
     std::string name(int index) const override;
     void append(const std::string& name, const std::string& shown) override;
     void clear() override;
+    // The rows go in at once, in one insertion.
+    void appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown) override;
 
     // Puts the rows still held back into the list box.
     void flush() const;

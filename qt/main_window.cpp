@@ -1,11 +1,12 @@
 #include "qt/main_window.h"
 
+
 #include "container/pack.h"
 #include "container/scan.h"
 #include "container/unpack.h"
 #include "form/controls.h"
-#include "form/event_pump.h"
 #include "form/settings_file.h"
+#include "form/shown_file_list.h"
 #include "qt/form_window.h"
 #include "qt/hotkey.h"
 #include "qt/text.h"
@@ -27,8 +28,6 @@
 #include <QRadioButton>
 #include <QUrl>
 
-#include <utility>
-
 namespace dromlet::qt {
 
 TForm1* Form1 = nullptr;
@@ -49,9 +48,8 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
     // start included; the boxes of what it starts come to the front, since
     // another program may have the focus.
     connect(hotkey_.get(), &GlobalHotkey::pressed, this, [this] {
-        const bool outer = std::exchange(startedByHotkey_, true);
-        Button3Click();
-        startedByHotkey_ = outer;
+        startedByHotkey_ = true;
+        form_.Button3Click();
     });
 
     // The global reference names this window from before its settings load
@@ -62,6 +60,8 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The work's thread posts to this window: it ends before the window goes.
+    form_.endWork();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -117,6 +117,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button3Click()
 {
+    startedByHotkey_ = false;
     form_.Button3Click();
 }
 
@@ -185,7 +186,7 @@ void TForm1::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
     const QString path = QDir::toNativeSeparators(urls.constFirst().toLocalFile());
     event->acceptProposedAction();
-    // Taken once the drop is over: listing a container lets events through.
+    // Taken once the drop is over.
     QMetaObject::invokeMethod(
         this, [this, dropped = bytes(path), folder = QFileInfo(path).isDir()] { form_.pathDropped(dropped, folder); },
         Qt::QueuedConnection);
@@ -195,10 +196,8 @@ void TForm1::dropEvent(QDropEvent* event)
 
 void TForm1::ScanDir(const QString& folder)
 {
-    form::EventPump pump(*this);
-    Feedback feedback;
-    feedback.pumpEvents = [&pump] { pump(); };
-    dromlet::ScanDir(bytes(folder), form_.fileList(), feedback);
+    form::ShownFileList shown(*this);
+    dromlet::ScanDir(bytes(folder), shown, {});
     files_.flush();
 }
 

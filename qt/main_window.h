@@ -11,8 +11,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QCheckBox;
@@ -57,8 +59,7 @@ public:
     // Under "Clear": how far the running (or the last) pack or unpack is.
     QProgressBar* progressBar;
 
-    // The folder scan into this window's list, letting events through as it
-    // goes.
+    // The folder scan into this window's list box.
     void ScanDir(const QString& folder);
 
     // The full path of the settings file this window reads and writes.
@@ -66,6 +67,8 @@ public:
 
     // True while a start action runs; a second one is refused meanwhile.
     bool busy() const { return form_.busy(); }
+    // True when no work runs or waits to be told.
+    bool idle() const { return form_.idle(); }
 
     // What the form logic asks of the window.
     std::string text(form::Control control) const override;
@@ -82,7 +85,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void pumpEvents() override;
+    void post(std::function<void()> task) override;
     void setBusyCursor(bool busy) override;
     void requestClose() override;
     bool claimHotkey() override;
@@ -106,6 +109,10 @@ public slots:
     // failed (the error has been shown).
     bool FormClose();
 
+private slots:
+    // Runs the oldest task another thread posted.
+    void runPosted();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -120,9 +127,12 @@ private:
     // press started runs, else not at all.
     std::function<void(QWidget*)> toFront();
 
+    // What other threads posted, run one task per queued call of runPosted.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
     ListBoxFileList files_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
-    bool startedByHotkey_ = false;          // the running start action came from a press
+    bool startedByHotkey_ = false;          // the last start action came from a press
     form::MainForm form_;
 };
 

@@ -3,7 +3,6 @@
 
 #include "qt/main_window.h"
 
-#include "form/event_pump.h"
 #include "qt/boxes.h"
 #include "qt/folder_chooser.h"
 #include "qt/hotkey.h"
@@ -139,9 +138,29 @@ void TForm1::requestClose()
     QWidget::close();
 }
 
-void TForm1::pumpEvents()
+void TForm1::post(std::function<void()> task)
 {
-    QCoreApplication::processEvents();
+    {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(task));
+    }
+    // Queued by name: the call carries nothing but this window, and is
+    // dropped with the window's other events when it goes first.
+    QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
+}
+
+void TForm1::runPosted()
+{
+    std::function<void()> task;
+    {
+        const std::lock_guard lock(postedMutex_);
+        if (posted_.empty()) return;
+        task = std::move(posted_.front());
+        posted_.pop_front();
+    }
+    // A box the task shows runs the later ones from its own event loop,
+    // still in order.
+    task();
 }
 
 void TForm1::setBusyCursor(bool busy)

@@ -19,6 +19,14 @@ void ListBoxFileList::append(const std::string& name, const std::string& shown)
     ::SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(shown).c_str()));
 }
 
+void ListBoxFileList::appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown)
+{
+    ::SendMessageW(listBox_, WM_SETREDRAW, FALSE, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) append(names[i], shown[i]);
+    ::SendMessageW(listBox_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(listBox_, nullptr, TRUE);
+}
+
 void ListBoxFileList::clear()
 {
     names_.clear();

@@ -22,6 +22,8 @@ public:
     std::string name(int index) const override;
     void append(const std::string& name, const std::string& shown) override;
     void clear() override;
+    // The rows go in with the list box's drawing held off meanwhile.
+    void appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown) override;
 
 private:
     HWND listBox_ = nullptr;

@@ -3,7 +3,6 @@
 #include "form/main_form.h"
 #include "win32/boxes.h"
 #include "win32/folder_chooser.h"
-#include "win32/message_loop.h"
 #include "win32/text.h"
 
 #include <commctrl.h>
@@ -30,6 +29,9 @@ constexpr auto kControls = [] {
     for (const int button : {rb1, rb2}) rows[static_cast<std::size_t>(button)].placement.design.width = 80 - 8;
     return rows;
 }();
+
+// Tells the window that a posted task waits: one message per task.
+constexpr UINT kRunPosted = WM_APP + 1;
 
 bool isChecked(HWND button)
 {
@@ -59,6 +61,8 @@ TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
 
 TForm1::~TForm1()
 {
+    // The work's thread posts to this window: it ends before the window goes.
+    form_.endWork();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -90,6 +94,9 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             form_.Button3Click();
         }
         return 0;
+    case kRunPosted:
+        runPosted();
+        return 0;
     case WM_DROPFILES:
         filesDropped(reinterpret_cast<HDROP>(wParam));
         return 0;
@@ -98,8 +105,8 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
     case WM_CLOSE:
-        // The window goes when the message loop ends: a start action that
-        // let this message through still finds its controls.
+        // Refused while work runs: the form asks it to close again once the
+        // work's thread has ended. The window goes when the message loop ends.
         if (form_.closeRequested()) {
             ::ShowWindow(handle(), SW_HIDE);
             ::PostQuitMessage(0);
@@ -267,9 +274,25 @@ std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
     return win32::chooseFolder(handle(), folder);
 }
 
-void TForm1::pumpEvents()
+void TForm1::post(std::function<void()> task)
 {
-    win32::pumpEvents();
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+    ::PostMessageW(handle(), kRunPosted, 0, 0);
+}
+
+void TForm1::runPosted()
+{
+    std::function<void()> task;
+    {
+        const std::lock_guard lock(postedMutex_);
+        if (posted_.empty()) return;
+        task = std::move(posted_.front());
+        posted_.pop_front();
+    }
+    // A box the task shows runs the later ones from its own message loop,
+    // still in order.
+    task();
 }
 
 void TForm1::setBusyCursor(bool busy)

@@ -9,6 +9,9 @@
 #include "win32/form_window.h"
 #include "win32/list_box_file_list.h"
 
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -30,6 +33,9 @@ public:
     // line, which switches the window to UnPack mode.
     void FormShow(const std::optional<form::OpenedContainer>& opened);
 
+    // True when no work runs or waits to be told.
+    bool idle() const { return form_.idle(); }
+
     // What the form logic asks of the window.
     std::string text(form::Control control) const override;
     void setText(form::Control control, const std::string& text) override;
@@ -45,7 +51,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void pumpEvents() override;
+    void post(std::function<void()> task) override;
     void setBusyCursor(bool busy) override;
     void requestClose() override;
     bool claimHotkey() override;
@@ -60,6 +66,11 @@ private:
     void modeClicked();
     void filesDropped(HDROP drop);
 
+    void runPosted();
+
+    // What other threads posted, run one task per kRunPosted message.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
     ListBoxFileList files_;
     bool packChecked_ = true;  // which mode button was checked when last looked at
     bool hotkeyHeld_ = false;

@@ -34,16 +34,4 @@ void runModalLoop(const bool& done)
     }
 }
 
-void pumpEvents()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(message.wParam));
-            return;
-        }
-        dispatch(message);
-    }
-}
-
 } // namespace dromlet::win32

@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's message loops: the main one, the folder chooser's modal one
-// and the pass over waiting messages that long work makes. All of them give
+// The program's message loops: the main one and the folder chooser's modal
+// one. Both give
 // the windows the keyboard handling of a dialog (Tab, arrows, Enter, Esc),
 // and a message for the main window, the hotkey's included, is handled in
 // every one.
@@ -14,8 +14,5 @@ int runMessageLoop();
 // Runs until `done` becomes true or the program is asked to quit (the
 // request is passed on to the loop outside).
 void runModalLoop(const bool& done);
-
-// Handles the messages waiting now and returns.
-void pumpEvents();
 
 } // namespace dromlet::win32

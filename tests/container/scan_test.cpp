@@ -26,7 +26,10 @@ TEST(ScanDir, ListsDotDotFirstAndFlattensSubfoldersWhereTheyAreListed)
     VectorFileList list;
     int processed = 0;
     Feedback feedback;
-    feedback.pumpEvents = [&] { ++processed; };
+    feedback.stopRequested = [&] {
+        ++processed;
+        return false;
+    };
     ScanDir(dir.path() + "\\", list, feedback);
 
     // ".git" starts with a dot: a row of its own, never descended into.

@@ -1,8 +1,33 @@
 #include "tests/form/fake_window.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace dromlet::form::test {
+
+struct FakeWindow::Queue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    std::uint64_t posted = 0;
+    std::uint64_t started = 0;
+    std::function<void()> duringEvents;  // set from the work's thread
+};
+
+// Long enough for any test's work; a test that never settles fails instead
+// of hanging.
+FakeWindow::FakeWindow() : queue_(std::make_unique<Queue>()) {}
+FakeWindow::~FakeWindow() = default;
+FakeWindow::FakeWindow(FakeWindow&&) noexcept = default;
+FakeWindow& FakeWindow::operator=(FakeWindow&&) noexcept = default;
+
+constexpr auto kPatience = std::chrono::seconds(30);
 
 std::string FakeWindow::text(Control control) const
 {
@@ -54,9 +79,48 @@ std::optional<std::string> FakeWindow::chooseFolder(const std::string& folder)
     return std::exchange(nextFolder, std::nullopt);
 }
 
-void FakeWindow::pumpEvents()
+void FakeWindow::post(std::function<void()> task)
 {
-    if (duringEvents) std::exchange(duringEvents, nullptr)();
+    std::unique_lock lock(queue_->mutex);
+    queue_->tasks.push_back(std::move(task));
+    const std::uint64_t mine = ++queue_->posted;
+    queue_->changed.notify_all();
+    // Until the test has got to the task.
+    queue_->changed.wait_for(lock, kPatience, [&] { return queue_->started >= mine; });
+}
+
+void FakeWindow::duringNextEvents(std::function<void()> events)
+{
+    const std::lock_guard lock(queue_->mutex);
+    queue_->duringEvents = std::move(events);
+}
+
+void FakeWindow::settle()
+{
+    for (;;) {
+        std::function<void()> task;
+        std::function<void()> events;
+        {
+            std::unique_lock lock(queue_->mutex);
+            if (!queue_->changed.wait_for(lock, kPatience,
+                                          [&] { return !queue_->tasks.empty() || (form_ && form_->idle()); })) {
+                ADD_FAILURE() << "the work posted nothing more and did not end";
+                return;
+            }
+            if (queue_->tasks.empty()) return;
+            task = std::move(queue_->tasks.front());
+            queue_->tasks.pop_front();
+            events = std::exchange(queue_->duringEvents, nullptr);
+        }
+        if (!events) events = std::exchange(duringEvents, nullptr);
+        if (events) events();
+        {
+            const std::lock_guard lock(queue_->mutex);
+            ++queue_->started;
+            queue_->changed.notify_all();
+        }
+        task();
+    }
 }
 
 bool FakeWindow::claimHotkey()

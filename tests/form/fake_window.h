@@ -2,13 +2,18 @@
 
 // A main window without a toolkit for the form logic's tests: the controls
 // are plain values, the boxes and dialogs record what they were asked and
-// answer what the test set beforehand.
+// answer what the test set beforehand. What the work posts waits in a queue
+// until the test runs it with settle(), on the test's own thread as a
+// toolkit runs it on the window's; the work waits meanwhile, so that an
+// event the test makes between two posted tasks comes between two pieces
+// of the work.
 
 #include "form/main_form.h"
 #include "form/front_end.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +46,11 @@ private:
 
 class FakeWindow final : public FrontEnd {
 public:
+    FakeWindow();
+    ~FakeWindow() override;
+    FakeWindow(FakeWindow&&) noexcept;
+    FakeWindow& operator=(FakeWindow&&) noexcept;
+
     // Wires the handlers a toolkit would fire on a change of state.
     void bind(MainForm& form) { form_ = &form; }
 
@@ -62,7 +72,7 @@ public:
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
-    void pumpEvents() override;
+    void post(std::function<void()> task) override;
     void setBusyCursor(bool busy) override { cursor.push_back(busy); }
     void requestClose() override { ++closes; }
     bool claimHotkey() override;
@@ -85,13 +95,21 @@ public:
     std::optional<std::string> nextOpenFile;
     std::optional<std::string> nextFolder;
     bool refuseHotkey = false;
-    // Run once from inside the next pumpEvents(), as an event would be.
+    // Runs the posted tasks until the form has no work left and nothing is
+    // waiting.
+    void settle();
+
+    // Run once right before the next posted task, as an event would be.
     std::function<void()> duringEvents;
+    // Sets duringEvents from the work's thread.
+    void duringNextEvents(std::function<void()> events);
     // Run while each message box is up.
     std::function<void()> whileMessageShows;
 
 private:
+    struct Queue;
     MainForm* form_ = nullptr;
+    std::unique_ptr<Queue> queue_;
 };
 
 } // namespace dromlet::form::test

@@ -5,7 +5,6 @@
 #include "container/data_copy.h"
 #include "container/listing.h"
 #include "container/messages.h"
-#include "form/event_pump.h"
 #include "form/fd_tool.h"
 #include "form/main_form.h"
 #include "form/test_hooks.h"
@@ -64,6 +63,7 @@ protected:
         window_.bind(*form_);
         form_->FormCreate();
         form_->FormShow(opened);
+        window_.settle();
         return *form_;
     }
 
@@ -99,9 +99,11 @@ TEST_F(MainFormTest, ModeButtonsSetTheCaptions)
 {
     open();
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
     EXPECT_EQ(window_.text(Control::gb3), kFolderForUnpack);
     window_.setChecked(Control::rb1, true);
+    window_.settle();
     EXPECT_EQ(window_.text(Control::Button3), kStartPack);
     EXPECT_EQ(window_.text(Control::gb3), kFolderForPack);
 }
@@ -111,6 +113,7 @@ TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
     MainForm& form = open();
     makeSource();
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
     EXPECT_EQ(window_.text(Control::Edit2), dir_.at("src") + "\\");
     EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"..", "a.txt"}));
@@ -121,8 +124,10 @@ TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
     // Unpack mode runs the unpacker with the edits as they stand.
     std::filesystem::create_directory(dir_.at("dest"));
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     window_.setText(Control::Edit2, dir_.at("dest"));
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages.back(), messages::kUnpacked);
     EXPECT_EQ(readFile(dir_.at("dest/a.txt")), "alpha");
     EXPECT_EQ(window_.text(Control::Edit2), dir_.at("dest"));
@@ -134,12 +139,14 @@ TEST_F(MainFormTest, BlankEditsDoNothingAndUncheckedFdToolStartsNothing)
     makeSource();
     window_.setText(Control::Edit2, " \t");
     form.Button3Click();
+    window_.settle();
     EXPECT_TRUE(window_.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir_.at("out.fir")));
 
     window_.setText(Control::Edit2, dir_.at("src"));
     window_.setChecked(Control::cb2, false);
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
     EXPECT_TRUE(launches_.empty());
 }
@@ -152,6 +159,7 @@ TEST_F(MainFormTest, FdToolThatCannotStartIsShownInTheErrorBox)
     makeSource();
     setNextLaunchHook(nullptr);  // the real launch, of an "fd.exe" found nowhere
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
     // Said of the program, so that it does not read as a failed pack.
     EXPECT_EQ(window_.errors, std::vector<std::string>{"Cannot start fd.exe: File not found"});
@@ -207,6 +215,7 @@ TEST_F(MainFormTest, StartWhileOneRunsIsRefused)
         form.Button3Click();
     };
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
     EXPECT_FALSE(form.busy());
 }
@@ -219,6 +228,7 @@ TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
     std::set<Control> during;
     window_.duringEvents = [&] { during = window_.disabled; };
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(during, (std::set<Control>{Control::Edit1, Control::Button1, Control::Edit2, Control::Button5,
                                          Control::rb1, Control::rb2, Control::Button4, Control::Button3}));
     EXPECT_EQ(window_.disabled, std::set<Control>{Control::Button4});
@@ -230,8 +240,10 @@ TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
     // Unpacking lists what it wrote, in place of the rows before.
     std::filesystem::create_directory(dir_.at("dest"));
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     window_.setText(Control::Edit2, dir_.at("dest"));
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(window_.progress.back(), 1000);
     form.Button4Click();
@@ -251,6 +263,7 @@ TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
             form.escapePressed();
         };
         form.Button3Click();
+        window_.settle();
         EXPECT_EQ(window_.questions.back(), kStopQuestion);
         EXPECT_EQ(window_.messages, std::vector<std::string>{yes ? kStopped : messages::kPacked});
         EXPECT_EQ(launches_.size(), yes ? 0u : 1u);
@@ -274,6 +287,7 @@ TEST_F(MainFormTest, CloseDuringWorkStopsItThenCloses)
     bool closedAtOnce = true;
     window_.duringEvents = [&] { closedAtOnce = form.closeRequested(); };
     form.Button3Click();
+    window_.settle();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(window_.messages, std::vector<std::string>{kStopped});
     EXPECT_EQ(window_.closes, 1);
@@ -282,13 +296,33 @@ TEST_F(MainFormTest, CloseDuringWorkStopsItThenCloses)
     EXPECT_TRUE(std::filesystem::exists(dir_.at("config.txt")));
 }
 
+// The window goes only once the listing's thread has let go of the
+// container: the close comes again then, and asks nothing.
+TEST_F(MainFormTest, CloseDuringTheListingWaitsForItsThread)
+{
+    const std::string container = makeContainer();
+    MainForm& form = open();
+    window_.setText(Control::Edit1, container);
+    bool closedAtOnce = true;
+    window_.duringEvents = [&] { closedAtOnce = form.closeRequested(); };
+    window_.setChecked(Control::rb2, true);
+    window_.settle();
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_TRUE(window_.questions.empty());
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_FALSE(form.listing());
+    EXPECT_TRUE(form.closeRequested());
+}
+
 TEST_F(MainFormTest, ErrorLeavingAHandlerIsShownAndTheFormGoesOn)
 {
     MainForm& form = open();
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     window_.setText(Control::Edit1, dir_.at("missing.fir"));
     window_.setText(Control::Edit2, dir_.path());
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.errors, std::vector<std::string>{"File not found"});
     EXPECT_FALSE(form.busy());
     EXPECT_EQ(window_.cursor, (std::vector<bool>{true, false}));
@@ -381,6 +415,7 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
         SCOPED_TRACE(name);
         newWindow();
         way();
+        window_.settle();
         EXPECT_EQ(window_.list.rows(), members_);
         EXPECT_EQ(window_.text(Control::Edit1), container);
         EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
@@ -394,10 +429,12 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     // The edit left as it was lists nothing again; the list follows a change.
     window_.list.clear();
     form_->Edit1Exit();
+    window_.settle();
     EXPECT_TRUE(window_.list.rows().empty());
     window_.setText(Control::Edit1, dir_.at("missing.fir"));
     window_.list.append("stale", "stale");
     form_->Edit1Exit();
+    window_.settle();
     EXPECT_TRUE(window_.list.rows().empty());
 
     // Pack mode lists nothing; the settings load waits for the window to show.
@@ -405,8 +442,10 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     window_.setText(Control::Edit1, container);
     open();
     form_->pathDropped(container, false);
+    window_.settle();
     EXPECT_TRUE(window_.list.rows().empty());
     form_->pathDropped(dir_.path(), true);
+    window_.settle();
     EXPECT_EQ(window_.text(Control::Edit2), dir_.path());
 }
 
@@ -445,9 +484,11 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     MainForm& form = open();
 
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     EXPECT_EQ(window_.list.rows(), stored);
     EXPECT_EQ(window_.list.shown(), shown);
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
     EXPECT_EQ(window_.list.rows(), stored);
     EXPECT_EQ(window_.list.shown(), shown);
@@ -457,6 +498,7 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     window_.setChecked(Control::rb1, true);
     window_.setText(Control::Edit1, dir_.at("out.fir"));
     form.Button3Click();
+    window_.settle();
     EXPECT_EQ(window_.messages.back(), messages::kPacked);
     std::multiset<std::pair<std::string, std::string>> rows;
     for (int i = 0; i < window_.list.count(); ++i) rows.emplace(window_.list.rows()[i], window_.list.shown()[i]);
@@ -498,11 +540,13 @@ TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
         window_.setText(Control::Edit2, dir_.at("dest"));
         open();
         window_.setChecked(Control::rb2, true);
+        window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
         EXPECT_TRUE(window_.errors.empty());
         EXPECT_TRUE(window_.messages.empty());
 
         form_->Button3Click();
+        window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
         if (c.message)
             EXPECT_EQ(window_.messages, std::vector<std::string>{c.message});
@@ -526,6 +570,7 @@ TEST_F(MainFormTest, SwitchOrStartEndsTheReading)
         window_.setChecked(Control::rb1, true);
     };
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     EXPECT_TRUE(listingThen);
     EXPECT_TRUE(window_.list.rows().empty());
     EXPECT_EQ(window_.text(Control::Button3), kStartPack);
@@ -535,9 +580,28 @@ TEST_F(MainFormTest, SwitchOrStartEndsTheReading)
     bool listingAtTheBox = true;
     window_.whileMessageShows = [&] { listingAtTheBox = form.listing(); };
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
     EXPECT_FALSE(listingAtTheBox);
     EXPECT_EQ(window_.list.rows(), members_);
+    EXPECT_FALSE(form.listing());
+}
+
+// A container named while another is being listed is listed once the first
+// listing has ended; nothing of the first stays.
+TEST_F(MainFormTest, ANewerListingFollowsTheOneItEnds)
+{
+    const std::string first = makeContainer();
+    writeFile(dir_.at("b.fir"), ContainerBuilder().signature().member("other.bin", "x").bytes());
+    MainForm& form = open();
+    window_.setText(Control::Edit1, first);
+    window_.duringEvents = [&] {
+        window_.setText(Control::Edit1, dir_.at("b.fir"));
+        form.Edit1Exit();
+    };
+    window_.setChecked(Control::rb2, true);
+    window_.settle();
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"other.bin"});
     EXPECT_FALSE(form.listing());
 }
 
@@ -556,6 +620,7 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     window_.setText(Control::Edit2, dir_.at("dest"));
     MainForm& form = open();
     window_.setChecked(Control::rb2, true);
+    window_.settle();
     EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"a.txt", "big.bin", "z.txt"}));
 
     // Esc in the middle of the large member: the next events come after a
@@ -564,10 +629,11 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     bool armed = true;
     host::setCopyPieceHook([&] {
         if (!std::exchange(armed, false)) return;
-        window_.duringEvents = [&] { form.escapePressed(); };
-        std::this_thread::sleep_for(EventPump::kPeriod * 2);
+        window_.duringNextEvents([&] { form.escapePressed(); });
+        std::this_thread::sleep_for(MainForm::kNewsPeriod * 2);
     });
     form.Button3Click();
+    window_.settle();
     host::setCopyPieceHook(nullptr);
     EXPECT_EQ(window_.messages, std::vector<std::string>{kStopped});
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
@@ -580,6 +646,7 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     {
         const dromlet::test::FileSizeLimit limit(kCopyBufferSize);
         form.Button3Click();
+        window_.settle();
     }
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kWriteError});
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
@@ -608,10 +675,13 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
     {
         const dromlet::test::FileSizeLimit limit(kCopyBufferSize);
         form.Button3Click();
+        window_.settle();
         window_.setChecked(Control::rb2, true);
+        window_.settle();
         window_.setText(Control::Edit1, dir_.at("fw.fir"));
         window_.setText(Control::Edit2, dir_.at("dest"));
         form.Button3Click();
+        window_.settle();
     }
     host::setNamedTemporariesOnly(false);
     EXPECT_EQ(window_.messages, (std::vector<std::string>{messages::kWriteError, messages::kWriteError}));

@@ -230,6 +230,7 @@ private slots:
 
         form->Edit2->setText(src);
         key_->press();
+        QVERIFY(gt::waitForWork(*form));
         QCOMPARE(shown_.messages, QStringList{QString::fromUtf8(dromlet::messages::kPacked)});
         QCOMPARE(form->Edit2->text(), src + "\\");
         QCOMPARE(form->lb1->count(), 2);
@@ -241,6 +242,7 @@ private slots:
         form->Edit2->setText(out);
         shown_.arm();
         key_->press();
+        QVERIFY(gt::waitForWork(*form));
         QCOMPARE(shown_.messages.last(), QString::fromUtf8(dromlet::messages::kUnpacked));
         QCOMPARE(gt::readBytes(out + "/a.txt"), QByteArray("alpha"));
     }
@@ -275,12 +277,14 @@ private slots:
         answer.start(10);
 
         key_->press();
+        QVERIFY(gt::waitForWork(*form));
         QCOMPARE(boxes, QStringList{QString::fromUtf8(dromlet::messages::kPacked)});
         QCOMPARE(key_->fronted, (QStringList{"dromlet::qt::TForm1", "QMessageBox"}));
         QVERIFY(!minimizedWithBoxUp);
 
         key_->fronted.clear();
         form->Button3Click();
+        QVERIFY(gt::waitForWork(*form));
         QCOMPARE(boxes.size(), 2);
         QVERIFY(key_->fronted.isEmpty());
     }

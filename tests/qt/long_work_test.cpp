@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -46,17 +47,17 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TForm1> form_;
     gt::Shown shown_;
-    int pieces_ = 0;
+    std::atomic<int> pieces_ = 0;  // counted on the work's thread
 
     QString path(const QString& name) const { return dir_->filePath(name); }
 
-    // Every piece of a copy takes a little longer than the window waits
-    // between two looks at its events.
+    // Every piece of a copy takes a little longer than the work waits
+    // between two posts of what it has to show.
     void slowCopies()
     {
         dromlet::host::setCopyPieceHook([this] {
             ++pieces_;
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            std::this_thread::sleep_for(dromlet::form::MainForm::kNewsPeriod + std::chrono::milliseconds(5));
         });
     }
 
@@ -64,6 +65,7 @@ private:
     {
         shown_.arm();
         QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QVERIFY(gt::waitForWork(*form_));
     }
 
     // Runs `event` from the window's event loop once the copy has begun.

@@ -3,8 +3,10 @@
 #include "form/fd_tool.h"
 #include "form/test_hooks.h"
 #include "qt/boxes.h"
+#include "qt/main_window.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -18,6 +20,11 @@ void Shown::arm()
                                    const std::string& folder) {
         launches.append(QString::fromLocal8Bit(program + '|' + parameters + '|' + folder));
     });
+}
+
+bool waitForWork(const TForm1& form)
+{
+    return QTest::qWaitFor([&form] { return form.idle(); }, 60000);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

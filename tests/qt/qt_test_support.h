@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace dromlet::qt {
+class TForm1;
+}
+
 namespace dromlet::qt::test {
 
 // What the boxes and the launcher were asked to show or start. arm() answers
@@ -20,6 +24,10 @@ struct Shown {
     QStringList launches;  // program|parameter text|folder
     void arm();
 };
+
+// Lets the window's events through until its work has ended and been told;
+// false when it has not within a minute.
+bool waitForWork(const TForm1& form);
 
 void writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);

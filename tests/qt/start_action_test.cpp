@@ -52,6 +52,7 @@ private:
     {
         shown_.arm();
         QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QVERIFY(gt::waitForWork(*form_));
     }
 
 private slots:
@@ -222,7 +223,7 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
-    // The scan lets events through and so does every box: a start from the
+    // The window answers while the pack runs, and so does every box: a start from the
     // button or the hotkey then must not begin a second pack over the
     // container the first one holds open.
     void secondStartWhileRunningIsRefused()
@@ -233,7 +234,7 @@ private slots:
         Qt::CursorShape cursorDuringScan = Qt::ArrowCursor;
         bool cursorInBox = true;
 
-        // Runs inside the scan's message processing.
+        // Runs on the window's thread while the pack's thread scans.
         QTimer::singleShot(0, form_.get(), [&] {
             busyDuringScan = form_->busy();
             if (QApplication::overrideCursor()) cursorDuringScan = QApplication::overrideCursor()->shape();
@@ -253,6 +254,7 @@ private slots:
             shown_.launches.append(QString::fromStdString(parameters));
         });
         QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QVERIFY(gt::waitForWork(*form_));
 
         QVERIFY(busyDuringScan);
         QCOMPARE(cursorDuringScan, Qt::WaitCursor);
