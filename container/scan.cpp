@@ -37,4 +37,19 @@ void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback
     }
 }
 
+std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback)
+{
+    list.clear();
+    // Only the last byte is looked at: a folder text ending in a blank gets
+    // the "\" behind the blank.
+    const char separator = host::folderSeparator();
+    const std::string scanned = !folder.empty() && folder.back() == separator ? folder : folder + separator;
+    if (feedback.scanning) feedback.scanning(scanned);
+    // A folder that cannot be listed would scan to no rows and pack into an
+    // empty container, as if it were an empty folder.
+    host::checkListable(scanned);
+    ScanDir(scanned, list, feedback);
+    return scanned;
+}
+
 } // namespace dromlet

@@ -16,4 +16,10 @@ namespace dromlet {
 // Between entries it asks whether to stop, and stops early when told to.
 void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
+// Clears `list` and scans `folder` into it as a pack does: with "\" appended
+// when it does not end in one (feedback.scanning is told that text first).
+// A folder that cannot be listed throws its host::IoError. Returns the
+// scanned folder text, which the packer takes the rows from.
+std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback);
+
 } // namespace dromlet

@@ -20,12 +20,6 @@ namespace dromlet {
 // control characters) is trimmed from both ends.
 bool isBlank(std::string_view text);
 
-// Clears `list` and scans `folder` into it as a pack does: with "\" appended
-// when it does not end in one (feedback.scanning is told that text first).
-// A folder that cannot be listed throws its host::IoError. Returns the
-// scanned folder text, which the packer takes the rows from.
-std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback);
-
 // Clears `list`, scans `folder` (with "\" appended when it does not end in
 // one; feedback.scanning is told the text first) into it and packs the
 // rows into `container`. A folder that cannot be listed (missing, not a

@@ -7,7 +7,7 @@
 #include "container/messages.h"
 #include "container/pack_records.h"
 #include "container/record_reader.h"
-#include "container/start_action.h"
+#include "container/scan.h"
 #include "host/file_system.h"
 #include "host/source_folder.h"
 

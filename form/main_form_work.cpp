@@ -3,12 +3,12 @@
 // still, its progress shown and the stop asked for by Esc or the close box.
 
 #include "form/main_form.h"
-#include "form/shown_file_list.h"
 
-#include "container/members.h"
+#include "container/listing.h"
 #include "container/start_action.h"
 #include "form/fd_tool.h"
 #include "form/file_list_model.h"
+#include "form/shown_file_list.h"
 #include "host/io_error.h"
 
 #include <algorithm>
