@@ -6,15 +6,14 @@
 
 #include "form/front_end.h"
 #include "form/main_form.h"
+#include "form/posted_tasks.h"
 #include "qt/list_box_file_list.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class QCheckBox;
@@ -128,8 +127,7 @@ private:
     std::function<void(QWidget*)> toFront();
 
     // What other threads posted, run one task per queued call of runPosted.
-    std::mutex postedMutex_;
-    std::deque<std::function<void()>> posted_;
+    form::PostedTasks posted_;
     ListBoxFileList files_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
     bool startedByHotkey_ = false;          // the last start action came from a press

@@ -140,10 +140,7 @@ void TForm1::requestClose()
 
 void TForm1::post(std::function<void()> task)
 {
-    {
-        const std::lock_guard lock(postedMutex_);
-        posted_.push_back(std::move(task));
-    }
+    posted_.push(std::move(task));
     // Queued by name: the call carries nothing but this window, and is
     // dropped with the window's other events when it goes first.
     QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
@@ -151,16 +148,7 @@ void TForm1::post(std::function<void()> task)
 
 void TForm1::runPosted()
 {
-    std::function<void()> task;
-    {
-        const std::lock_guard lock(postedMutex_);
-        if (posted_.empty()) return;
-        task = std::move(posted_.front());
-        posted_.pop_front();
-    }
-    // A box the task shows runs the later ones from its own event loop,
-    // still in order.
-    task();
+    posted_.runOldest();
 }
 
 void TForm1::setBusyCursor(bool busy)

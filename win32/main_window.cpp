@@ -276,23 +276,13 @@ std::optional<std::string> TForm1::chooseFolder(const std::string& folder)
 
 void TForm1::post(std::function<void()> task)
 {
-    const std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(task));
+    posted_.push(std::move(task));
     ::PostMessageW(handle(), kRunPosted, 0, 0);
 }
 
 void TForm1::runPosted()
 {
-    std::function<void()> task;
-    {
-        const std::lock_guard lock(postedMutex_);
-        if (posted_.empty()) return;
-        task = std::move(posted_.front());
-        posted_.pop_front();
-    }
-    // A box the task shows runs the later ones from its own message loop,
-    // still in order.
-    task();
+    posted_.runOldest();
 }
 
 void TForm1::setBusyCursor(bool busy)

@@ -5,13 +5,12 @@
 // controls and events they belong to and decide what happens.
 
 #include "form/main_form.h"
+#include "form/posted_tasks.h"
 #include "form/front_end.h"
 #include "win32/form_window.h"
 #include "win32/list_box_file_list.h"
 
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -69,8 +68,7 @@ private:
     void runPosted();
 
     // What other threads posted, run one task per kRunPosted message.
-    std::mutex postedMutex_;
-    std::deque<std::function<void()>> posted_;
+    form::PostedTasks posted_;
     ListBoxFileList files_;
     bool packChecked_ = true;  // which mode button was checked when last looked at
     bool hotkeyHeld_ = false;
