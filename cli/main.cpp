@@ -78,9 +78,6 @@ struct UsageError {
     Text text;
 };
 
-// Ctrl-C or a request to terminate, noticed outside the engine.
-struct Interrupted {};
-
 struct Options {
     bool verbose = false;
     bool json = false;
@@ -149,17 +146,47 @@ public:
     {
     }
 
+    // What the engine reads between pieces: Ctrl-C, or output that could not
+    // be written.
+    StopRequest stopRequested()
+    {
+        return [this] { return interruptRequested() || outputFailure_ != nullptr; };
+    }
+
+    // Runs a callback's writing. Output that cannot be written is not thrown
+    // through the engine: the work stops at its next look at the stop flag,
+    // and afterOutput() reports it.
+    template <typename Write>
+    void output(Write write)
+    {
+        if (outputFailure_) return;
+        try {
+            write();
+        } catch (const OutputFailed&) {
+            outputFailure_ = std::current_exception();
+        }
+    }
+
+    // Once the engine has returned: the output that failed during the work,
+    // thrown on to be reported as ever.
+    void afterOutput() const
+    {
+        if (outputFailure_) std::rethrow_exception(outputFailure_);
+    }
+
     Feedback feedback()
     {
         Feedback feedback;
-        feedback.stopRequested = interruptRequested;
+        feedback.stopRequested = stopRequested();
         feedback.member = [this](const std::string& name, std::uint64_t size) {
             if (!verbose_) return;
-            progress_.clear();
-            put(stdout, Text::name(escapeControls(name)) + " (" + byteCount(size) + ")\n", true);
+            output([&] {
+                progress_.clear();
+                put(stdout, Text::name(escapeControls(name)) + " (" + byteCount(size) + ")\n", true);
+            });
         };
         feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
-        feedback.progress = [this](std::uint64_t bytes) { progress_.bytes(bytes); };
+        feedback.progress = [this](std::uint64_t bytes) { output([&] { progress_.bytes(bytes); }); };
         return feedback;
     }
 
@@ -172,27 +199,39 @@ public:
 
     void clearProgress() { progress_.clear(); }
 
-    // Successes go to standard output, failures to standard error. A stop
-    // asked for by the user needs no words.
+    // Successes go to standard output, failures to standard error: the
+    // engine's own failure naming the container, an input/output error the
+    // file it concerns. A stop asked for by the user needs no words.
     int finish(const Result& result)
     {
+        afterOutput();
+        if (result.isIoError()) {
+            reportIfPossible([&] {
+                progress_.clear();
+                flush(stdout);
+            });
+            reportIfPossible([&] { printError(result.path, resultText(result)); });
+            return kExitError;
+        }
         progress_.clear();
         switch (result.outcome) {
         case Outcome::Done:
-            if (!result.message.empty()) put(stdout, engineMessage(escapeControls(result.message)) + "\n", true);
+            if (!result.message.empty()) put(stdout, engineMessage(escapeControls(resultText(result))) + "\n", true);
             return kExitSuccess;
         case Outcome::Failed:
-            printError(container_, result.message);
+            printError(container_, resultText(result));
             return kExitStopped;
-        case Outcome::Interrupted: break;
+        case Outcome::Interrupted: return interruptedStatus();
+        case Outcome::Blank: break;  // fir refuses blank arguments before any work
         }
-        return interruptedStatus();
+        return kExitError;
     }
 
 private:
     bool verbose_;
     std::string container_;
     Progress progress_;
+    std::exception_ptr outputFailure_;
 };
 
 void requireWords(const Options& options, std::size_t count)
@@ -208,7 +247,7 @@ int pack(const Options& options)
     Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
     // The arguments are not blank, so the pack runs.
-    return reporter.finish(*packFolder(options.words[2], options.words[1], list, reporter.feedback()));
+    return reporter.finish(packFolder(options.words[2], options.words[1], list, reporter.feedback()));
 }
 
 // With NAMEs, a member is chosen by its stored FileName, or by that name as
@@ -239,7 +278,8 @@ int unpack(const Options& options)
     Feedback feedback = reporter.feedback();
     std::vector<std::string> writtenTwice;
     feedback.writtenTwice = [&](const std::string& name) { writtenTwice.push_back(name); };
-    const Result result = *unpackFolder(options.words[1], options.words[2], feedback, chosen);
+    const Result result = unpackFolder(options.words[1], options.words[2], feedback, chosen);
+    reporter.afterOutput();
     // The files are written by now, however the unpack ended.
     const auto tellWrittenTwice = [&] {
         reporter.clearProgress();
@@ -248,7 +288,8 @@ int unpack(const Options& options)
     };
     if (result.outcome != Outcome::Done) {
         const int status = reporter.finish(result);
-        tellWrittenTwice();
+        // An input/output error is the last word.
+        if (!result.isIoError()) tellWrittenTwice();
         return status;
     }
     // Only a container read to its end tells that a name is not in it. A
@@ -273,21 +314,17 @@ std::string jsonRecord(const RecordInfo& record)
            jsonMember("fileName", record.fileName) + "}";
 }
 
-// Whatever way `work` ends short of its end (a stop, a read error, anything
-// but output that cannot be written), `close` first writes what closes the
-// output, so that what was printed stays whole (JSON parses); then the
-// failure goes on to be reported as ever.
-template <typename Work, typename Close>
-auto closingOnFailure(Work work, Close close)
+// However the work ended, short of output that could not be written, `close`
+// writes what closes the output, so that what was printed stays whole (JSON
+// parses); after a stop or an input/output error, a failure to write it
+// changes nothing about how that is reported.
+template <typename Close>
+void closeAfter(const Result& result, Close close)
 {
-    try {
-        return work();
-    } catch (const OutputFailed&) {
-        throw;
-    } catch (...) {
+    if (result.outcome == Outcome::Interrupted || result.isIoError())
         reportIfPossible(close);
-        throw;
-    }
+    else
+        close();
 }
 
 // Each line is written as its record is read; on a terminal the columns take
@@ -307,10 +344,10 @@ int list(const Options& options)
         if (table) put(stdout, rows.finish());
         flush(stdout);
     };
-    const Result result = closingOnFailure(
-        [&] {
-            return listRecords(options.words[1], [&](const RecordInfo& record) {
-                if (interruptRequested()) throw Interrupted{};
+    const Result result = listRecords(
+        options.words[1],
+        [&](const RecordInfo& record) {
+            reporter.output([&] {
                 if (table)
                     put(stdout, rows.add(record));
                 else
@@ -318,9 +355,10 @@ int list(const Options& options)
                 first = false;
             });
         },
-        close);
+        reporter.stopRequested());
+    reporter.afterOutput();
     // What could be read of a damaged container is shown as well.
-    close();
+    closeAfter(result, close);
     return reporter.finish(result);
 }
 
@@ -337,11 +375,13 @@ int verify(const Options& options)
     std::uint64_t count = 0;
     if (options.json) put(stdout, "{\"findings\": [");
     const VerifyFindings findings = [&](const VerifyFinding& finding) {
-        if (options.json)
-            reporter.print((count == 0 ? "\n  " : ",\n  ") + findingJson(finding));
-        else
-            reporter.print(findingText(finding));
-        ++count;
+        reporter.output([&] {
+            if (options.json)
+                reporter.print((count == 0 ? "\n  " : ",\n  ") + findingJson(finding));
+            else
+                reporter.print(findingText(finding));
+            ++count;
+        });
     };
     // A stop or a failure closes the JSON object without a summary: there is
     // no answer to give.
@@ -349,17 +389,19 @@ int verify(const Options& options)
         if (options.json) put(stdout, std::string(count == 0 ? "" : "\n") + "]}\n");
         flush(stdout);
     };
-    const VerifySummary summary = closingOnFailure(
-        [&] {
-            return folder.empty() ? VerifyContainer(container, reporter.feedback(), findings)
-                                  : VerifyAgainstFolder(container, folder, reporter.feedback(), findings);
-        },
-        [&] {
+    const VerifySummary summary = folder.empty()
+                                      ? verifyContainer(container, reporter.feedback(), findings)
+                                      : verifyAgainstFolder(container, folder, reporter.feedback(), findings);
+    reporter.afterOutput();
+    if (summary.result.isIoError()) {
+        reportIfPossible([&] {
             close();
             reporter.clearProgress();
         });
+        return reporter.finish(summary.result);
+    }
     reporter.clearProgress();
-    if (summary.outcome == Outcome::Interrupted) {
+    if (summary.result.outcome == Outcome::Interrupted) {
         close();
         return interruptedStatus();
     }
@@ -437,12 +479,6 @@ int main(int argc, char** argv)
         return cli::kExitError;
     } catch (const cli::OutputFailed& failure) {
         return cli::outputFailed(failure);
-    } catch (const cli::Interrupted&) {
-        return cli::interruptedStatus();
-    } catch (const host::IoError& error) {
-        cli::reportIfPossible([] { cli::flush(stdout); });
-        cli::reportIfPossible([&] { cli::printError(error.path(), error.what()); });
-        return cli::kExitError;
     } catch (const std::exception& error) {
         cli::reportIfPossible([] { cli::flush(stdout); });
         cli::reportIfPossible([&] { cli::printError("", error.what()); });

@@ -8,8 +8,8 @@
 //
 // A failure the engine detects itself (a short read or write, a damaged
 // container, a member too large) ends the operation with Outcome::Failed and
-// its message. Every other input/output failure throws host::IoError; files
-// are closed on every way out.
+// its message; any other input/output failure with Outcome::Failed and the
+// error's code and path. Files are closed on every way out.
 
 #include <cstdint>
 #include <functional>
@@ -17,12 +17,16 @@
 
 namespace dromlet {
 
+// The stop flag every long operation reads between pieces of its work: true
+// ends it with Outcome::Interrupted. Asked often: it should only read a
+// flag. An empty one never stops.
+using StopRequest = std::function<bool()>;
+
 struct Feedback {
-    // Asked between directory entries, between members and between pieces
-    // of a member's data; true stops the work with Outcome::Interrupted. A
-    // pack then leaves no container, an unpack no partial member. Asked
-    // often: it should only read a flag. Optional.
-    std::function<bool()> stopRequested;
+    // Asked between directory entries, between records and between pieces
+    // of a member's data. A pack then leaves no container, an unpack no
+    // partial member. Optional.
+    StopRequest stopRequested;
     // Told the pack folder, ending in "\", before it is scanned: the window
     // shows it in its folder edit. Optional.
     std::function<void(const std::string& folder)> scanning;

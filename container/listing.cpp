@@ -1,53 +1,53 @@
 #include "container/listing.h"
+
+#include "container/io_boundary.h"
 #include "container/member_record.h"
-#include "container/messages.h"
-#include "container/record_reader.h"
+#include "container/record_walk.h"
 #include "host/file_system.h"
+#include "host/io_error.h"
 #include "host/path_safety.h"
 
 namespace dromlet {
+namespace {
 
-Result listRecords(const std::string& containerPath, const std::function<void(const RecordInfo&)>& onRecord)
+// Reads the records of `containerPath` without their data, handing each to
+// `visit`.
+Result walkWithoutData(const std::string& containerPath, const StopRequest& stop, const RecordVisitor& visit)
 {
-    const auto container = host::openForReading(containerPath);
-    RecordReader reader(*container);
-    FirEntryHeader record;
-    for (;;) {
-        switch (reader.next(record)) {
-        case RecordReader::Status::End: container->close(); return Result::done();
-        case RecordReader::Status::Damaged: return Result::failed(messages::kDamaged);
-        case RecordReader::Status::DataShort: return Result::failed(messages::kReadError);
-        case RecordReader::Status::Record: break;
-        }
-        onRecord({reader.recordOffset(), record.size(), record.kindText(), record.identText(), record.fileNameText(),
-                  isSignature(record)});
-        reader.skipData();
-    }
+    return ioErrorsAsResult([&] {
+        const auto container = host::openForReading(containerPath);
+        WalkEnd end = walkRecords(*container, {}, stop, visit);
+        if (end.result.outcome == Outcome::Done) container->close();
+        return end.result;
+    });
 }
 
-Outcome listMembers(const std::string& containerPath,
-                    const std::function<void(const std::string& name, std::uint64_t size)>& onMember,
-                    const std::function<bool()>& stop)
+} // namespace
+
+Result listRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord,
+                   const StopRequest& stop)
 {
-    const auto container = host::openForReading(containerPath);
-    RecordReader reader(*container);
-    FirEntryHeader header;
-    for (;;) {
-        switch (reader.next(header)) {
-        case RecordReader::Status::End: container->close(); return Outcome::Done;
-        case RecordReader::Status::Damaged:
-        case RecordReader::Status::DataShort: return Outcome::Failed;
-        case RecordReader::Status::Record: break;
-        }
-        reader.skipData();
-        if (!isSignature(header)) {
-            // The unpack checks a name as it comes to it, the same way.
-            const std::string name = header.fileNameText();
-            if (host::relativeNameRefusal(name, host::hostNameRules())) return Outcome::Failed;
-            onMember(name, static_cast<std::uint64_t>(header.size()));
-        }
-        if (stop && stop()) return Outcome::Interrupted;
-    }
+    return walkWithoutData(container, stop, [&](const WalkedRecord& record) {
+        const FirEntryHeader& header = record.header;
+        onRecord({record.offset, header.size(), header.kindText(), header.identText(), header.fileNameText(),
+                  isSignature(header)});
+        return Result::done();
+    });
+}
+
+Result listMembers(const std::string& container,
+                   const std::function<void(const std::string& name, std::uint64_t size)>& onMember,
+                   const StopRequest& stop)
+{
+    return walkWithoutData(container, stop, [&](const WalkedRecord& record) {
+        if (!recordMakesFile(record.header)) return Result::done();
+        // The unpack checks a name as it comes to it, the same way.
+        const std::string name = record.header.fileNameText();
+        if (host::relativeNameRefusal(name, host::hostNameRules()))
+            return Result::failed(host::IoError(host::kErrPathNotFound).concerning(name));
+        onMember(name, record.size);
+        return Result::done();
+    });
 }
 
 } // namespace dromlet

@@ -3,8 +3,8 @@
 #include <string>
 
 // The fixed texts the engine's results end with, which the window shows in
-// its message box and fir prints. They are kept in UTF-8; a front end
-// converts them for its screen.
+// its message box and fir prints (resultText in result.h picks them). They
+// are kept in UTF-8; a front end converts them for its screen.
 namespace dromlet::messages {
 
 inline constexpr const char* kPacked = "Файл собран";
@@ -12,6 +12,8 @@ inline constexpr const char* kUnpacked = "Распаковка закончен�
 inline constexpr const char* kDamaged = "Файл поврежден!";
 inline constexpr const char* kReadError = "Error reading data from file!";
 inline constexpr const char* kWriteError = "Error writing data to file!";
+// A stop the user asked for, as the window tells it.
+inline constexpr const char* kStopped = "Stopped.";
 
 // A member that does not fit the record's signed 32-bit size.
 inline std::string tooLarge(const std::string& name)

@@ -1,7 +1,9 @@
+#include "container/pack.h"
+
 #include "container/data_copy.h"
 #include "container/fir_entry_header.h"
+#include "container/io_boundary.h"
 #include "container/messages.h"
-#include "container/pack.h"
 #include "container/pack_records.h"
 #include "host/file_system.h"
 #include "host/source_folder.h"
@@ -17,10 +19,8 @@ bool writeRecord(host::File& file, const FirEntryHeader& record)
     return file.write(record.data(), fir_layout::kRecordSize) == fir_layout::kRecordSize;
 }
 
-} // namespace
-
-Result PackFiles(const std::string& folderText, const std::string& containerPath, const FileList& list,
-                 const Feedback& feedback)
+Result pack(const std::string& folderText, const std::string& containerPath, const FileList& list,
+            const Feedback& feedback)
 {
     const auto folder = host::openSourceFolder(folderText);
     PackRecords records(*folder, containerPath, list);
@@ -65,6 +65,14 @@ Result PackFiles(const std::string& folderText, const std::string& containerPath
     if (writer.flush() != CopyResult::Complete) return Result::failed(messages::kWriteError);
     output->commit();
     return Result::done(messages::kPacked);
+}
+
+} // namespace
+
+Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
+                 const Feedback& feedback)
+{
+    return ioErrorsAsResult([&] { return pack(folder, container, list, feedback); });
 }
 
 } // namespace dromlet

@@ -17,9 +17,10 @@ namespace dromlet {
 // only when complete: a pack that ends any other way leaves no container and
 // the earlier one as it was. The row that is the container's own entry is
 // passed over (another name of the same file is packed). Before anything is
-// written, a name holding "\" throws "Invalid filename" naming the file, and
-// a name too long for `FileName` or two names Windows takes as one fail the
-// pack. Done comes with the success message.
+// written, a name holding "\" fails with "Invalid filename" naming the
+// file, and a name too long for `FileName` or two names Windows takes as one
+// fail the pack with their message; an input/output failure fails it with
+// its code. Done comes with the success message.
 Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
                  const Feedback& feedback);
 

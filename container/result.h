@@ -1,32 +1,66 @@
 #pragma once
 
-// How an engine operation ended and the message that goes with it. The
-// engine only reports: the front end decides how to tell it (a message box
-// in the window, a line on standard output or standard error in fir). Every
-// file the operation opened is closed by the time it returns.
+// How an engine operation ended. The engine only reports: the front end
+// decides how to tell it (a message box or the error box in the window, a
+// line on standard output or standard error in fir), with the words
+// resultText gives. Every file the operation opened is closed by the time it
+// returns.
 
 #include <string>
 #include <utility>
 
 namespace dromlet {
 
+namespace host {
+class IoError;
+}
+
 enum class Outcome {
     Done,         // the work is complete
-    Failed,       // stopped at a failure the engine detected itself
+    Failed,       // stopped at a failure: the engine's own finding, or an input/output error
     Interrupted,  // the front end asked to stop
+    Blank,        // nothing was done: a text it needs was blank
 };
 
 struct Result {
     Outcome outcome = Outcome::Done;
     // Done: the success message, empty where the work has none (a listing).
-    // Failed: what went wrong. Interrupted: empty.
+    // Failed at a finding of the engine's own: what went wrong. Empty
+    // otherwise.
     std::string message;
+    // Failed at an input/output error: its Windows code (io_error.h), whether
+    // it is the system's own number without a counterpart there, and the
+    // file or folder it concerns (empty when none is known). 0 otherwise.
+    int ioError = 0;
+    bool systemNumber = false;
+    std::string path;
 
-    static Result done(std::string message = {}) { return {Outcome::Done, std::move(message)}; }
-    static Result failed(std::string message) { return {Outcome::Failed, std::move(message)}; }
-    static Result interrupted() { return {Outcome::Interrupted, {}}; }
+    static Result done(std::string message = {}) { return of(Outcome::Done, std::move(message)); }
+    static Result failed(std::string message) { return of(Outcome::Failed, std::move(message)); }
+    static Result interrupted() { return of(Outcome::Interrupted); }
+    static Result blank() { return of(Outcome::Blank); }
+    // The failure an input/output error ends the work with.
+    static Result failed(const host::IoError& error);
+
+    // Whether the work ended at an input/output error.
+    bool isIoError() const { return outcome == Outcome::Failed && ioError != 0; }
 
     friend bool operator==(const Result&, const Result&) = default;
+
+private:
+    static Result of(Outcome outcome, std::string message = {})
+    {
+        Result result;
+        result.outcome = outcome;
+        result.message = std::move(message);
+        return result;
+    }
 };
+
+// The words of a result, as the front ends show it: the success message, the
+// engine's own failure message, an input/output error's text (without its
+// path), or "Stopped." for a stop. Empty for a blank start. This is the one
+// place results become words.
+std::string resultText(const Result& result);
 
 } // namespace dromlet

@@ -4,6 +4,7 @@
 
 #include "container/feedback.h"
 #include "container/file_list.h"
+#include "container/result.h"
 
 #include <string>
 
@@ -12,14 +13,16 @@ namespace dromlet {
 // Appends the names found under `folder` (which ends in "\") to `list`, in
 // listing order, descending into subfolders whose names do not begin with
 // "." at the point where they are listed. A folder that cannot be listed
-// adds nothing.
-// Between entries it asks whether to stop, and stops early when told to.
-void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
+// adds nothing; a subfolder that stops the listing (a loop of links, one
+// that cannot be listed) fails with its input/output error. Between entries
+// it asks whether to stop, and ends Interrupted when told to.
+Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Clears `list` and scans `folder` into it as a pack does: with "\" appended
 // when it does not end in one (feedback.scanning is told that text first).
-// A folder that cannot be listed throws its host::IoError. Returns the
-// scanned folder text, which the packer takes the rows from.
+// Returns the scanned folder text, which the packer takes the rows from.
+// For the engine's own pipelines, inside their boundary (io_boundary.h): a
+// folder that cannot be listed throws its host::IoError.
 std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback);
 
 } // namespace dromlet

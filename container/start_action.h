@@ -10,7 +10,6 @@
 #include "container/result.h"
 #include "container/unpack.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,15 +22,15 @@ bool isBlank(std::string_view text);
 // Clears `list`, scans `folder` (with "\" appended when it does not end in
 // one; feedback.scanning is told the text first) into it and packs the
 // rows into `container`. A folder that cannot be listed (missing, not a
-// folder, not readable) throws its host::IoError before anything is
-// written. Does nothing, and returns nothing, when either text is blank.
-std::optional<Result> packFolder(const std::string& container, const std::string& folder, FileList& list,
-                                 const Feedback& feedback);
+// folder, not readable) fails with its input/output error before anything
+// is written. Does nothing, and ends Outcome::Blank, when either text is
+// blank.
+Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Unpacks `container` into `folder`, taken as it stands; with `chosen`, only
-// the members it chooses (see UnpackFile). Does nothing, and returns nothing,
-// when either text is blank.
-std::optional<Result> unpackFolder(const std::string& container, const std::string& folder,
-                                   const Feedback& feedback, const MemberChoice& chosen = {});
+// the members it chooses (see UnpackFile). Does nothing, and ends
+// Outcome::Blank, when either text is blank.
+Result unpackFolder(const std::string& container, const std::string& folder, const Feedback& feedback,
+                    const MemberChoice& chosen = {});
 
 } // namespace dromlet

@@ -1,9 +1,10 @@
+#include "container/unpack.h"
+
 #include "container/data_copy.h"
-#include "container/fir_entry_header.h"
+#include "container/io_boundary.h"
 #include "container/member_record.h"
 #include "container/messages.h"
-#include "container/record_reader.h"
-#include "container/unpack.h"
+#include "container/record_walk.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
@@ -13,9 +14,10 @@
 #include <vector>
 
 namespace dromlet {
+namespace {
 
-Result UnpackFile(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
-                  const MemberChoice& chosen)
+Result unpack(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
+              const MemberChoice& chosen)
 {
     const auto container = host::openForReading(containerPath);
     // Opened at the first member that makes a file, so that a container
@@ -25,14 +27,12 @@ Result UnpackFile(const std::string& containerPath, const std::string& folder, c
     // One buffer for the reading ahead and for copying: a member's data are
     // copied from the file only once what was read ahead of them is used up.
     std::vector<char> buffer(kCopyBufferSize);
-    RecordReader reader(*container, buffer);
-    FirEntryHeader record;
     // The progress counts the container's bytes: a member's data are done
     // up to where its record lies, plus what was written of them.
+    std::uint64_t dataOffset = 0;
     std::uint64_t fromReadAhead = 0;
     const auto progress = [&](std::uint64_t bytes) {
-        if (feedback.progress)
-            feedback.progress(reader.recordOffset() + fir_layout::kRecordSize + fromReadAhead + bytes);
+        if (feedback.progress) feedback.progress(dataOffset + fromReadAhead + bytes);
         return !feedback.shouldStop();
     };
     // The files written so far, by this host's comparison of names; kept only
@@ -41,41 +41,28 @@ Result UnpackFile(const std::string& containerPath, const std::string& folder, c
     const std::uint64_t length = container->size();
     if (feedback.total) feedback.total(length);
 
-    for (;;) {
-        switch (reader.next(record)) {
-        case RecordReader::Status::End:
-            container->close();
-            if (feedback.progress) feedback.progress(length);
-            return Result::done(messages::kUnpacked);
-        case RecordReader::Status::Damaged: return Result::failed(messages::kDamaged);
-        case RecordReader::Status::DataShort: return Result::failed(messages::kReadError);
-        case RecordReader::Status::Record: break;
-        }
+    const WalkEnd end = walkRecords(*container, buffer, feedback.stopRequested, [&](WalkedRecord& record) {
         // Every record makes a file, an empty member an empty one, except the
         // signature.
-        const auto size = static_cast<std::uint64_t>(record.size());
-        if (feedback.shouldStop()) return Result::interrupted();
-        if (!recordMakesFile(record)) continue;
-
-        const std::string name = record.fileNameText();
-        if (chosen && !chosen(name)) {
-            reader.skipData();
-            continue;
-        }
+        if (!recordMakesFile(record.header)) return Result::done();
+        const std::string name = record.header.fileNameText();
+        if (chosen && !chosen(name)) return Result::done();
         if (host::relativeNameRefusal(name, host::hostNameRules()))
             throw host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name);
-        if (feedback.member) feedback.member(name, size);
+        if (feedback.member) feedback.member(name, record.size);
 
         // The member goes to a temporary file first: a failure below leaves
         // the earlier file of that name as it was.
         if (!destination) destination = host::openFolder(folder);
         const auto output = destination->createReplacement(name);
-        const std::span<const char> readAhead = reader.takeData(size);
+        record.dataTaken = true;
+        dataOffset = record.offset + fir_layout::kRecordSize;
+        const std::span<const char> readAhead = record.reader.takeData(record.size);
         if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size())
             return Result::failed(messages::kWriteError);
         fromReadAhead = readAhead.size();
         if (!readAhead.empty() && !progress(0)) return Result::interrupted();
-        switch (copyData(*container, output->file(), size - readAhead.size(), buffer, progress)) {
+        switch (copyData(*container, output->file(), record.size - readAhead.size(), buffer, progress)) {
         case CopyResult::ShortRead: return Result::failed(messages::kReadError);
         case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
         case CopyResult::Interrupted: return Result::interrupted();
@@ -85,7 +72,20 @@ Result UnpackFile(const std::string& containerPath, const std::string& folder, c
         output->commit();
         if (feedback.writtenTwice && !written.insert(host::hostLandingKey(name)).second) feedback.writtenTwice(name);
         if (feedback.unpacked) feedback.unpacked(name);
-    }
+        return Result::done();
+    });
+    if (end.result.outcome != Outcome::Done) return end.result;
+    container->close();
+    if (feedback.progress) feedback.progress(length);
+    return Result::done(messages::kUnpacked);
+}
+
+} // namespace
+
+Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
+                  const MemberChoice& chosen)
+{
+    return ioErrorsAsResult([&] { return unpack(container, folder, feedback, chosen); });
 }
 
 } // namespace dromlet

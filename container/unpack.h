@@ -21,7 +21,9 @@ using MemberChoice = std::function<bool(const std::string& fileName)>;
 // chooses are written, with the same rules; the others are passed over, their
 // names unchecked, and the container is still read to its end. Done comes
 // with the success message; a damaged container or a short read or write
-// fails with its message.
+// fails with its message, a name unpacking refuses with "Invalid filename"
+// naming the file it would have been, any other input/output failure with
+// its code.
 Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
                   const MemberChoice& chosen = {});
 

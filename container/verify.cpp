@@ -6,7 +6,8 @@
 #include "container/member_record.h"
 #include "container/messages.h"
 #include "container/pack_records.h"
-#include "container/record_reader.h"
+#include "container/io_boundary.h"
+#include "container/record_walk.h"
 #include "container/scan.h"
 #include "host/file_system.h"
 #include "host/source_folder.h"
@@ -135,55 +136,49 @@ public:
 
     // Walks every record as unpacking does, reporting damage and refused
     // names; with `readData`, reads the data as well, else passes over them
-    // and keeps each record for the match against a folder.
-    bool walkRecords(host::File& container, bool readData)
+    // and keeps each record for the match against a folder. Ends Done at
+    // the end of the container or where damage ends the walk (reported),
+    // Interrupted at a stop.
+    Result walkContainer(host::File& container, bool readData)
     {
         std::vector<char> buffer(readData ? kCopyBufferSize : kRecordReadAhead);
-        RecordReader reader(container, buffer);
-        FirEntryHeader record;
         const std::uint64_t length = container.size();
         if (readData && feedback_.total) feedback_.total(length);
-        for (;;) {
-            switch (reader.next(record)) {
-            case RecordReader::Status::End:
-                if (readData && feedback_.progress) feedback_.progress(length);
-                return true;
-            case RecordReader::Status::Damaged: damaged(messages::kDamaged, reader.recordOffset(), {}); return true;
-            case RecordReader::Status::DataShort:
-                damaged(messages::kReadError, reader.recordOffset(), record.fileNameText());
-                return true;
-            case RecordReader::Status::Record: break;
-            }
-            if (feedback_.shouldStop()) return false;
-            const auto size = static_cast<std::uint64_t>(record.size());
-            const std::string name = record.fileNameText();
-            if (recordMakesFile(record)) checkName(name, reader.recordOffset());
+        const WalkEnd end = walkRecords(container, buffer, feedback_.stopRequested, [&](WalkedRecord& record) {
+            const std::string name = record.header.fileNameText();
+            const bool makesFile = recordMakesFile(record.header);
+            if (makesFile) checkName(name, record.offset);
             if (!readData) {
-                reader.skipData();
-                index_.add(name, reader.recordOffset(), size);
-            } else if (!readThrough(container, reader, size, buffer)) {
-                return !interrupted_;
+                index_.add(name, record.offset, record.size);
+            } else {
+                record.dataTaken = true;
+                if (Result read = readThrough(container, record, buffer); read.outcome != Outcome::Done) return read;
             }
-            if (recordMakesFile(record)) {
+            if (makesFile) {
                 ++summary_.members;
-                summary_.bytes += size;
+                summary_.bytes += record.size;
             }
-        }
+            return Result::done();
+        });
+        if (end.damaged) damaged(end.result.message.c_str(), end.offset, end.name);
+        if (end.result.outcome == Outcome::Interrupted) return end.result;
+        if (end.result.outcome == Outcome::Done && readData && feedback_.progress) feedback_.progress(length);
+        return Result::done();
     }
 
-    // Compares the records kept by walkRecords with those a pack of
+    // Compares the records kept by walkContainer with those a pack of
     // `folder` into `containerPath` would write, member by member, in pack
     // order.
-    bool compareWithFolder(host::File& container, const std::string& containerPath, const std::string& folderText)
+    Result compareWithFolder(host::File& container, const std::string& containerPath, const std::string& folderText)
     {
         VectorFileList list;
         const std::string scanned = scanForPack(folderText, list, feedback_);
-        if (feedback_.stopRequested && feedback_.stopRequested()) return false;
+        if (feedback_.shouldStop()) return Result::interrupted();
         const auto folder = host::openSourceFolder(scanned);
         PackRecords records(*folder, containerPath, list);
         if (records.stop()) {
             packStops(*records.stop());
-            return true;
+            return Result::done();
         }
 
         std::vector<char> containerBuffer(kCopyBufferSize / 2);
@@ -195,7 +190,7 @@ public:
         bool inOrder = true;
         // The signature record, then row 1 onward: row 0 is never packed.
         for (int row = 0; row < list.count(); ++row) {
-            if (feedback_.shouldStop()) return false;
+            if (feedback_.shouldStop()) return Result::interrupted();
             std::unique_ptr<host::File> member;
             std::uint64_t size = 0;
             if (row > 0) {
@@ -205,7 +200,7 @@ public:
                 size = member->size();
                 if (const auto stop = records.fillMember(row, name, size)) {
                     packStops(*stop);
-                    return true;
+                    return Result::done();
                 }
             }
             const FirEntryHeader& expected = records.record();
@@ -222,19 +217,19 @@ public:
             case Comparison::Same: break;
             case Comparison::DataDiffer: report(at(finding(Kind::Changed, name), match->offset)); break;
             case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name), match->offset)); break;
-            case Comparison::Ended: return !interrupted_;
+            case Comparison::Ended: return interrupted_ ? Result::interrupted() : Result::done();
             }
         }
         for (const Stored& record : index_.records())
             if (!record.matched) report(at(finding(Kind::OnlyInContainer, record.name), record.offset));
         if (!inOrder) report(finding(Kind::OrderDiffers));
         if (feedback_.progress) feedback_.progress(container.size());
-        return true;
+        return Result::done();
     }
 
-    VerifySummary summary(bool completed)
+    VerifySummary summary(Result result)
     {
-        summary_.outcome = completed ? Outcome::Done : Outcome::Interrupted;
+        summary_.result = std::move(result);
         return summary_;
     }
 
@@ -303,25 +298,23 @@ private:
     }
 
     // Reads the record's data to their end, as unpacking copies them: what
-    // was read ahead, then the rest in pieces.
-    bool readThrough(host::File& container, RecordReader& reader, std::uint64_t size, std::span<char> buffer)
+    // was read ahead, then the rest in pieces. A short read is damage,
+    // reported here, which ends the walk.
+    Result readThrough(host::File& container, WalkedRecord& record, std::span<char> buffer)
     {
-        std::uint64_t left = size - reader.takeData(size).size();
-        const std::uint64_t dataEnd = reader.recordOffset() + fir_layout::kRecordSize + size;
+        std::uint64_t left = record.size - record.reader.takeData(record.size).size();
+        const std::uint64_t dataEnd = record.offset + fir_layout::kRecordSize + record.size;
         while (left > 0) {
             const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
             if (container.read(buffer.data(), piece) < piece) {
-                damaged(messages::kReadError, reader.recordOffset(), {});
-                return false;
+                damaged(messages::kReadError, record.offset, {});
+                return Result::failed(messages::kReadError);
             }
             left -= piece;
             if (feedback_.progress) feedback_.progress(dataEnd - left);
-            if (feedback_.shouldStop()) {
-                interrupted_ = true;
-                return false;
-            }
+            if (feedback_.shouldStop()) return Result::interrupted();
         }
-        return true;
+        return Result::done();
     }
 
     enum class Comparison { Same, DataDiffer, RecordDiffers, Ended };
@@ -376,25 +369,31 @@ private:
 
 } // namespace
 
-VerifySummary VerifyContainer(const std::string& containerPath, const Feedback& feedback,
+VerifySummary verifyContainer(const std::string& containerPath, const Feedback& feedback,
                               const VerifyFindings& findings)
 {
-    const auto container = host::openForReading(containerPath);
     Verifier verifier(feedback, findings);
-    const bool completed = verifier.walkRecords(*container, true);
-    container->close();
-    return verifier.summary(completed);
+    Result result = ioErrorsAsResult([&] {
+        const auto container = host::openForReading(containerPath);
+        Result walked = verifier.walkContainer(*container, true);
+        container->close();
+        return walked;
+    });
+    return verifier.summary(std::move(result));
 }
 
-VerifySummary VerifyAgainstFolder(const std::string& containerPath, const std::string& folder,
+VerifySummary verifyAgainstFolder(const std::string& containerPath, const std::string& folder,
                                   const Feedback& feedback, const VerifyFindings& findings)
 {
-    const auto container = host::openForReading(containerPath);
     Verifier verifier(feedback, findings);
-    const bool completed =
-        verifier.walkRecords(*container, false) && verifier.compareWithFolder(*container, containerPath, folder);
-    container->close();
-    return verifier.summary(completed);
+    Result result = ioErrorsAsResult([&] {
+        const auto container = host::openForReading(containerPath);
+        Result compared = verifier.walkContainer(*container, false);
+        if (compared.outcome == Outcome::Done) compared = verifier.compareWithFolder(*container, containerPath, folder);
+        container->close();
+        return compared;
+    });
+    return verifier.summary(std::move(result));
 }
 
 } // namespace dromlet

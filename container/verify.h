@@ -58,7 +58,10 @@ struct VerifyFinding {
 using VerifyFindings = std::function<void(const VerifyFinding&)>;
 
 struct VerifySummary {
-    Outcome outcome = Outcome::Done;  // Done, or Interrupted when asked to stop
+    // Done once the check has its answer (damage is a finding, not a
+    // failure), Interrupted when asked to stop, Failed at an input/output
+    // error; the counts below then cover what was read before.
+    Result result;
     std::uint64_t members = 0;        // records unpacking makes a file of, up to any damage
     std::uint64_t bytes = 0;          // their data
     bool wouldUnpack = true;          // no damage, no refused name, each member a file of its own
@@ -72,13 +75,14 @@ struct VerifySummary {
 // name that needs a folder, and every member that lands in a file an earlier
 // one wrote (compared as this host and as Windows compare names). So
 // wouldUnpack is true exactly when an unpack into an empty folder, here or
-// on Windows, writes every member as a file of its own. Input and
-// output failures throw host::IoError. feedback.total and feedback.progress
-// count the container's bytes; feedback.shouldStop() is asked between pieces.
-VerifySummary VerifyContainer(const std::string& container, const Feedback& feedback,
+// on Windows, writes every member as a file of its own. An input/output
+// failure ends it Failed with its code. feedback.total and feedback.progress
+// count the container's bytes; feedback.stopRequested is asked between
+// records and pieces.
+VerifySummary verifyContainer(const std::string& container, const Feedback& feedback,
                               const VerifyFindings& findings);
 
-// As VerifyContainer, and answers whether a pack of `folder` into
+// As verifyContainer, and answers whether a pack of `folder` into
 // `container` now would write exactly the container's bytes: `folder` is
 // scanned as a pack scans it, its files are opened inside it by their entry
 // names, the container's own entry is passed over, and each file's expected
@@ -87,10 +91,11 @@ VerifySummary VerifyContainer(const std::string& container, const Feedback& feed
 // against the record stored under the same FileName. Each file and the
 // container's data are read once, in pieces; memory grows with the number of
 // members only. A file that cannot be opened, a name holding "\", or a
-// folder that cannot be listed throws host::IoError as the pack would.
+// folder that cannot be listed ends it Failed with the input/output error
+// the pack would fail with.
 // sameAsPack ignores the names that only the Windows rules refuse: a pack on
 // this host stores them just the same.
-VerifySummary VerifyAgainstFolder(const std::string& container, const std::string& folder,
+VerifySummary verifyAgainstFolder(const std::string& container, const std::string& folder,
                                   const Feedback& feedback, const VerifyFindings& findings);
 
 } // namespace dromlet

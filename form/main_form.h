@@ -10,6 +10,7 @@
 // (FrontEnd::post) and reads a stop flag between its pieces; the handlers
 // only ever run on the window's thread, one after the other.
 
+#include "container/messages.h"
 #include "container/result.h"
 #include "form/front_end.h"
 
@@ -30,7 +31,7 @@ inline constexpr const char* kFolderForPack = "Folder For Pack";
 inline constexpr const char* kFolderForUnpack = "Folder For UnPack";
 inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!";
 inline constexpr const char* kStopQuestion = "Stop the work in progress?";
-inline constexpr const char* kStopped = "Stopped.";
+inline constexpr const char* kStopped = messages::kStopped;
 
 // A container named on the window program's command line: its path in the
 // local 8-bit encoding, or refused when the path cannot be written in that

@@ -77,11 +77,12 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
 
 namespace {
 
-// The engine's message in a box; a stop asked for by the user is told by the
-// form's own words.
+// How the work ended, in the message box: its success or failure message,
+// or "Stopped." for a stop asked for by the user. An input/output error goes
+// to the error box instead, once the inputs are given back.
 void tell(FrontEnd& window, const Result& result)
 {
-    window.showMessage(result.outcome == Outcome::Interrupted ? std::string(kStopped) : result.message);
+    if (result.outcome != Outcome::Blank) window.showMessage(resultText(result));
 }
 
 } // namespace
@@ -178,7 +179,8 @@ void MainForm::tellEnd(Run& work)
     // The box comes with the inputs still held, so that no second start
     // begins from it; an error is shown once they are given back.
     std::exception_ptr failure = work.error;
-    if (!failure && work.result) {
+    const bool ioFailure = work.result && work.result->isIoError();
+    if (!failure && work.result && !ioFailure) {
         try {
             tell(window_, *work.result);
             // Only a whole container goes to the flashing program.
@@ -197,6 +199,13 @@ void MainForm::tellEnd(Run& work)
     }
     for (std::size_t i = 0; i < std::size(kInputs); ++i) window_.setEnabled(kInputs[i], inputsWere_[i]);
     state_ = State::Idle;
+    if (ioFailure) {
+        try {
+            window_.showError(resultText(*work.result));
+        } catch (...) {
+            // Nothing is left to show it with; the program goes on all the same.
+        }
+    }
     if (failure) run([&] { std::rethrow_exception(failure); });
     // A close that stopped the work goes on now.
     if (std::exchange(closeWhenStopped_, false)) window_.requestClose();
@@ -285,12 +294,12 @@ void MainForm::startAction()
             // The bar moves from the first piece on.
             self.news(*this, !self.progressed.exchange(true));
         };
-        if (packing) return *packFolder(container, folder, self.rows, feedback);
+        if (packing) return packFolder(container, folder, self.rows, feedback);
         feedback.unpacked = [this, &self](const std::string& name) {
             self.rows.append(name);
             self.news(*this);
         };
-        return *unpackFolder(container, folder, feedback);
+        return unpackFolder(container, folder, feedback);
     });
 }
 
@@ -311,18 +320,15 @@ void MainForm::listMembers()
     state_ = State::Listing;
     auto work = std::make_shared<Run>(Run::Kind::List);
     startWork(work, [this, container](Run& self) -> Result {
-        try {
-            // What could be read stays listed; why the rest could not is told
-            // by the start action, as for any other container.
-            dromlet::listMembers(
-                container,
-                [&](const std::string& name, std::uint64_t) {
-                    self.rows.append(name);
-                    self.news(*this);
-                },
-                [&self] { return self.stop.load(); });
-        } catch (const host::IoError&) {
-        }
+        // What could be read stays listed; why the rest could not is told
+        // by the start action, as for any other container.
+        dromlet::listMembers(
+            container,
+            [&](const std::string& name, std::uint64_t) {
+                self.rows.append(name);
+                self.news(*this);
+            },
+            [&self] { return self.stop.load(); });
         return Result::done();
     });
 }

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sandbox.destFiles() != expected) fuzz::finding("the files did not come back as they were");
 
     std::set<std::string> refusedOnWindows;
-    VerifyContainer(sandbox.container(), {}, [&](const VerifyFinding& f) {
+    verifyContainer(sandbox.container(), {}, [&](const VerifyFinding& f) {
         if (f.kind != VerifyFinding::Kind::RefusedName || !f.windowsOnly)
             fuzz::finding("the check of a container that went whole found more than names for Windows");
         refusedOnWindows.insert(f.name);

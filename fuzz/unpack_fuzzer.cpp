@@ -8,7 +8,6 @@
 #include "container/verify.h"
 #include "fuzz/container_model.h"
 #include "fuzz/sandbox.h"
-#include "host/io_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     sandbox.reset(bytes);
 
-    int errorCode = 0;
-    Result result;
-    try {
-        result = UnpackFile(sandbox.container(), sandbox.dest(), {});
-    } catch (const host::IoError& error) {
-        errorCode = error.code();
-    }
+    const Result result = UnpackFile(sandbox.container(), sandbox.dest(), {});
+    const int errorCode = result.ioError;
 
     sandbox.checkSurroundings();
     if (fuzz::readWhole(sandbox.container()) != bytes) fuzz::finding("the container was changed");
@@ -46,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (sandbox.destFiles() != expected.files) fuzz::finding("the folder does not hold exactly the records' files");
 
-    const VerifySummary checked = VerifyContainer(sandbox.container(), {}, [](const VerifyFinding&) {});
+    const VerifySummary checked = verifyContainer(sandbox.container(), {}, [](const VerifyFinding&) {});
     if (checked.wouldUnpack && !fuzz::unpacksWholeIntoEmpty(walk))
         fuzz::finding("verify says the container would unpack, and an unpack into an empty folder would not");
     return 0;

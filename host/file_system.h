@@ -165,7 +165,6 @@ std::unique_ptr<Folder> openFolder(const std::string& path);
 // that may not be read, and so on. Returns when it can be listed.
 void checkListable(const std::string& folder);
 
-inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
 
 struct DirEntry {

@@ -2,8 +2,9 @@
 
 namespace dromlet::host {
 
-std::string ioErrorText(int code)
+std::string ioErrorText(int code, bool systemNumber)
 {
+    if (systemNumber) return "I/O error " + std::to_string(code);
     switch (code) {
     case kErrFileNotFound: return "File not found";
     case kErrPathNotFound: return "Invalid filename";
@@ -16,9 +17,10 @@ std::string ioErrorText(int code)
     }
 }
 
-IoError::IoError(int code) : IoError(code, ioErrorText(code)) {}
-
-IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+IoError::IoError(int code, bool systemNumber)
+    : std::runtime_error(ioErrorText(code, systemNumber)), code_(code), systemNumber_(systemNumber)
+{
+}
 
 IoError IoError::concerning(std::string path) const
 {
@@ -29,7 +31,7 @@ IoError IoError::concerning(std::string path) const
 
 IoError unlistedError(int code)
 {
-    return IoError(code, "I/O error " + std::to_string(code));
+    return IoError(code, true);
 }
 
 std::string withFullStop(std::string text)

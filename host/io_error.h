@@ -14,16 +14,19 @@ inline constexpr int kErrAccessDenied = 5;
 
 // The text shown for an input/output error code: "File not found",
 // "Invalid filename", ... and "I/O error %d" for every code without a text
-// of its own.
-std::string ioErrorText(int code);
+// of its own, and for the system's own numbers (`systemNumber`) whatever
+// they are.
+std::string ioErrorText(int code, bool systemNumber = false);
 
-// An input/output failure of the platform. It leaves the whole operation and
-// is caught only at the front ends (the error box, `fir`'s main).
+// An input/output failure of the platform. It leaves the host layer's
+// caller: the engine turns it into a failed Result at its boundary, the
+// window's own file handling shows it in the error box.
 class IoError : public std::runtime_error {
 public:
-    explicit IoError(int code);
-    IoError(int code, const std::string& text);
+    explicit IoError(int code, bool systemNumber = false);
     int code() const noexcept { return code_; }
+    // The code is the system's own number, without a Windows counterpart.
+    bool systemNumber() const noexcept { return systemNumber_; }
 
     // The file or folder the failure concerns, as the system was given it;
     // empty when none is known. Front ends put it before the text.
@@ -33,6 +36,7 @@ public:
 
 private:
     int code_;
+    bool systemNumber_;
     std::string path_;
 };
 

@@ -246,16 +246,14 @@ TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
     for (const auto& [path, entry] : row.written) expected[path] = entry;
 
     Recorder recorder;
-    int error = 0;
-    try {
+    {
 #ifndef _WIN32
         std::optional<test::FileSizeLimit> limit;
         if (row.fileSizeLimit) limit.emplace(*row.fileSizeLimit);
 #endif
         recorder.outcome(UnpackFile(layout.top.at("c.fir"), folder, recorder.feedback()));
-    } catch (const host::IoError& e) {
-        error = e.code();
     }
+    const int error = recorder.errorCode;
 
     EXPECT_EQ(error, row.error);
     EXPECT_EQ(recorder.messages, row.error ? std::vector<std::string>{} : std::vector<std::string>{row.message});
@@ -305,7 +303,7 @@ TEST_P(ReplacedFile, KeepsWhatTheUserSetOnIt)
 
     const auto unpack = [&] {
         Recorder recorder;
-        return test::errorCodeOf([&] { UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback()); });
+        return test::errorCodeOf(UnpackFile(layout.top.at("c.fir"), layout.dest, recorder.feedback()));
     };
     const int error = row.unprivileged ? test::asUnprivilegedUser(unpack) : unpack();
     EXPECT_EQ(error, row.error);

@@ -193,15 +193,16 @@ TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
     std::optional<Outcome> outcome;
     const auto run = [&] {
         VectorFileList list;
-        outcome = recorder.outcome(*packFolder(layout.container, layout.folder, list, recorder.feedback()));
+        outcome = recorder.outcome(packFolder(layout.container, layout.folder, list, recorder.feedback()));
+        return recorder.errorCode;
     };
     int error = 0;
 #ifndef _WIN32
     if (row.unprivileged)
-        error = test::asUnprivilegedUser([&] { return test::errorCodeOf(run); });
+        error = test::asUnprivilegedUser(run);
     else
 #endif
-        error = test::errorCodeOf(run);
+        error = run();
 
     EXPECT_EQ(error, row.error);
     if (row.error == 0) {

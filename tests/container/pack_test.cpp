@@ -214,11 +214,8 @@ TEST(PackFiles, ErrorsStopThePackAndLeaveTheEarlierContainer)
             writeFile(dir.at("first.bin"), "12345");
             if (earlier) writeFile(dir.at("out.fir"), "earlier");
             Recorder recorder;
-            EXPECT_EQ(test::errorCodeOf([&] {
-                          pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", c.row, "first.bin"}, recorder);
-                      }),
-                      c.code)
-                << c.row;
+            pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", c.row, "first.bin"}, recorder);
+            EXPECT_EQ(recorder.errorCode, c.code) << c.row;
             EXPECT_TRUE(recorder.messages.empty());
             const std::vector<std::string> left =
                 earlier ? std::vector<std::string>{"first.bin", "out.fir"} : std::vector<std::string>{"first.bin"};

@@ -4,7 +4,6 @@
 
 #include "container/messages.h"
 #include "container/start_action.h"
-#include "host/io_error.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +29,10 @@ TEST(PackFolder, BlankTextsDoNothing)
     VectorFileList list;
     list.append("kept");
     Recorder recorder;
-    EXPECT_FALSE(packFolder(dir.at("c.fir"), " \t", list, recorder.feedback()));
-    EXPECT_FALSE(packFolder("  ", dir.path(), list, recorder.feedback()));
-    EXPECT_FALSE(unpackFolder(dir.at("c.fir"), "", recorder.feedback()));
-    EXPECT_FALSE(unpackFolder("\n", dir.path(), recorder.feedback()));
+    EXPECT_EQ(packFolder(dir.at("c.fir"), " \t", list, recorder.feedback()), Result::blank());
+    EXPECT_EQ(packFolder("  ", dir.path(), list, recorder.feedback()), Result::blank());
+    EXPECT_EQ(unpackFolder(dir.at("c.fir"), "", recorder.feedback()), Result::blank());
+    EXPECT_EQ(unpackFolder("\n", dir.path(), recorder.feedback()), Result::blank());
     EXPECT_EQ(list.rows(), std::vector<std::string>{"kept"});
     EXPECT_TRUE(recorder.members.empty());
     EXPECT_TRUE(dir.names().empty());
@@ -69,10 +68,7 @@ TEST(PackFolder, OnlyTheLastByteDecidesTheSeparator)
     feedback.scanning = [&](const std::string& text) { told = text; };
     // The folder is told before it is scanned; whether a folder of that name
     // can exist differs between hosts and does not matter here.
-    try {
-        packFolder(dir.at("c.fir"), dir.path() + "\\ ", list, feedback);
-    } catch (const host::IoError&) {
-    }
+    packFolder(dir.at("c.fir"), dir.path() + "\\ ", list, feedback);
     EXPECT_EQ(told, dir.path() + "\\ \\");
 }
 

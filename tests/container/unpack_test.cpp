@@ -111,7 +111,8 @@ TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
     writeFile(dir.at("c.fir"), container);
     Recorder recorder;
     const auto unpack = [&](const std::string& from, const std::string& to) {
-        return errorCodeOf([&] { recorder.outcome(UnpackFile(from, to, recorder.feedback())); });
+        recorder.outcome(UnpackFile(from, to, recorder.feedback()));
+        return recorder.errorCode;
     };
 
     EXPECT_EQ(unpack(dir.at("missing.fir"), dir.path()), host::kErrFileNotFound);
@@ -146,7 +147,7 @@ TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
         std::filesystem::create_directories(dir.at("out/sub"));
         writeFile(dir.at("c.fir"), ContainerBuilder().signature().member(name, "evil").bytes());
         Recorder recorder;
-        EXPECT_EQ(errorCodeOf([&] { UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()); }),
+        EXPECT_EQ(errorCodeOf(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())),
                   host::kErrPathNotFound)
             << name;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"c.fir", "out"})) << name;

@@ -24,8 +24,9 @@ namespace dromlet {
 
 void PrintTo(const Result& result, std::ostream* out)
 {
-    static const char* const kOutcomes[] = {"Done", "Failed", "Interrupted"};
+    static const char* const kOutcomes[] = {"Done", "Failed", "Interrupted", "Blank"};
     *out << kOutcomes[static_cast<int>(result.outcome)] << " \"" << result.message << '"';
+    if (result.isIoError()) *out << " I/O error " << result.ioError << " at \"" << result.path << '"';
 }
 
 namespace test {
@@ -101,6 +102,11 @@ int errorCodeOf(const std::function<void()>& action)
         return error.code();
     }
     return 0;
+}
+
+int errorCodeOf(const Result& result)
+{
+    return result.isIoError() ? result.ioError : 0;
 }
 
 #ifndef _WIN32
@@ -194,6 +200,7 @@ Feedback Recorder::feedback()
 Outcome Recorder::outcome(const Result& result)
 {
     if (!result.message.empty()) messages.push_back(result.message);
+    errorCode = errorCodeOf(result);
     return result.outcome;
 }
 

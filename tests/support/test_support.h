@@ -47,6 +47,9 @@ void makeReadOnly(const std::string& path);
 // The Windows code of the host::IoError that `action` throws; 0 when it
 // throws none.
 int errorCodeOf(const std::function<void()>& action);
+// The Windows code of the input/output error `result` ended with; 0 when it
+// ended otherwise.
+int errorCodeOf(const Result& result);
 
 #ifndef _WIN32
 // While it lives, writes past `limit` bytes come back short, as on a full disk.
@@ -80,8 +83,10 @@ int asUnprivilegedUser(const std::function<int()>& action);
 struct Recorder {
     std::vector<std::string> messages;
     std::vector<std::string> members;
+    int errorCode = 0;  // of the input/output error the last result ended with
     Feedback feedback();
-    // Keeps the result's message, where it has one, and gives its outcome.
+    // Keeps the result's message, where it has one, and its input/output
+    // error's code, and gives its outcome.
     Outcome outcome(const Result& result);
 };
 
