@@ -48,7 +48,8 @@ Result unpack(const std::string& containerPath, const std::string& folder, const
         const std::string name = record.header.fileNameText();
         if (chosen && !chosen(name)) return Result::done();
         if (host::relativeNameRefusal(name, host::hostNameRules()))
-            throw host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name);
+            return Result::failed(
+                host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name));
         if (feedback.member) feedback.member(name, record.size);
 
         // The member goes to a temporary file first: a failure below leaves
