@@ -68,8 +68,9 @@ Text engineMessage(std::string_view text);
 
 // Writes `text` to `stream`, standard output or standard error, flushing it
 // when asked. Throws OutputFailed when a write fails, so that no output is
-// lost without a word, from wherever it happens (inside the engine's
-// callbacks as well: the engine unwinds as from an input/output error).
+// lost without a word. Inside the engine's callbacks it is caught and held
+// (Reporter::output in main.cpp): the work stops through its stop flag, and
+// the failure is thrown on once the engine has returned.
 void put(std::FILE* stream, const Text& text, bool flush = false);
 
 // Flushes `stream`, with the same failures as put.
