@@ -206,10 +206,8 @@ public:
     {
         afterOutput();
         if (result.isIoError()) {
-            reportIfPossible([&] {
-                progress_.clear();
-                flush(stdout);
-            });
+            reportIfPossible([&] { progress_.clear(); });
+            reportIfPossible([] { flush(stdout); });
             reportIfPossible([&] { printError(result.path, resultText(result)); });
             return kExitError;
         }
