@@ -1,9 +1,12 @@
 // The one walk through a container's records: which records it hands on,
 // where it stops and why, with and without reading ahead, whether the caller
-// takes the data or leaves them.
+// takes the data or leaves them; the two listings over it, and the words of
+// how a walk, or any other work of the engine, ended.
 
+#include "container/listing.h"
 #include "container/messages.h"
 #include "container/record_walk.h"
+#include "host/io_error.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +137,63 @@ TEST(WalkRecords, AnythingButDoneFromTheCallerEndsTheWalkWithIt)
         EXPECT_EQ(walked.end.result, ending);
         EXPECT_FALSE(walked.end.damaged);
     }
+}
+
+TEST(Listings, EndAsTheWalkDoesAndFailWithTheErrorThatKeptThemFromReading)
+{
+    TempDir dir;
+    const ContainerBuilder whole = ContainerBuilder().signature().member("a.txt", "1");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> members;
+        Result membersEnd;
+        Result recordsEnd;
+    };
+    Result refused = Result::failed(host::IoError(host::kErrPathNotFound).concerning("..\\up"));
+    const Case cases[] = {
+        {"whole", whole.bytes(), {"a.txt"}, Result::done(), Result::done()},
+        {"damaged", ContainerBuilder(whole).record(-1, "x").bytes(), {"a.txt"}, Result::failed(messages::kDamaged),
+         Result::failed(messages::kDamaged)},
+        {"data past the end", ContainerBuilder(whole).record(9, "x").bytes(), {"a.txt"},
+         Result::failed(messages::kReadError), Result::failed(messages::kReadError)},
+        {"a name unpacking refuses", ContainerBuilder(whole).member("..\\up", "u").member("b", "").bytes(),
+         {"a.txt"}, refused, Result::done()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.at("c.fir"), c.bytes);
+        std::vector<std::string> members;
+        EXPECT_EQ(listMembers(
+                      dir.at("c.fir"), [&](const std::string& name, std::uint64_t) { members.push_back(name); }, {}),
+                  c.membersEnd);
+        EXPECT_EQ(members, c.members);
+        EXPECT_EQ(listRecords(dir.at("c.fir"), [](const RecordInfo&) {}), c.recordsEnd);
+    }
+    // No container: the error of opening it, naming it.
+    Result missing = Result::failed(host::IoError(host::kErrFileNotFound).concerning(dir.at("missing.fir")));
+    EXPECT_EQ(listRecords(dir.at("missing.fir"), [](const RecordInfo&) {}), missing);
+    EXPECT_EQ(listMembers(dir.at("missing.fir"), [](const std::string&, std::uint64_t) {}, {}), missing);
+}
+
+TEST(ResultText, OnePlaceWordsEveryEnding)
+{
+    struct Case {
+        Result result;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Result::done(messages::kPacked), messages::kPacked},
+        {Result::done(), ""},
+        {Result::failed(messages::kDamaged), messages::kDamaged},
+        {Result::failed(host::IoError(host::kErrAccessDenied).concerning("f")), "File access denied"},
+        {Result::failed(host::IoError(28)), "I/O error 28"},
+        // The system's own number reads as a number even where it equals a code.
+        {Result::failed(host::unlistedError(host::kErrAccessDenied)), "I/O error 5"},
+        {Result::interrupted(), messages::kStopped},
+        {Result::blank(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resultText(c.result), c.text);
 }
 
 } // namespace
