@@ -163,15 +163,28 @@ std::string usageLine(const CommandDefinition& command)
 {
     std::string line = "fir";
     for (const OptionDefinition* option : shownOptions(command.command, Placement::BeforeCommand))
-        line += " [" + std::string(synopsisName(*option)) + "]";
-    line += " " + std::string(command.name);
+        line.append(" [").append(synopsisName(*option)).append("]");
+    line.append(" ").append(command.name);
     for (const OptionDefinition* option : shownOptions(command.command, Placement::AfterCommand))
-        line += " [" + std::string(synopsisName(*option)) + "]";
+        line.append(" [").append(synopsisName(*option)).append("]");
     for (const Operand& operand : command.operands) {
-        const std::string name = std::string(operand.name) + (operand.repeated ? "..." : "");
-        line += " " + (operand.optional ? "[" + name + "]" : name);
+        line.append(operand.optional ? " [" : " ").append(operand.name);
+        line.append(operand.repeated ? "..." : "").append(operand.optional ? "]" : "");
     }
     return line;
+}
+
+// Every name of every option that goes with one of `commands`, for the
+// completion to offer: "-v --verbose -h --help --version".
+std::string optionWords(CommandSet commands)
+{
+    std::string words;
+    for (const OptionDefinition& option : kOptions) {
+        if ((option.commands & commands) == 0) continue;
+        for (const std::string_view name : {option.shortName, option.longName})
+            if (!name.empty()) words.append(words.empty() ? "" : " ").append(name);
+    }
+    return words;
 }
 
 // A term and its description in two columns, the description's lines all
@@ -277,24 +290,13 @@ std::string helpText()
 
 std::string bashCompletion()
 {
-    std::string allOptions;
     std::string commandOptions;
     std::string operands;
-    for (const OptionDefinition& option : kOptions) {
-        if (!option.shortName.empty()) allOptions += " " + std::string(option.shortName);
-        allOptions += " " + std::string(option.longName);
-    }
     std::string commandWords;
     for (const CommandDefinition& command : kCommands) {
         const std::string name(command.name);
-        commandWords += (commandWords.empty() ? "" : " ") + name;
-        std::string taken;
-        for (const OptionDefinition& option : kOptions) {
-            if (!goesWith(option, command.command)) continue;
-            if (!option.shortName.empty()) taken += " " + std::string(option.shortName);
-            taken += " " + std::string(option.longName);
-        }
-        commandOptions += "        " + name + ") opts=\"" + taken.substr(1) + "\" ;;\n";
+        commandWords.append(commandWords.empty() ? "" : " ").append(name);
+        commandOptions += "        " + name + ") opts=\"" + optionWords(commandBit(command.command)) + "\" ;;\n";
 
         operands += "    " + name + ")\n        case $count in\n";
         for (std::size_t i = 0; i < command.operands.size(); ++i) {
@@ -327,7 +329,7 @@ std::string bashCompletion()
            "    if [[ -z $options_ended && $cur == -* ]]; then\n"
            "        local opts\n"
            "        case $command in\n" +
-           commandOptions + "        *) opts=\"" + allOptions.substr(1) + "\" ;;\n" +
+           commandOptions + "        *) opts=\"" + optionWords(kEveryCommand) + "\" ;;\n" +
            "        esac\n"
            "        COMPREPLY=($(compgen -W \"$opts\" -- \"$cur\"))\n"
            "        return\n"
