@@ -23,9 +23,6 @@ std::string escapeForTable(std::string_view text);
 // of valid UTF-8 counts one.
 std::size_t displayWidth(std::string_view text);
 
-// Whether `text` is valid UTF-8 throughout.
-bool isValidUtf8(std::string_view text);
-
 // A JSON string literal, quotes included. Valid UTF-8 passes through, the
 // characters escapeControls escapes given as "\uXXXX" (or JSON's own short
 // escapes); a byte that is not part of valid UTF-8 is read as Latin-1, so the
