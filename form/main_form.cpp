@@ -3,11 +3,8 @@
 #include "form/settings_file.h"
 #include "host/io_error.h"
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace dromlet::form {

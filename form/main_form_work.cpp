@@ -26,7 +26,7 @@ namespace {
 
 // The controls that would change a running start action's inputs.
 constexpr form1::Id kInputs[] = {form1::Edit1, form1::Button1, form1::Edit2,   form1::Button5,
-                               form1::rb1,   form1::rb2,     form1::Button4, form1::Button3};
+                                 form1::rb1,   form1::rb2,     form1::Button4, form1::Button3};
 static_assert(std::size(kInputs) == 8);
 
 } // namespace
