@@ -4,7 +4,6 @@
 #include "host/io_error.h"
 #include "host/posix_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
