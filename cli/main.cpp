@@ -17,7 +17,6 @@
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
-#include "host/path_syntax.h"
 
 #include <cstdio>
 #include <exception>
@@ -334,9 +333,6 @@ int outputFailed(const OutputFailed& failure)
 int main(int argc, char** argv)
 {
     using namespace dromlet;
-    // The arguments are the host's own paths: on POSIX a "\" in them is part
-    // of a name.
-    host::usePathSyntax(host::PathSyntax::Host);
     host::failWritesToClosedPipes();
     // First: the catcher below takes a first Ctrl-C or SIGTERM, and the work
     // unwinds, dropping its temporary files; a second one reaches this

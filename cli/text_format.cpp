@@ -1,6 +1,5 @@
 #include "cli/text_format.h"
 
-#include "host/path_syntax.h"
 #include "host/utf8.h"
 
 #include <algorithm>
@@ -157,9 +156,8 @@ std::string sizeText(std::uint64_t bytes)
     return text;
 }
 
-std::string displayPath(std::string_view path)
+std::string displayPath(std::string_view path, char separator)
 {
-    const char separator = host::folderSeparator();
     std::string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {

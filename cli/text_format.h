@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/name_display.h"
+#include "host/path_syntax.h"
 
 #include <cstdint>
 #include <string>
@@ -42,8 +43,8 @@ std::string byteCount(std::uint64_t bytes);
 std::string sizeText(std::uint64_t bytes);
 
 // A path as the user would write it: the engine joins names to a folder with
-// a second separator ("fw\\boot.img", "fw//boot.img"), which is dropped. A
+// a second `separator` ("fw\\boot.img", "fw//boot.img"), which is dropped. A
 // leading pair (a network name) stays.
-std::string displayPath(std::string_view path);
+std::string displayPath(std::string_view path, char separator = host::folderSeparator());
 
 } // namespace dromlet::cli

@@ -9,17 +9,22 @@
 
 namespace dromlet {
 
-// Appends the names found under `folder` (which ends in "\") to `list`, in
-// listing order, descending into subfolders whose names do not begin with
-// "." at the point where they are listed. A folder that cannot be listed
+// Appends the names found under `folder` (which ends in the host's
+// separator) to `list`, in listing order, descending into subfolders whose
+// names do not begin with "." at the point where they are listed. A folder that cannot be listed
 // adds nothing.
 // Between entries it asks whether to stop, and stops early when told to.
 void ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
-// Clears `list` and scans `folder` into it as a pack does: with "\" appended
-// when it does not end in one (feedback.scanning is told that text first).
-// A folder that cannot be listed throws its host::IoError. Returns the
-// scanned folder text, which the packer takes the rows from.
+// `folder` with `separator` appended, unless its last byte is one already:
+// the folder text a pack scans. Only the last byte is looked at, so a text
+// ending in a blank gets the separator behind the blank.
+std::string endingInSeparator(const std::string& folder, char separator);
+
+// Clears `list` and scans `folder` into it as a pack does: ending in the
+// host's separator (feedback.scanning is told that text first). A folder
+// that cannot be listed throws its host::IoError. Returns the scanned folder
+// text, which the packer takes the rows from.
 std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback);
 
 } // namespace dromlet

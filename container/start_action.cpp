@@ -3,7 +3,6 @@
 #include "container/pack.h"
 #include "container/scan.h"
 #include "host/file_system.h"
-#include "host/path_syntax.h"
 
 #include <algorithm>
 

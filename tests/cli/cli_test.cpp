@@ -7,7 +7,6 @@
 #include "container/messages.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
-#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -1305,15 +1304,11 @@ TEST(TextFormat, SizesAndCounts)
         {1536, "1.5 KiB"}, {1048575, "1.0 MiB"}, {5ull << 30, "5.0 GiB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(cli::sizeText(bytes), text) << bytes;
-    EXPECT_EQ(cli::displayPath("fw\\\\boot.img"), "fw\\boot.img");
-    EXPECT_EQ(cli::displayPath("\\\\server\\share\\a"), "\\\\server\\share\\a");
-#ifndef _WIN32
-    // In the host's own paths only "/" separates: a "\" belongs to a name.
-    host::usePathSyntax(host::PathSyntax::Host);
-    EXPECT_EQ(cli::displayPath("fw//boot.img"), "fw/boot.img");
-    EXPECT_EQ(cli::displayPath("odd\\\\name/a"), "odd\\\\name/a");
-    host::usePathSyntax(host::PathSyntax::System);
-#endif
+    EXPECT_EQ(cli::displayPath("fw\\\\boot.img", '\\'), "fw\\boot.img");
+    EXPECT_EQ(cli::displayPath("\\\\server\\share\\a", '\\'), "\\\\server\\share\\a");
+    // Where only "/" separates, as in POSIX paths, a "\" belongs to a name.
+    EXPECT_EQ(cli::displayPath("fw//boot.img", '/'), "fw/boot.img");
+    EXPECT_EQ(cli::displayPath("odd\\\\name/a", '/'), "odd\\\\name/a");
 }
 
 TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)
