@@ -8,6 +8,7 @@
 
 #include "container/file_list.h"
 #include "container/scan.h"
+#include "form/shown_file_list.h"
 #include "qt/main_window.h"
 
 #include <QApplication>
@@ -70,8 +71,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const QString folder = QDir::toNativeSeparators(scanFolder) + u'\\';
-    const std::string folderBytes = folder.toLocal8Bit().toStdString();
+    const std::string folderBytes = (scanFolder + u'/').toLocal8Bit().toStdString();
 
     // The window as the user sees it; no settings file in its folder.
     dromlet::qt::TForm1 form(work.path());
@@ -90,7 +90,11 @@ int main(int argc, char** argv)
         form.lb1->clear();
         QApplication::processEvents();
         timer.restart();
-        form.ScanDir(folder);
+        // The scan into the list box as the window shows it; reading the rows
+        // through it puts the last batch in.
+        dromlet::form::ShownFileList shown(form);
+        dromlet::ScanDir(folderBytes, shown, {});
+        shown.count();
         windowTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         QApplication::processEvents();
 

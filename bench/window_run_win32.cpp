@@ -67,17 +67,17 @@ int main(int argc, char** argv)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
 
-    using dromlet::form::Control;
+    namespace ids = dromlet::form::form1;
     // A settings file in a folder that does not exist: none is read.
     dromlet::win32::TForm1 window("Z:\\nonexistent\\dromlet-bench\\config.txt");
     if (startup) {
         window.showMessage(dromlet::messages::kPacked);
         return said.empty() ? 1 : 0;
     }
-    window.setChecked(Control::cb2, false);
-    if (unpack) window.setChecked(Control::rb2, true);
-    window.setText(Control::Edit1, argv[pack ? 3 : 2]);
-    window.setText(Control::Edit2, argv[pack ? 2 : 3]);
+    window.setChecked(ids::cb2, false);
+    if (unpack) window.setChecked(ids::rb2, true);
+    window.setText(ids::Edit1, argv[pack ? 3 : 2]);
+    window.setText(ids::Edit2, argv[pack ? 2 : 3]);
 
     ::SendMessageW(window.handle(), WM_HOTKEY, dromlet::win32::kHotkeyId, 0);
     // The work runs on its own thread; its end is told on this one.

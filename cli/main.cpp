@@ -3,6 +3,7 @@
 // start button does, so both write the same bytes.
 
 #include "cli/list_table.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
@@ -16,7 +17,6 @@
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
-#include "host/path_syntax.h"
 
 #include <cstdio>
 #include <exception>
@@ -42,47 +42,6 @@ constexpr int kExitInterrupted = 130;
 constexpr int kExitClosedPipe = 141;
 constexpr int kExitTerminated = 143;
 
-constexpr const char* kUsage =
-    "Usage: fir [-v] pack FOLDER CONTAINER\n"
-    "       fir [-v] unpack CONTAINER FOLDER [NAME...]\n"
-    "       fir list [--json] CONTAINER\n"
-    "       fir verify [--json] CONTAINER [FOLDER]\n"
-    "\n"
-    "  pack      write the files of FOLDER into CONTAINER (FOLDER must hold no\n"
-    "            subfolders: the pack stops on one with \"File access denied\")\n"
-    "  unpack    recreate the files held in CONTAINER inside FOLDER; with NAMEs,\n"
-    "            only the members stored under those names (as list shows them)\n"
-    "  list      show each record of CONTAINER: size, kind, ident, file name;\n"
-    "            a table with a header row on a terminal, else fixed columns\n"
-    "  verify    read CONTAINER as unpack would, writing nothing: report damage,\n"
-    "            every name unpack would refuse here or on Windows, every member\n"
-    "            that needs a folder, and every member written twice (into a\n"
-    "            file an earlier member wrote); with FOLDER, also whether a pack\n"
-    "            of FOLDER now would write exactly these bytes (changed, record\n"
-    "            differs, only in container, only in folder, order differs)\n"
-    "\n"
-    "  -v, --verbose  name each file as it is packed or unpacked\n"
-    "      --json     list: the records as a JSON array; verify: the findings\n"
-    "                 and a summary as one JSON object\n"
-    "  -h, --help     show this help\n"
-    "      --version  show the version\n"
-    "\n"
-    "Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
-    "short read or write, file too large), a NAME not in the container, a member\n"
-    "written twice by unpack, or verify found the container would not unpack into\n"
-    "an empty folder (or differs from what a pack of FOLDER would write), 2\n"
-    "input/output or usage error (also when the output cannot be written), 130\n"
-    "stopped by Ctrl-C, 143 terminated.\n";
-
-struct UsageError {
-    Text text;
-};
-
-struct Options {
-    bool verbose = false;
-    bool json = false;
-    std::vector<std::string> words;
-};
 
 // "fir: PATH: Text." with the path, when the failure concerns one, as the
 // user would write it. Every part is escaped: names come from the file system
@@ -113,27 +72,6 @@ bool interruptRequested()
 int interruptedStatus()
 {
     return host::interruption() == host::Interrupt::Terminate ? kExitTerminated : kExitInterrupted;
-}
-
-Options parse(int argc, char** argv)
-{
-    Options options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.words.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else {
-            throw UsageError{"unknown option " + name(escapeControls(arg))};
-        }
-    }
-    return options;
 }
 
 // Prints the verbose and progress lines, hands the engine Ctrl-C, and tells
@@ -232,16 +170,8 @@ private:
     std::exception_ptr outputFailure_;
 };
 
-void requireWords(const Options& options, std::size_t count)
-{
-    if (options.words.size() != count + 1) throw UsageError{"wrong number of arguments"};
-    for (std::size_t i = 1; i <= count; ++i)
-        if (isBlank(options.words[i])) throw UsageError{"a blank argument"};
-}
-
 int pack(const Options& options)
 {
-    requireWords(options, 2);
     Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
     // The arguments are not blank, so the pack runs.
@@ -253,8 +183,6 @@ int pack(const Options& options)
 // names (on Windows "Caf\xC9.TXT" chooses "caf\xE9.txt", in code page 1252).
 int unpack(const Options& options)
 {
-    if (options.words.size() < 3) throw UsageError{"wrong number of arguments"};
-    if (isBlank(options.words[1]) || isBlank(options.words[2])) throw UsageError{"a blank argument"};
     const std::vector<std::string> names(options.words.begin() + 3, options.words.end());
     std::set<std::string> wanted;
     for (const std::string& name : names) wanted.insert(host::hostLandingKey(name));
@@ -329,7 +257,6 @@ void closeAfter(const Result& result, Close close)
 // their widths from the first rows (ListTable).
 int list(const Options& options)
 {
-    requireWords(options, 1);
     Reporter reporter(false, options.words[1]);
     const bool table = !options.json && host::stdoutIsTerminal();
     ListTable rows;
@@ -364,9 +291,6 @@ int list(const Options& options)
 // whose "findings" array is written as it grows.
 int verify(const Options& options)
 {
-    if (options.words.size() != 2 && options.words.size() != 3) throw UsageError{"wrong number of arguments"};
-    for (std::size_t i = 1; i < options.words.size(); ++i)
-        if (isBlank(options.words[i])) throw UsageError{"a blank argument"};
     const std::string& container = options.words[1];
     const std::string folder = options.words.size() == 3 ? options.words[2] : std::string();
     Reporter reporter(false, container);
@@ -415,28 +339,19 @@ int verify(const Options& options)
 
 int run(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") break;
-        if (arg == "-h" || arg == "--help") {
-            put(stdout, kUsage, true);
-            return kExitSuccess;
-        }
-        if (arg == "--version") {
-            put(stdout, std::string("fir (Dromlet) ") + DROMLET_VERSION + "\n", true);
-            return kExitSuccess;
-        }
+    switch (requestOf(argc, argv)) {
+    case Request::Help: put(stdout, helpText(), true); return kExitSuccess;
+    case Request::Version: put(stdout, std::string("fir (Dromlet) ") + DROMLET_VERSION + "\n", true); return kExitSuccess;
+    case Request::Command: break;
     }
-    const Options options = parse(argc, argv);
-    if (options.words.empty()) throw UsageError{"no command given"};
-    const std::string& command = options.words[0];
-    if (options.json && command != "list" && command != "verify")
-        throw UsageError{"--json goes with list and verify only"};
-    if (command == "pack") return pack(options);
-    if (command == "unpack") return unpack(options);
-    if (command == "list") return list(options);
-    if (command == "verify") return verify(options);
-    throw UsageError{"unknown command " + name(escapeControls(command))};
+    const Options options = parseCommandLine(argc, argv);
+    switch (options.command) {
+    case Command::Pack: return pack(options);
+    case Command::Unpack: return unpack(options);
+    case Command::List: return list(options);
+    case Command::Verify: return verify(options);
+    }
+    return kExitError;
 }
 
 // Output that could not be written: a reader that went away ends the run
@@ -459,9 +374,6 @@ int outputFailed(const OutputFailed& failure)
 int main(int argc, char** argv)
 {
     using namespace dromlet;
-    // The arguments are the host's own paths: on POSIX a "\" in them is part
-    // of a name.
-    host::usePathSyntax(host::PathSyntax::Host);
     host::failWritesToClosedPipes();
     // First: the catcher below takes a first Ctrl-C or SIGTERM, and the work
     // unwinds, dropping its temporary files; a second one reaches this

@@ -1,6 +1,6 @@
 #include "cli/text_format.h"
 
-#include "host/path_syntax.h"
+#include "host/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -70,14 +70,12 @@ std::string escapeForTable(std::string_view text)
     std::string out;
     std::size_t run = 0;  // where the run of valid UTF-8 being gathered begins
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = byteAt(text, i);
-        const std::size_t length = c < 0x80 ? 1 : host::utf8SequenceLength(text, i);
-        if (length != 0) {
-            i += length;
+        if (const auto character = host::decodeUtf8(text, i)) {
+            i += character->length;
             continue;
         }
         out += escapeControls(text.substr(run, i - run));
-        out += hexEscape("\\x%02X", c);
+        out += hexEscape("\\x%02X", byteAt(text, i));
         run = ++i;
     }
     return out + escapeControls(text.substr(run));
@@ -87,25 +85,11 @@ std::size_t displayWidth(std::string_view text)
 {
     std::size_t width = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = byteAt(text, i) < 0x80 ? 1 : host::utf8SequenceLength(text, i);
-        width += length == 0 ? 1 : columnsOf(host::utf8CodePoint(text, i, length));
-        i += std::max<std::size_t>(length, 1);
+        const auto character = host::decodeUtf8(text, i);
+        width += character ? columnsOf(character->code) : 1;
+        i += character ? character->length : 1;
     }
     return width;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        if (byteAt(text, i) < 0x80) {
-            ++i;
-        } else if (const std::size_t n = host::utf8SequenceLength(text, i)) {
-            i += n;
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string jsonString(std::string_view text)
@@ -114,14 +98,14 @@ std::string jsonString(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = byteAt(text, i);
         if (c >= 0x80) {
-            const std::size_t n = host::utf8SequenceLength(text, i);
-            if (n == 0)
+            const auto character = host::decodeUtf8(text, i);
+            if (!character)
                 out += hexEscape("\\u%04x", c);
-            else if (const char32_t code = host::utf8CodePoint(text, i, n); host::isHiddenCharacter(code))
-                out += hexEscape("\\u%04x", static_cast<unsigned>(code));
+            else if (host::isHiddenCharacter(character->code))
+                out += hexEscape("\\u%04x", static_cast<unsigned>(character->code));
             else
-                out.append(text.substr(i, n));
-            i += std::max<std::size_t>(n, 1);
+                out.append(text.substr(i, character->length));
+            i += character ? character->length : 1;
             continue;
         }
         switch (c) {
@@ -145,7 +129,7 @@ std::string jsonString(std::string_view text)
 std::string jsonMember(std::string_view key, std::string_view value)
 {
     std::string out = jsonString(key) + ": " + jsonString(value);
-    if (isValidUtf8(value)) return out;
+    if (host::isValidUtf8(value)) return out;
     std::string hex;
     for (const char c : value) hex += hexEscape("%02x", static_cast<unsigned char>(c));
     return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
@@ -172,9 +156,8 @@ std::string sizeText(std::uint64_t bytes)
     return text;
 }
 
-std::string displayPath(std::string_view path)
+std::string displayPath(std::string_view path, char separator)
 {
-    const char separator = host::folderSeparator();
     std::string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/name_display.h"
+#include "host/path_syntax.h"
 
 #include <cstdint>
 #include <string>
@@ -23,9 +24,6 @@ std::string escapeForTable(std::string_view text);
 // of valid UTF-8 counts one.
 std::size_t displayWidth(std::string_view text);
 
-// Whether `text` is valid UTF-8 throughout.
-bool isValidUtf8(std::string_view text);
-
 // A JSON string literal, quotes included. Valid UTF-8 passes through, the
 // characters escapeControls escapes given as "\uXXXX" (or JSON's own short
 // escapes); a byte that is not part of valid UTF-8 is read as Latin-1, so the
@@ -45,8 +43,8 @@ std::string byteCount(std::uint64_t bytes);
 std::string sizeText(std::uint64_t bytes);
 
 // A path as the user would write it: the engine joins names to a folder with
-// a second separator ("fw\\boot.img", "fw//boot.img"), which is dropped. A
+// a second `separator` ("fw\\boot.img", "fw//boot.img"), which is dropped. A
 // leading pair (a network name) stays.
-std::string displayPath(std::string_view path);
+std::string displayPath(std::string_view path, char separator = host::folderSeparator());
 
 } // namespace dromlet::cli

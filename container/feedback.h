@@ -27,8 +27,9 @@ struct Feedback {
     // of a member's data. A pack then leaves no container, an unpack no
     // partial member. Optional.
     StopRequest stopRequested;
-    // Told the pack folder, ending in "\", before it is scanned: the window
-    // shows it in its folder edit. Optional.
+    // Told the pack folder, ending in the host's separator, before it is
+    // scanned: the window then shows its own text of it in its folder edit.
+    // Optional.
     std::function<void(const std::string& folder)> scanning;
     // Called for each member as it is packed or unpacked. Optional.
     std::function<void(const std::string& name, std::uint64_t size)> member;

@@ -46,13 +46,15 @@ Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedba
     return ioErrorsAsResult([&] { return scan(folder, list, feedback) ? Result::done() : Result::interrupted(); });
 }
 
+std::string endingInSeparator(const std::string& folder, char separator)
+{
+    return !folder.empty() && folder.back() == separator ? folder : folder + separator;
+}
+
 std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback)
 {
     list.clear();
-    // Only the last byte is looked at: a folder text ending in a blank gets
-    // the "\" behind the blank.
-    const char separator = host::folderSeparator();
-    const std::string scanned = !folder.empty() && folder.back() == separator ? folder : folder + separator;
+    const std::string scanned = endingInSeparator(folder, host::folderSeparator());
     if (feedback.scanning) feedback.scanning(scanned);
     // A folder that cannot be listed would scan to no rows and pack into an
     // empty container, as if it were an empty folder.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The start action of each mode, as the window's start button and `fir` run
-// it: the blank test, the folder text made to end in "\" for packing, the
-// scan, then the packer or the unpacker. Both front ends call these, so they
+// it: the blank test, the folder text made to end in its separator for
+// packing, the scan, then the packer or the unpacker. Both front ends call these, so they
 // write the same bytes for the same folder.
 
 #include "container/feedback.h"
@@ -19,12 +19,12 @@ namespace dromlet {
 // control characters) is trimmed from both ends.
 bool isBlank(std::string_view text);
 
-// Clears `list`, scans `folder` (with "\" appended when it does not end in
-// one; feedback.scanning is told the text first) into it and packs the
-// rows into `container`. A folder that cannot be listed (missing, not a
-// folder, not readable) fails with its input/output error before anything
-// is written. Does nothing, and ends Outcome::Blank, when either text is
-// blank.
+// Clears `list`, scans `folder` (with the host's separator appended when it
+// does not end in one; feedback.scanning is told the text first) into it
+// and packs the rows into `container`. A folder that cannot be listed
+// (missing, not a folder, not readable) fails with its input/output error
+// before anything is written. Does nothing, and ends Outcome::Blank, when
+// either text is blank.
 Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Unpacks `container` into `folder`, taken as it stands; with `chosen`, only

@@ -6,7 +6,6 @@
 // these rows and places them with arrange().
 
 #include "form/layout.h"
-#include "form/main_form.h"
 
 namespace dromlet::form {
 
@@ -48,8 +47,14 @@ struct WindowDesign {
     Size outer;
 };
 
-// The main window. Its mode lives in Button3's caption (kStartPack or
-// kStartUnpack), which the mode buttons keep in step.
+// The captions the mode buttons switch Button3 and gb3 between.
+inline constexpr const char* kStartPack = "Start Pack";
+inline constexpr const char* kStartUnpack = "Start UnPack";
+inline constexpr const char* kFolderForPack = "Folder For Pack";
+inline constexpr const char* kFolderForUnpack = "Folder For UnPack";
+
+// The main window. Its ids are how the form logic names a control to the
+// window (FrontEnd).
 namespace form1 {
 
 enum Id { GroupBox1, rb1, rb2, Button3, cb1, cb2, gb2, Edit1, Button1, gb3, Edit2, Button5, gb4, lb1, Button4, progressBar };

@@ -2,8 +2,10 @@
 
 #include "container/name_split.h"
 #include "form/test_hooks.h"
+#include "form/window_path.h"
 #include "host/command_line.h"
 #include "host/launcher.h"
+#include "host/path_syntax.h"
 
 #include <utility>
 
@@ -18,11 +20,11 @@ std::string asArgument(const std::string& name)
     return name.find_first_of(" \t\"") == std::string::npos ? name : host::quoteArgument(name);
 }
 
-// Where the container's own name begins: after the last separator the host
-// writes paths with.
+// Where the container's own name begins: after the last separator of the
+// host path it names ("\" on Windows, "/" or "\" elsewhere).
 std::size_t nameStart(const std::string& container)
 {
-    const std::size_t separator = container.find_last_of(host::folderSeparators());
+    const std::size_t separator = hostPath(container).find_last_of(host::folderSeparator());
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
@@ -53,7 +55,7 @@ void launchFdTool(const std::string& parameters, const std::string& folder)
         std::exchange(nextLaunchHook, nullptr)(kFdToolProgram, parameters, folder);
         return;
     }
-    host::openProgram(kFdToolProgram, parameters, folder);
+    host::openProgram(kFdToolProgram, parameters, hostPath(folder));
 }
 
 void setNextLaunchHook(LaunchHook hook)

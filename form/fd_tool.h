@@ -19,7 +19,8 @@ std::string fdToolParameters(const std::string& container);
 // name real files. Empty for a bare name (the current folder).
 std::string fdToolFolder(const std::string& container);
 
-// Starts the FD tool with `parameters` in `folder` and does not wait for it.
+// Starts the FD tool with `parameters` in `folder`, a window text as
+// fdToolFolder gives it, and does not wait for it.
 // A start that fails throws host::IoError with the host's reason.
 void launchFdTool(const std::string& parameters, const std::string& folder);
 

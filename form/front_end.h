@@ -1,15 +1,16 @@
 #pragma once
 
 // What the form logic needs of a window toolkit: the main window's controls,
-// its boxes and dialogs, its way of running a task on its own thread, and
-// the system-wide hotkey. The Qt
-// window and the Win32 window each implement it; everything they decide is
-// in MainForm.
+// named by their ids in the control table (controls.h), its boxes and
+// dialogs, its way of running a task on its own thread, and the system-wide
+// hotkey. The Qt window and the Win32 window each implement it; everything
+// they decide is in MainForm.
 //
 // Texts are 8-bit byte strings in the local encoding, as the host's file
 // names are, except where a comment says UTF-8.
 
 #include "container/file_list.h"
+#include "form/controls.h"
 
 #include <functional>
 #include <optional>
@@ -17,21 +18,6 @@
 #include <vector>
 
 namespace dromlet::form {
-
-// The controls by the names the window knows them by.
-enum class Control {
-    rb1,      // "Pack"
-    rb2,      // "UnPack"
-    Button3,  // the start button; its caption is the mode
-    cb1,      // "Use Win+F9"
-    cb2,      // "Use FD.exe"
-    Edit1,    // the container path
-    Button1,  // "..." beside Edit1
-    gb3,      // the folder's group box; its caption names the mode
-    Edit2,    // the folder path
-    Button5,  // "..." beside Edit2
-    Button4,  // "Clear"
-};
 
 // The list box. Each row shows a text and stands for a name: the bytes the
 // engine reads back, which the shown text need not give back (an escaped
@@ -58,19 +44,19 @@ public:
     virtual ~FrontEnd() = default;
 
     // A control's text: the edit's content, or the caption.
-    virtual std::string text(Control control) const = 0;
-    virtual void setText(Control control, const std::string& text) = 0;
+    virtual std::string text(form1::Id control) const = 0;
+    virtual void setText(form1::Id control, const std::string& text) = 0;
 
     // Whether a radio button or check box is checked. Setting a state that
     // differs from the present one fires the control's handler as a click
     // would (rb1Click for a radio button becoming checked, cb1Click for cb1).
-    virtual bool checked(Control control) const = 0;
-    virtual void setChecked(Control control, bool checked) = 0;
+    virtual bool checked(form1::Id control) const = 0;
+    virtual void setChecked(form1::Id control, bool checked) = 0;
 
     // Whether a control takes input; the form holds the inputs of a running
     // start action still this way.
-    virtual bool enabled(Control control) const = 0;
-    virtual void setEnabled(Control control, bool enabled) = 0;
+    virtual bool enabled(form1::Id control) const = 0;
+    virtual void setEnabled(form1::Id control, bool enabled) = 0;
 
     // The list box: what it shows. The form appends and clears its rows;
     // the work's own rows are in a FileListModel.

@@ -3,11 +3,8 @@
 #include "form/settings_file.h"
 #include "host/io_error.h"
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace dromlet::form {
@@ -38,12 +35,14 @@ void MainForm::rb1Click()
 {
     run([this] {
         stopListing();
-        if (window_.checked(Control::rb1)) {
-            window_.setText(Control::gb3, kFolderForPack);
-            window_.setText(Control::Button3, kStartPack);
-        } else if (window_.checked(Control::rb2)) {
-            window_.setText(Control::gb3, kFolderForUnpack);
-            window_.setText(Control::Button3, kStartUnpack);
+        if (window_.checked(form1::rb1)) {
+            mode_ = Mode::Pack;
+            window_.setText(form1::gb3, kFolderForPack);
+            window_.setText(form1::Button3, kStartPack);
+        } else if (window_.checked(form1::rb2)) {
+            mode_ = Mode::Unpack;
+            window_.setText(form1::gb3, kFolderForUnpack);
+            window_.setText(form1::Button3, kStartUnpack);
             listMembers();
         }
     });
@@ -54,7 +53,7 @@ void MainForm::Button1Click()
     run([this] {
         if (const auto chosen = window_.askOpenFile(lastOpenedFile_)) {
             lastOpenedFile_ = *chosen;
-            setEditText(Control::Edit1, *chosen);
+            setEditText(form1::Edit1, *chosen);
             listMembers();
         }
     });
@@ -77,8 +76,8 @@ void MainForm::Button4Click()
 void MainForm::Button5Click()
 {
     run([this] {
-        if (const auto chosen = window_.chooseFolder(editText(Control::Edit2)))
-            setEditText(Control::Edit2, *chosen);
+        if (const auto chosen = window_.chooseFolder(editText(form1::Edit2)))
+            setEditText(form1::Edit2, *chosen);
     });
 }
 
@@ -87,8 +86,8 @@ void MainForm::cb1Click()
     run([this] {
         // A refused claim leaves the box checked: it shows the wish, and the
         // next change of it tries again.
-        if (window_.checked(Control::cb1) && !window_.claimHotkey()) window_.showMessage(kHotkeyRefused);
-        if (!window_.checked(Control::cb1)) window_.releaseHotkey();
+        if (window_.checked(form1::cb1) && !window_.claimHotkey()) window_.showMessage(kHotkeyRefused);
+        if (!window_.checked(form1::cb1)) window_.releaseHotkey();
     });
 }
 
@@ -97,7 +96,7 @@ void MainForm::Edit1Exit()
     run([this] {
         // Leaving the edit as it was lists nothing again; nor does the edit
         // losing the focus as a start action holds it still.
-        const std::string text = window_.text(Control::Edit1);
+        const std::string text = window_.text(form1::Edit1);
         if (busy() || text == edit1AtLastLook_) return;
         edit1AtLastLook_ = text;
         listMembers();
@@ -109,9 +108,9 @@ void MainForm::pathDropped(const std::string& path, bool isFolder)
     run([&] {
         if (busy()) return;
         if (isFolder) {
-            setEditText(Control::Edit2, path);
+            setEditText(form1::Edit2, path);
         } else {
-            setEditText(Control::Edit1, path);
+            setEditText(form1::Edit1, path);
             listMembers();
         }
     });
@@ -132,11 +131,11 @@ void MainForm::FormShow(const std::optional<OpenedContainer>& opened)
     }
     run([&] {
         if (opened && !opened->refused) {
-            setEditText(Control::Edit1, opened->path);
+            setEditText(form1::Edit1, opened->path);
             // Switching lists the members; in UnPack mode already, they are
             // listed here.
-            if (!window_.checked(Control::rb2)) {
-                window_.setChecked(Control::rb2, true);
+            if (!window_.checked(form1::rb2)) {
+                window_.setChecked(form1::rb2, true);
                 return;
             }
         }
@@ -179,7 +178,7 @@ void MainForm::escapePressed()
     afterQuestion();
 }
 
-std::string MainForm::editText(Control edit) const
+std::string MainForm::editText(form1::Id edit) const
 {
     std::string shown = window_.text(edit);
     const auto set = setTexts_.find(edit);
@@ -187,7 +186,7 @@ std::string MainForm::editText(Control edit) const
     return shown;
 }
 
-void MainForm::setEditText(Control edit, const std::string& text)
+void MainForm::setEditText(form1::Id edit, const std::string& text)
 {
     window_.setText(edit, text);
     setTexts_[edit] = {text, window_.text(edit)};
@@ -201,25 +200,25 @@ void MainForm::loadSettings()
         if (static_cast<std::size_t>(index) >= lines->size()) throw missingLine(index);
         return (*lines)[static_cast<std::size_t>(index)];
     };
-    setEditText(Control::Edit1, line(0));
-    setEditText(Control::Edit2, line(1));
+    setEditText(form1::Edit1, line(0));
+    setEditText(form1::Edit2, line(1));
     if (line(2) == "1")
-        window_.setChecked(Control::rb2, true);
+        window_.setChecked(form1::rb2, true);
     else
-        window_.setChecked(Control::rb1, true);
-    window_.setChecked(Control::cb2, line(3) == "1");
-    window_.setChecked(Control::cb1, line(4) == "1");
+        window_.setChecked(form1::rb1, true);
+    window_.setChecked(form1::cb2, line(3) == "1");
+    window_.setChecked(form1::cb1, line(4) == "1");
 }
 
 void MainForm::saveSettings()
 {
     std::string content;
     const auto addLine = [&content](const std::string& line) { content += line + "\r\n"; };
-    addLine(editText(Control::Edit1));
-    addLine(editText(Control::Edit2));
-    addLine(window_.checked(Control::rb2) ? "1" : "0");
-    addLine(window_.checked(Control::cb2) ? "1" : "0");
-    addLine(window_.checked(Control::cb1) ? "1" : "0");
+    addLine(editText(form1::Edit1));
+    addLine(editText(form1::Edit2));
+    addLine(window_.checked(form1::rb2) ? "1" : "0");
+    addLine(window_.checked(form1::cb2) ? "1" : "0");
+    addLine(window_.checked(form1::cb1) ? "1" : "0");
     writeSettingsFile(configPath_, content);
 }
 

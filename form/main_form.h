@@ -25,10 +25,6 @@
 
 namespace dromlet::form {
 
-inline constexpr const char* kStartPack = "Start Pack";
-inline constexpr const char* kStartUnpack = "Start UnPack";
-inline constexpr const char* kFolderForPack = "Folder For Pack";
-inline constexpr const char* kFolderForUnpack = "Folder For UnPack";
 inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!";
 inline constexpr const char* kStopQuestion = "Stop the work in progress?";
 inline constexpr const char* kStopped = messages::kStopped;
@@ -118,6 +114,9 @@ private:
     };
     // What follows once a listing's thread has let go of the container.
     enum class Then { Nothing, List, Start };
+    // What the start button does; the mode buttons set it, and Button3's
+    // caption shows it.
+    enum class Mode { Pack, Unpack };
 
     bool run(const std::function<void()>& handler) noexcept;
     void startAction();
@@ -129,8 +128,8 @@ private:
     void afterQuestion();
     void listMembers();
     void stopListing();
-    std::string editText(Control edit) const;
-    void setEditText(Control edit, const std::string& text);
+    std::string editText(form1::Id edit) const;
+    void setEditText(form1::Id edit, const std::string& text);
     void loadSettings();
     void saveSettings();
 
@@ -142,11 +141,12 @@ private:
         std::string bytes;
         std::string readBack;
     };
-    std::map<Control, SetText> setTexts_;
+    std::map<form1::Id, SetText> setTexts_;
 
     FrontEnd& window_;
     std::string configPath_;
     std::string lastOpenedFile_;  // what the file dialog opens with next
+    Mode mode_ = Mode::Pack;      // as the window starts: rb1 checked
     // In UnPack mode the list shows the members of the container in Edit1
     // before anything is written. A newer reading, a start, the mode switch,
     // "Clear" and the close each stop it; what it still posts is dropped,

@@ -5,10 +5,12 @@
 #include "form/main_form.h"
 
 #include "container/listing.h"
+#include "container/scan.h"
 #include "container/start_action.h"
 #include "form/fd_tool.h"
 #include "form/file_list_model.h"
 #include "form/shown_file_list.h"
+#include "form/window_path.h"
 #include "host/io_error.h"
 
 #include <algorithm>
@@ -23,8 +25,8 @@ namespace dromlet::form {
 namespace {
 
 // The controls that would change a running start action's inputs.
-constexpr Control kInputs[] = {Control::Edit1, Control::Button1, Control::Edit2,   Control::Button5,
-                               Control::rb1,   Control::rb2,     Control::Button4, Control::Button3};
+constexpr form1::Id kInputs[] = {form1::Edit1, form1::Button1, form1::Edit2,   form1::Button5,
+                                 form1::rb1,   form1::rb2,     form1::Button4, form1::Button3};
 static_assert(std::size(kInputs) == 8);
 
 } // namespace
@@ -129,7 +131,7 @@ void MainForm::showNews(Run& work)
         const std::lock_guard lock(work.folderMutex);
         folder.swap(work.folder);
     }
-    if (folder) setEditText(Control::Edit2, *folder);
+    if (folder) setEditText(form1::Edit2, *folder);
     if (const int row = work.row; row != work.rowShown && row >= 0) {
         work.rowShown = row;
         window_.selectRow(row);
@@ -185,7 +187,7 @@ void MainForm::tellEnd(Run& work)
             tell(window_, *work.result);
             // Only a whole container goes to the flashing program.
             if (work.kind == Run::Kind::Pack && work.result->outcome == Outcome::Done &&
-                window_.checked(Control::cb2)) {
+                window_.checked(form1::cb2)) {
                 try {
                     launchFdTool(fdToolParameters(work.container), fdToolFolder(work.container));
                 } catch (const host::IoError& error) {
@@ -249,11 +251,9 @@ void MainForm::startAction()
         then_ = Then::Start;
         return;
     }
-    const std::string caption = window_.text(Control::Button3);
-    const bool packing = caption == kStartPack;
-    if (!packing && caption != kStartUnpack) return;
-    const std::string container = editText(Control::Edit1);
-    const std::string folder = editText(Control::Edit2);
+    const bool packing = mode_ == Mode::Pack;
+    const std::string container = editText(form1::Edit1);
+    const std::string folder = editText(form1::Edit2);
     if (isBlank(container) || isBlank(folder)) return;
 
     state_ = State::Working;
@@ -269,7 +269,10 @@ void MainForm::startAction()
 
     auto work = std::make_shared<Run>(packing ? Run::Kind::Pack : Run::Kind::Unpack);
     work->container = container;
-    startWork(work, [this, packing, container, folder](Run& self) -> Result {
+    // The folder edit shows the pack folder as it is scanned: ending in "\".
+    const std::string shownFolder = packing ? endingInSeparator(folder, kWindowSeparator) : folder;
+    startWork(work, [this, packing, container = hostPath(container), folder = hostPath(shownFolder),
+                     shownFolder](Run& self) -> Result {
         Feedback feedback;
         // Read between the pieces of the work; the scan tells nothing else,
         // so the rows it has found go out from here too.
@@ -277,10 +280,10 @@ void MainForm::startAction()
             self.news(*this);
             return self.stop.load();
         };
-        feedback.scanning = [this, &self](const std::string& scanned) {
+        feedback.scanning = [this, &self, &shownFolder](const std::string&) {
             {
                 const std::lock_guard lock(self.folderMutex);
-                self.folder = scanned;
+                self.folder = shownFolder;
             }
             self.news(*this, true);
         };
@@ -306,9 +309,9 @@ void MainForm::startAction()
 void MainForm::listMembers()
 {
     stopListing();
-    if (!shown_ || busy() || !window_.checked(Control::rb2)) return;
-    edit1AtLastLook_ = window_.text(Control::Edit1);
-    const std::string container = editText(Control::Edit1);
+    if (!shown_ || busy() || !window_.checked(form1::rb2)) return;
+    edit1AtLastLook_ = window_.text(form1::Edit1);
+    const std::string container = editText(form1::Edit1);
     window_.listBox().clear();
     if (isBlank(container)) return;
     // The reading before still holds the container: this one follows it.
@@ -319,7 +322,7 @@ void MainForm::listMembers()
 
     state_ = State::Listing;
     auto work = std::make_shared<Run>(Run::Kind::List);
-    startWork(work, [this, container](Run& self) -> Result {
+    startWork(work, [this, container = hostPath(container)](Run& self) -> Result {
         // What could be read stays listed; why the rest could not is told
         // by the start action, as for any other container.
         dromlet::listMembers(

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::map<std::string, std::string>& expected = files;
 
-    const std::string folder = sandbox.source() + "\\";
+    const std::string folder = sandbox.source() + "/";
     VectorFileList list;
     ScanDir(folder, list, {});
     const Result packed = PackFiles(folder, sandbox.container(), list, {});

@@ -1,7 +1,6 @@
 // Directory search on POSIX, listing a folder in the order Windows lists it,
 // so that a folder packs to the same bytes on every host.
 
-#include "host/io_error.h"
 #include "host/posix_file.h"
 
 #include <algorithm>
@@ -57,12 +56,11 @@ private:
 
 void checkListable(const std::string& folder)
 {
-    const std::string native = posix::nativePath(folder);
-    DIR* dir = ::opendir(native.c_str());
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         // Named as the user gave it, without the separator the start action
         // appended.
-        std::string shown = native;
+        std::string shown = folder;
         if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         // A missing folder is a missing step, whether or not its parent is.
         posix::failInFolder(errno, shown);
@@ -72,10 +70,9 @@ void checkListable(const std::string& folder)
 
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
 {
-    const std::string native = posix::nativePath(pattern);
-    const auto slash = native.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
-    const std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
+    const auto slash = pattern.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
 
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;

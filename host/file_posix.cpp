@@ -4,7 +4,6 @@
 #include "host/io_error.h"
 #include "host/posix_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -223,52 +222,49 @@ struct stat statOpen(int fd, const std::string& native)
 
 std::unique_ptr<File> openForReading(const std::string& path)
 {
-    const std::string native = posix::nativePath(path);
     // Non-blocking, so that a FIFO in the folder cannot hang the open; only
     // regular files get past the check below.
-    const int fd = openOrFail(native, O_RDONLY | O_NONBLOCK);
-    const struct stat st = statOpen(fd, native);
-    if (!S_ISREG(st.st_mode)) refuse(fd, native);
+    const int fd = openOrFail(path, O_RDONLY | O_NONBLOCK);
+    const struct stat st = statOpen(fd, path);
+    if (!S_ISREG(st.st_mode)) refuse(fd, path);
     // The flag stays: Linux ignores it for regular files, reads of data not
     // yet cached included, and clearing it would cost a call per member.
-    return std::make_unique<PosixFile>(fd, st, native);
+    return std::make_unique<PosixFile>(fd, st, path);
 }
 
 std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
 {
-    const std::string native = posix::nativePath(path);
-    const int fd = posix::openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    const int fd = posix::openRetrying(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         const int err = errno;
         // ELOOP also stands for too many links on the way.
         struct stat st {};
-        if (err == ELOOP && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return nullptr;
-        fail(err, native);
+        if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return nullptr;
+        fail(err, path);
     }
-    const struct stat st = statOpen(fd, native);
-    if (!S_ISREG(st.st_mode)) refuse(fd, native);
-    return std::make_unique<PosixFile>(fd, st, native);
+    const struct stat st = statOpen(fd, path);
+    if (!S_ISREG(st.st_mode)) refuse(fd, path);
+    return std::make_unique<PosixFile>(fd, st, path);
 }
 
 std::optional<std::uint64_t> regularFileSize(const std::string& path)
 {
     struct stat st {};
-    if (::stat(posix::nativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::unique_ptr<File> createAlways(const std::string& path)
 {
-    const std::string native = posix::nativePath(path);
     // Truncated only after the read-only check, which root would pass by.
-    const int fd = openOrFail(native, O_RDWR | O_CREAT, 0666);
-    struct stat st = statOpen(fd, native);
-    if (posix::readOnly(st)) refuse(fd, native);
+    const int fd = openOrFail(path, O_RDWR | O_CREAT, 0666);
+    struct stat st = statOpen(fd, path);
+    if (posix::readOnly(st)) refuse(fd, path);
     if (S_ISREG(st.st_mode) && st.st_size != 0) {
-        if (::ftruncate(fd, 0) != 0) failClosing(fd, native);
+        if (::ftruncate(fd, 0) != 0) failClosing(fd, path);
         st.st_size = 0;
     }
-    return std::make_unique<PosixFile>(fd, st, native);
+    return std::make_unique<PosixFile>(fd, st, path);
 }
 
 } // namespace dromlet::host

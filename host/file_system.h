@@ -7,8 +7,8 @@
 // What a test may change in them is in test_hooks.h; what an interrupt
 // does to their temporary files, in interrupts.h.
 //
-// Paths are 8-bit texts in the syntax the program chose (path_syntax.h); a
-// backend turns them into what its OS expects right before the call.
+// Paths are the host's own, as 8-bit texts (path_syntax.h); the Windows
+// backend turns them into wide ones right before the call.
 //
 // Failures: every function that can fail throws IoError with a Windows error
 // code (see io_error.h), except where a comment says otherwise. Short counts

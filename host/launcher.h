@@ -5,7 +5,6 @@
 // are in command_line.h.
 
 #include <string>
-#include <string_view>
 
 namespace dromlet::host {
 
@@ -22,11 +21,7 @@ namespace dromlet::host {
 // one found is started by its full path with the shell's "open", shown
 // normally. POSIX: the program is looked up on PATH and started detached,
 // with `parameters` split into arguments the way a Windows program splits
-// its command line; "\" in `folder` counts as "/".
+// its command line.
 void openProgram(const std::string& program, const std::string& parameters, const std::string& folder);
-
-// The bytes that end a folder's name in a path as the user writes it: "\"
-// on Windows; "/" and "\" on POSIX hosts, where paths are written with "/".
-std::string_view folderSeparators();
 
 } // namespace dromlet::host

@@ -113,7 +113,6 @@ void closeBoth(const int (&ends)[2])
 void openProgram(const std::string& program, const std::string& parameters, const std::string& folder)
 {
     const std::string executable = absolute(findOnPath(program));
-    const std::string nativeFolder = posix::nativePath(folder);
 
     // Everything the child needs is built before fork(): between fork() and
     // exec() a threaded process may only make async-signal-safe calls.
@@ -143,7 +142,7 @@ void openProgram(const std::string& program, const std::string& parameters, cons
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
-            if (!nativeFolder.empty() && ::chdir(nativeFolder.c_str()) != 0) {
+            if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
                 writeFailure(report[1], StartFailure::folder, errno);
             } else {
                 ::execve(executable.c_str(), argv.data(), environ);
@@ -165,16 +164,11 @@ void openProgram(const std::string& program, const std::string& parameters, cons
     if (failure.step == StartFailure::folder) {
         // The folder's own name decides between a missing file and a
         // missing folder on the way.
-        std::string name = nativeFolder;
+        std::string name = folder;
         while (name.size() > 1 && name.back() == '/') name.pop_back();
         posix::fail(failure.err, name);
     }
     posix::fail(failure.err, executable);
-}
-
-std::string_view folderSeparators()
-{
-    return "/\\";
 }
 
 } // namespace dromlet::host

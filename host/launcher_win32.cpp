@@ -133,9 +133,4 @@ void openProgram(const std::string& program, const std::string& parameters, cons
     if (result <= 32) throw IoError(result == 0 ? static_cast<int>(ERROR_NOT_ENOUGH_MEMORY) : static_cast<int>(result));
 }
 
-std::string_view folderSeparators()
-{
-    return "\\";
-}
-
 } // namespace dromlet::host

@@ -21,13 +21,6 @@ namespace dromlet::host {
 // Whether the character is one of those above.
 bool isHiddenCharacter(char32_t character);
 
-// The length of the valid UTF-8 sequence of two to four bytes that begins
-// at `i` of `text`; 0 when none does (an ASCII byte included).
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
-
-// The code point of the valid UTF-8 sequence of `length` bytes at `i`.
-char32_t utf8CodePoint(std::string_view text, std::size_t i, std::size_t length);
-
 // `text` taken as UTF-8, each character above escaped byte by byte; a lone
 // byte 0x80 to 0x9F that is not part of valid UTF-8 is escaped as well, as an
 // 8-bit terminal would obey it. Every other byte stays as it is, so a name

@@ -1,25 +1,14 @@
 #pragma once
 
-// How the paths a program hands the host layer separate their steps.
-//
-// The window's edits, and so the paths the engine is given by it, use "\" as
-// the separator on every host (on POSIX "/" too): the same folder text packs
-// to the same bytes on Linux and on Windows. `fir`'s arguments are the host's
-// own paths: on POSIX "\" is an ordinary character of a file name there.
+// How the host's paths separate their steps. Every path the host layer is
+// given is the host's own: on POSIX only "/" separates, and "\" is an
+// ordinary character of a file name there. The window's texts, which use
+// "\" on every host, are turned into host paths by the window itself.
 
 namespace dromlet::host {
 
-enum class PathSyntax {
-    System,  // "\" separates (and "/" on POSIX); the default
-    Host,    // the host's own: on POSIX only "/" separates
-};
-
-// Chosen once at start-up, before any path is handed over.
-void usePathSyntax(PathSyntax syntax);
-PathSyntax pathSyntax();
-
-// The separator put behind a folder text and between a folder and the names
-// in it: "\" in system texts, the host's own in host paths.
+// The separator between a folder and the names in it: "/" on POSIX, "\" on
+// Windows.
 char folderSeparator();
 
 } // namespace dromlet::host

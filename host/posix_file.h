@@ -14,10 +14,6 @@
 
 namespace dromlet::host::posix {
 
-// The path as the OS takes it: in system texts each "\" turned into "/",
-// host paths as they are (see path_syntax.h).
-std::string nativePath(std::string path);
-
 // The folder holding `nativeFile`: "." for a bare name, "/" at the root.
 std::string parentOf(const std::string& nativeFile);
 

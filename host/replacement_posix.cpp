@@ -326,7 +326,7 @@ private:
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
-    std::string native = posix::nativePath(target);
+    std::string native = target;
     struct stat st {};
     if (::stat(native.c_str(), &st) == 0 && isNullDevice(st)) {
         const int fd = posix::openRetrying(native, O_WRONLY);
@@ -353,9 +353,8 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
 
 std::unique_ptr<Folder> openFolder(const std::string& path)
 {
-    const std::string native = posix::nativePath(path);
-    FolderRef folder = openFolderAt(AT_FDCWD, native, 0, native);
-    if (!folder) failOpeningFolder(errno, native);
+    FolderRef folder = openFolderAt(AT_FDCWD, path, 0, path);
+    if (!folder) failOpeningFolder(errno, path);
     return std::make_unique<PosixFolder>(std::move(folder));
 }
 

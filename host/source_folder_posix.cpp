@@ -19,7 +19,7 @@ public:
 
     std::unique_ptr<File> openForReading(const std::string& name) override
     {
-        const std::string shown = posix::nativePath(pathOf(name));
+        const std::string shown = pathOf(name);
         // Non-blocking, so that a FIFO in the folder cannot hang the open;
         // only regular files get past the check below.
         const int fd = posix::openAtRetrying(fd_, name.c_str(), O_RDONLY | O_NONBLOCK);
@@ -46,13 +46,12 @@ public:
 
     bool isEntry(const std::string& name, const std::string& path) override
     {
-        const std::string native = posix::nativePath(path);
-        const auto slash = native.find_last_of('/');
-        const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
+        const auto slash = path.find_last_of('/');
+        const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
         if (last != name) return false;
         struct stat folder {};
         struct stat parent {};
-        return ::fstat(fd_, &folder) == 0 && ::stat(posix::parentOf(native).c_str(), &parent) == 0 &&
+        return ::fstat(fd_, &folder) == 0 && ::stat(posix::parentOf(path).c_str(), &parent) == 0 &&
                folder.st_dev == parent.st_dev && folder.st_ino == parent.st_ino;
     }
 
@@ -74,10 +73,9 @@ private:
 
 std::unique_ptr<SourceFolder> openSourceFolder(const std::string& folder)
 {
-    const std::string native = posix::nativePath(folder);
-    const int fd = posix::openRetrying(native, O_RDONLY | O_DIRECTORY);
+    const int fd = posix::openRetrying(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        std::string shown = native;
+        std::string shown = folder;
         if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         if (errno == ENOTDIR) throw IoError(kErrPathNotFound).concerning(shown);
         posix::failInFolder(errno, shown);

@@ -2,10 +2,10 @@
 // letters that file names of our users are written in.
 
 #include "host/path_safety.h"
+#include "host/utf8.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace dromlet::host {
 namespace {
@@ -73,58 +73,6 @@ char32_t toCapital(char32_t c)
     return c;
 }
 
-// The code point starting at `text[at]` and its length, when the bytes there
-// are well-formed UTF-8 (shortest form, no surrogates).
-std::optional<std::pair<char32_t, std::size_t>> decode(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return std::pair{char32_t(lead), std::size_t(1)};
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) length = 2, c = lead & 0x1F, least = 0x80;
-    else if ((lead & 0xF0) == 0xE0) length = 3, c = lead & 0x0F, least = 0x800;
-    else if ((lead & 0xF8) == 0xF0) length = 4, c = lead & 0x07, least = 0x10000;
-    else return std::nullopt;
-    if (at + length > text.size()) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    return std::pair{c, length};
-}
-
-void encode(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool validUtf8(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = decode(text, at);
-        if (!decoded) return false;
-        at += decoded->second;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string windowsNameKey(std::string_view name)
@@ -132,15 +80,15 @@ std::string windowsNameKey(std::string_view name)
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
     std::string key;
     key.reserve(name.size());
-    if (!validUtf8(name)) {
+    if (!isValidUtf8(name)) {
         // Bytes of some 8-bit code page: only ASCII letters are known.
         for (const char c : name) key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         return key;
     }
     for (std::size_t at = 0; at < name.size();) {
-        const auto [c, length] = *decode(name, at);
-        encode(toCapital(c), key);
-        at += length;
+        const Utf8Character character = *decodeUtf8(name, at);
+        appendUtf8(key, toCapital(character.code));
+        at += character.length;
     }
     return key;
 }

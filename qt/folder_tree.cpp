@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>

@@ -1,6 +1,5 @@
 #include "qt/list_box_file_list.h"
 
-#include <QListWidget>
 #include <QTimer>
 
 #include <algorithm>

@@ -1,17 +1,11 @@
 #include "qt/main_window.h"
 
-
-#include "container/pack.h"
-#include "container/scan.h"
-#include "container/unpack.h"
 #include "form/controls.h"
 #include "form/settings_file.h"
-#include "form/shown_file_list.h"
 #include "qt/form_window.h"
 #include "qt/hotkey.h"
 #include "qt/text.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -29,8 +23,6 @@
 #include <QUrl>
 
 namespace dromlet::qt {
-
-TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const QString& configFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -52,9 +44,6 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
         form_.Button3Click();
     });
 
-    // The global reference names this window from before its settings load
-    // on, so everything the load sets off finds it.
-    Form1 = this;
     FormCreate();
 }
 
@@ -62,29 +51,28 @@ TForm1::~TForm1()
 {
     // The work's thread posts to this window: it ends before the window goes.
     form_.endWork();
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::createControls()
 {
     namespace ids = form::form1;
-    const auto* controls = new FormControls(*this, ids::kWindowDesign, ids::kControls);
-    GroupBox1 = controls->at<QGroupBox>(ids::GroupBox1);
-    rb1 = controls->at<QRadioButton>(ids::rb1);
-    rb2 = controls->at<QRadioButton>(ids::rb2);
-    Button3 = controls->at<QPushButton>(ids::Button3);
-    cb1 = controls->at<QCheckBox>(ids::cb1);
-    cb2 = controls->at<QCheckBox>(ids::cb2);
-    gb2 = controls->at<QGroupBox>(ids::gb2);
-    Edit1 = controls->at<QLineEdit>(ids::Edit1);
-    Button1 = controls->at<QPushButton>(ids::Button1);
-    gb3 = controls->at<QGroupBox>(ids::gb3);
-    Edit2 = controls->at<QLineEdit>(ids::Edit2);
-    Button5 = controls->at<QPushButton>(ids::Button5);
-    gb4 = controls->at<QGroupBox>(ids::gb4);
-    lb1 = controls->at<QListWidget>(ids::lb1);
-    Button4 = controls->at<QPushButton>(ids::Button4);
-    progressBar = controls->at<QProgressBar>(ids::progressBar);
+    controls_ = new FormControls(*this, ids::kWindowDesign, ids::kControls);
+    GroupBox1 = controls_->at<QGroupBox>(ids::GroupBox1);
+    rb1 = controls_->at<QRadioButton>(ids::rb1);
+    rb2 = controls_->at<QRadioButton>(ids::rb2);
+    Button3 = controls_->at<QPushButton>(ids::Button3);
+    cb1 = controls_->at<QCheckBox>(ids::cb1);
+    cb2 = controls_->at<QCheckBox>(ids::cb2);
+    gb2 = controls_->at<QGroupBox>(ids::gb2);
+    Edit1 = controls_->at<QLineEdit>(ids::Edit1);
+    Button1 = controls_->at<QPushButton>(ids::Button1);
+    gb3 = controls_->at<QGroupBox>(ids::gb3);
+    Edit2 = controls_->at<QLineEdit>(ids::Edit2);
+    Button5 = controls_->at<QPushButton>(ids::Button5);
+    gb4 = controls_->at<QGroupBox>(ids::gb4);
+    lb1 = controls_->at<QListWidget>(ids::lb1);
+    Button4 = controls_->at<QPushButton>(ids::Button4);
+    progressBar = controls_->at<QProgressBar>(ids::progressBar);
 
     // A radio button reports only becoming checked; a check box every
     // change of state, also when the settings load sets it.
@@ -190,15 +178,6 @@ void TForm1::dropEvent(QDropEvent* event)
     QMetaObject::invokeMethod(
         this, [this, dropped = bytes(path), folder = QFileInfo(path).isDir()] { form_.pathDropped(dropped, folder); },
         Qt::QueuedConnection);
-}
-
-// ---- work routines
-
-void TForm1::ScanDir(const QString& folder)
-{
-    form::ShownFileList shown(*this);
-    dromlet::ScanDir(bytes(folder), shown, {});
-    files_.flush();
 }
 
 } // namespace dromlet::qt

@@ -26,15 +26,15 @@ class QRadioButton;
 
 namespace dromlet::qt {
 
+class FormControls;
 class GlobalHotkey;
 
 class TForm1 : public QWidget, public form::FrontEnd {
     Q_OBJECT
 
 public:
-    // Sets the global reference to the new window, then loads the settings
-    // file from `configFolder` (the folder that was current when the program
-    // started).
+    // Loads the settings file from `configFolder` (the folder that was
+    // current when the program started).
     explicit TForm1(const QString& configFolder, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -58,9 +58,6 @@ public:
     // Under "Clear": how far the running (or the last) pack or unpack is.
     QProgressBar* progressBar;
 
-    // The folder scan into this window's list box.
-    void ScanDir(const QString& folder);
-
     // The full path of the settings file this window reads and writes.
     QString configPath() const { return QString::fromLocal8Bit(form_.configPath()); }
 
@@ -70,12 +67,12 @@ public:
     bool idle() const { return form_.idle(); }
 
     // What the form logic asks of the window.
-    std::string text(form::Control control) const override;
-    void setText(form::Control control, const std::string& text) override;
-    bool checked(form::Control control) const override;
-    void setChecked(form::Control control, bool checked) override;
-    bool enabled(form::Control control) const override;
-    void setEnabled(form::Control control, bool enabled) override;
+    std::string text(form::form1::Id control) const override;
+    void setText(form::form1::Id control, const std::string& text) override;
+    bool checked(form::form1::Id control) const override;
+    void setChecked(form::form1::Id control, bool checked) override;
+    bool enabled(form::form1::Id control) const override;
+    void setEnabled(form::form1::Id control, bool enabled) override;
     form::ListBox& listBox() override;
     void selectRow(int row) override;
     void setProgress(int permille) override;
@@ -120,12 +117,13 @@ protected:
 
 private:
     void createControls();
-    QWidget* control(form::Control control) const;
+    QWidget* control(form::form1::Id control) const;
 
     // How a box comes to the front: through the key's backend while what a
     // press started runs, else not at all.
     std::function<void(QWidget*)> toFront();
 
+    const FormControls* controls_ = nullptr;  // the table's controls, by their ids
     // What other threads posted, run one task per queued call of runPosted.
     form::PostedTasks posted_;
     ListBoxFileList files_;
@@ -133,9 +131,5 @@ private:
     bool startedByHotkey_ = false;          // the last start action came from a press
     form::MainForm form_;
 };
-
-// The main window while it exists. Set before the window loads its settings,
-// so everything the load sets off finds it.
-extern TForm1* Form1;
 
 } // namespace dromlet::qt

@@ -5,41 +5,25 @@
 
 #include "qt/boxes.h"
 #include "qt/folder_chooser.h"
+#include "qt/form_window.h"
 #include "qt/hotkey.h"
 #include "qt/text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 
 namespace dromlet::qt {
 
-QWidget* TForm1::control(form::Control control) const
+QWidget* TForm1::control(form::form1::Id control) const
 {
-    using form::Control;
-    switch (control) {
-    case Control::rb1: return rb1;
-    case Control::rb2: return rb2;
-    case Control::Button3: return Button3;
-    case Control::cb1: return cb1;
-    case Control::cb2: return cb2;
-    case Control::Edit1: return Edit1;
-    case Control::Button1: return Button1;
-    case Control::gb3: return gb3;
-    case Control::Edit2: return Edit2;
-    case Control::Button5: return Button5;
-    case Control::Button4: return Button4;
-    }
-    return nullptr;
+    return controls_->at<QWidget>(control);
 }
 
-std::string TForm1::text(form::Control which) const
+std::string TForm1::text(form::form1::Id which) const
 {
     QWidget* widget = control(which);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return bytes(edit->text());
@@ -48,7 +32,7 @@ std::string TForm1::text(form::Control which) const
     return {};
 }
 
-void TForm1::setText(form::Control which, const std::string& text)
+void TForm1::setText(form::form1::Id which, const std::string& text)
 {
     const QString shown = fromBytes(text);
     QWidget* widget = control(which);
@@ -57,24 +41,24 @@ void TForm1::setText(form::Control which, const std::string& text)
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(shown);
 }
 
-bool TForm1::checked(form::Control which) const
+bool TForm1::checked(form::form1::Id which) const
 {
     const auto* button = qobject_cast<QAbstractButton*>(control(which));
     return button && button->isChecked();
 }
 
-void TForm1::setChecked(form::Control which, bool checked)
+void TForm1::setChecked(form::form1::Id which, bool checked)
 {
     // The buttons' signals fire the handlers, as a click would.
     if (auto* button = qobject_cast<QAbstractButton*>(control(which))) button->setChecked(checked);
 }
 
-bool TForm1::enabled(form::Control which) const
+bool TForm1::enabled(form::form1::Id which) const
 {
     return control(which)->isEnabled();
 }
 
-void TForm1::setEnabled(form::Control which, bool enabled)
+void TForm1::setEnabled(form::form1::Id which, bool enabled)
 {
     control(which)->setEnabled(enabled);
 }

@@ -3,7 +3,6 @@
 #include "container/start_action.h"
 #include "win32/boxes.h"
 #include "win32/message_loop.h"
-#include "win32/text.h"
 
 #include <exception>
 #include <utility>

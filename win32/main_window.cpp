@@ -14,8 +14,6 @@
 
 namespace dromlet::win32 {
 
-TForm1* Form1 = nullptr;
-
 using namespace form::form1;
 
 namespace {
@@ -55,7 +53,6 @@ TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
     ::SendMessageW(control(progressBar), PBM_SETRANGE32, 0, form::kProgressRange);
     ::DragAcceptFiles(handle(), TRUE);
 
-    Form1 = this;
     form_.FormCreate();
 }
 
@@ -63,7 +60,6 @@ TForm1::~TForm1()
 {
     // The work's thread posts to this window: it ends before the window goes.
     form_.endWork();
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormShow(const std::optional<form::OpenedContainer>& opened)
@@ -162,64 +158,45 @@ void TForm1::filesDropped(HDROP drop)
 
 // ---- what the form logic asks of the window
 
-HWND TForm1::of(form::Control which) const
+std::string TForm1::text(form::form1::Id which) const
 {
-    using form::Control;
-    switch (which) {
-    case Control::rb1: return control(rb1);
-    case Control::rb2: return control(rb2);
-    case Control::Button3: return control(Button3);
-    case Control::cb1: return control(cb1);
-    case Control::cb2: return control(cb2);
-    case Control::Edit1: return control(Edit1);
-    case Control::Button1: return control(Button1);
-    case Control::gb3: return control(gb3);
-    case Control::Edit2: return control(Edit2);
-    case Control::Button5: return control(Button5);
-    case Control::Button4: return control(Button4);
-    }
-    return nullptr;
+    return windowText(control(which));
 }
 
-std::string TForm1::text(form::Control which) const
+void TForm1::setText(form::form1::Id which, const std::string& text)
 {
-    return windowText(of(which));
+    setWindowText(control(which), text);
 }
 
-void TForm1::setText(form::Control which, const std::string& text)
+bool TForm1::checked(form::form1::Id which) const
 {
-    setWindowText(of(which), text);
+    return isChecked(control(which));
 }
 
-bool TForm1::checked(form::Control which) const
+void TForm1::setChecked(form::form1::Id which, bool checked)
 {
-    return isChecked(of(which));
-}
-
-void TForm1::setChecked(form::Control which, bool checked)
-{
-    const HWND button = of(which);
+    const HWND button = control(which);
     if (isChecked(button) == checked) return;
     check(button, checked);
-    if (which == form::Control::cb1) {
+    if (which == form::form1::cb1) {
         form_.cb1Click();
-    } else if (checked && (which == form::Control::rb1 || which == form::Control::rb2)) {
+    } else if (checked && (which == form::form1::rb1 || which == form::form1::rb2)) {
         // A mode button fires only when it becomes checked, and takes the
         // check from the other one.
-        packChecked_ = which == form::Control::rb1;
+        packChecked_ = which == form::form1::rb1;
         check(control(packChecked_ ? rb2 : rb1), false);
         form_.rb1Click();
     }
 }
 
-bool TForm1::enabled(form::Control which) const
+bool TForm1::enabled(form::form1::Id which) const
 {
-    return ::IsWindowEnabled(of(which));
+    return ::IsWindowEnabled(control(which));
 }
 
-void TForm1::setEnabled(form::Control which, bool enabled)
+void TForm1::setEnabled(form::form1::Id which, bool enabled)
 {
-    const HWND held = of(which);
+    const HWND held = control(which);
     // A disabled control takes no keys: the window keeps the focus meanwhile,
     // so that Esc still reaches it, and the control gets it back.
     if (!enabled && ::GetFocus() == held) {

@@ -22,9 +22,8 @@ inline constexpr int kHotkeyId = 28123;
 
 class TForm1 final : public FormWindow, public form::FrontEnd {
 public:
-    // Sets the global reference to the new window, creates it hidden and
-    // loads the settings file `configPath` (config.txt in the folder that was
-    // current when the program started).
+    // Creates the window hidden and loads the settings file `configPath`
+    // (config.txt in the folder that was current when the program started).
     explicit TForm1(std::string configPath);
     ~TForm1() override;
 
@@ -36,12 +35,12 @@ public:
     bool idle() const { return form_.idle(); }
 
     // What the form logic asks of the window.
-    std::string text(form::Control control) const override;
-    void setText(form::Control control, const std::string& text) override;
-    bool checked(form::Control control) const override;
-    void setChecked(form::Control control, bool checked) override;
-    bool enabled(form::Control control) const override;
-    void setEnabled(form::Control control, bool enabled) override;
+    std::string text(form::form1::Id control) const override;
+    void setText(form::form1::Id control, const std::string& text) override;
+    bool checked(form::form1::Id control) const override;
+    void setChecked(form::form1::Id control, bool checked) override;
+    bool enabled(form::form1::Id control) const override;
+    void setEnabled(form::form1::Id control, bool enabled) override;
     form::ListBox& listBox() override;
     void selectRow(int row) override;
     void setProgress(int permille) override;
@@ -60,7 +59,6 @@ protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    HWND of(form::Control control) const;
     void clicked(int index);
     void modeClicked();
     void filesDropped(HDROP drop);
@@ -76,9 +74,5 @@ private:
     HWND heldFocus_ = nullptr;  // the control that had the focus when it was disabled
     form::MainForm form_;
 };
-
-// The main window while it exists. Set before the window loads its settings,
-// so everything the load sets off finds it.
-extern TForm1* Form1;
 
 } // namespace dromlet::win32

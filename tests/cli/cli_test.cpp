@@ -1,18 +1,19 @@
 // fir end to end: the real binary, its output streams and exit status.
 
 #include "cli/list_table.h"
+#include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/text_format.h"
 #include "container/messages.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
-#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -306,6 +307,82 @@ TEST_F(Fir, UsageErrorsExitWithTwo)
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.at("x.fir")));
     EXPECT_EQ(fir({"--help"}).status, 0);
+}
+
+// An option given to a command it does nothing for is refused, named as it
+// was written; where it does something it is taken before or after the
+// command alike.
+TEST_F(Fir, AnOptionGivenWhereItDoesNothingIsAUsageError)
+{
+    fir({"pack", makeFirmwareFolder(), dir_.at("fw.fir")});
+    std::filesystem::create_directory(dir_.at("out"));
+    const std::string tryHelp = "Try 'fir --help' for more information.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"-v", "list", dir_.at("fw.fir")}, "fir: -v goes with pack and unpack only\n" + tryHelp},
+        {{"verify", dir_.at("fw.fir"), "--verbose"}, "fir: --verbose goes with pack and unpack only\n" + tryHelp},
+        {{"unpack", "--json", dir_.at("fw.fir"), dir_.at("out")}, "fir: --json goes with list and verify only\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        const FirRun run = fir(c.args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+    }
+    EXPECT_TRUE(test::namesIn(dir_.at("out")).empty());
+
+    const FirRun json = fir({"list", dir_.at("fw.fir"), "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.front(), '[');
+    const FirRun verbose = fir({"unpack", dir_.at("fw.fir"), dir_.at("out"), "-v"});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.out.find("boot.img (3 bytes)\n"), std::string::npos) << verbose.out;
+}
+
+// fir's exact outputs, each kept in a file of tests/cli/golden so that a
+// change of wording shows as a change of that file. With
+// DROMLET_UPDATE_GOLDEN set, the files are written from what fir prints.
+void expectGolden(const std::string& file, const std::string& output)
+{
+    const std::string path = std::string(GOLDEN_DIR) + "/" + file;
+    if (std::getenv("DROMLET_UPDATE_GOLDEN") != nullptr) {
+        writeFile(path, output);
+        return;
+    }
+    EXPECT_EQ(output, readFile(path)) << "differs from " << path;
+}
+
+TEST_F(Fir, PrintsItsHelpListAndVerifyReportsExactly)
+{
+    const FirRun help = fir({"--help"});
+    EXPECT_EQ(help.status, 0);
+    expectGolden("help.txt", help.out);
+
+    fir({"pack", makeFirmwareFolder(), dir_.at("fw.fir")});
+    const FirRun list = fir({"list", "--json", dir_.at("fw.fir")});
+    EXPECT_EQ(list.status, 0);
+    expectGolden("list.json", list.out);
+
+    // A finding of every kind a container alone can show, the damage last.
+    const std::string container = test::ContainerBuilder()
+                                      .signature()
+                                      .member("boot.img", "abc")
+                                      .member("..\\up.txt", "u")
+                                      .member("NUL.txt", "n")
+                                      .member("fw\\boot.img", "fw")
+                                      .member("BOOT.IMG.", "again")
+                                      .member("notes.txt", "cut short")
+                                      .bytes();
+    writeFile(dir_.at("c.fir"), container.substr(0, container.size() - 4));
+    const FirRun text = fir({"verify", dir_.at("c.fir")});
+    EXPECT_EQ(text.status, 1);
+    expectGolden("verify.txt", text.out);
+    const FirRun json = fir({"verify", "--json", dir_.at("c.fir")});
+    EXPECT_EQ(json.status, 1);
+    expectGolden("verify.json", json.out);
 }
 
 TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
@@ -1118,6 +1195,84 @@ TEST_F(Fir, CtrlCStopsAPackAndLeavesNoContainer)
 }
 #endif
 
+// The command line as the table of commands and options reads it: the
+// command's words and options, or a usage error's words.
+TEST(CommandLine, TheTableTakesEachCommandWithItsOperandsAndOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+        std::vector<std::string> words = {};
+        cli::Command command = cli::Command::Pack;
+        bool verbose = false;
+        bool json = false;
+    };
+    const std::vector<Case> cases = {
+        {{"pack", "src", "c.fir"}, "", {"pack", "src", "c.fir"}},
+        {{"-v", "unpack", "c.fir", "out", "a.txt", "b.txt"},
+         "",
+         {"unpack", "c.fir", "out", "a.txt", "b.txt"},
+         cli::Command::Unpack,
+         true},
+        // A NAME is no path: a blank one is a name like any other.
+        {{"unpack", "c.fir", "out", " "}, "", {"unpack", "c.fir", "out", " "}, cli::Command::Unpack},
+        {{"list", "--", "-v"}, "", {"list", "-v"}, cli::Command::List},
+        {{"verify", "c.fir"}, "", {"verify", "c.fir"}, cli::Command::Verify},
+        {{"verify", "c.fir", "src", "--json"}, "", {"verify", "c.fir", "src"}, cli::Command::Verify, false, true},
+        {{}, "no command given"},
+        {{"-v"}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"-x", "list", "c.fir"}, "unknown option -x"},
+        {{"-vh", "pack", "src", "c.fir"}, "unknown option -vh"},
+        {{"list", "-v", "c.fir"}, "-v goes with pack and unpack only"},
+        // Options are judged before the command word.
+        {{"--json", "frobnicate"}, "--json goes with list and verify only"},
+        {{"pack", "src"}, "wrong number of arguments"},
+        {{"pack", "src", "c.fir", "more"}, "wrong number of arguments"},
+        {{"unpack", "c.fir"}, "wrong number of arguments"},
+        {{"list"}, "wrong number of arguments"},
+        {{"verify", "c.fir", "src", "more"}, "wrong number of arguments"},
+        {{"pack", "src", " "}, "a blank argument"},
+        {{"verify", "c.fir", ""}, "a blank argument"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"fir"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        try {
+            const cli::Options options = cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+            EXPECT_EQ(c.error, "") << testing::PrintToString(c.args);
+            EXPECT_EQ(options.words, c.words) << testing::PrintToString(c.args);
+            EXPECT_EQ(options.command, c.command) << testing::PrintToString(c.args);
+            EXPECT_EQ(options.verbose, c.verbose) << testing::PrintToString(c.args);
+            EXPECT_EQ(options.json, c.json) << testing::PrintToString(c.args);
+        } catch (const cli::UsageError& usage) {
+            EXPECT_EQ(usage.text.bytes(), c.error) << testing::PrintToString(c.args);
+        }
+    }
+}
+
+// --help and --version answer wherever they stand before "--", the first
+// of them given.
+TEST(CommandLine, HelpAndVersionAnswerBeforeAnythingElse)
+{
+    const std::vector<std::pair<std::vector<std::string>, cli::Request>> cases = {
+        {{"list", "--help"}, cli::Request::Help},
+        {{"--bogus", "--version", "-h"}, cli::Request::Version},
+        {{"-v", "list", "-h"}, cli::Request::Help},
+        {{"pack", "--", "--help", "c.fir"}, cli::Request::Command},
+        {{"-v", "list", "c.fir"}, cli::Request::Command},
+    };
+    for (const auto& [args, request] : cases) {
+        std::vector<std::string> words = {"fir"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        EXPECT_EQ(cli::requestOf(static_cast<int>(argv.size()), argv.data()), request) << testing::PrintToString(args);
+    }
+}
+
 TEST(ProgressLine, ShowsShareBytesRateAndTimeLeft)
 {
     using std::chrono::seconds;
@@ -1149,15 +1304,11 @@ TEST(TextFormat, SizesAndCounts)
         {1536, "1.5 KiB"}, {1048575, "1.0 MiB"}, {5ull << 30, "5.0 GiB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(cli::sizeText(bytes), text) << bytes;
-    EXPECT_EQ(cli::displayPath("fw\\\\boot.img"), "fw\\boot.img");
-    EXPECT_EQ(cli::displayPath("\\\\server\\share\\a"), "\\\\server\\share\\a");
-#ifndef _WIN32
-    // In the host's own paths only "/" separates: a "\" belongs to a name.
-    host::usePathSyntax(host::PathSyntax::Host);
-    EXPECT_EQ(cli::displayPath("fw//boot.img"), "fw/boot.img");
-    EXPECT_EQ(cli::displayPath("odd\\\\name/a"), "odd\\\\name/a");
-    host::usePathSyntax(host::PathSyntax::System);
-#endif
+    EXPECT_EQ(cli::displayPath("fw\\\\boot.img", '\\'), "fw\\boot.img");
+    EXPECT_EQ(cli::displayPath("\\\\server\\share\\a", '\\'), "\\\\server\\share\\a");
+    // Where only "/" separates, as in POSIX paths, a "\" belongs to a name.
+    EXPECT_EQ(cli::displayPath("fw//boot.img", '/'), "fw/boot.img");
+    EXPECT_EQ(cli::displayPath("odd\\\\name/a", '/'), "odd\\\\name/a");
 }
 
 TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)

@@ -2,6 +2,7 @@
 #include "container/pack.h"
 #include "container/scan.h"
 #include "host/io_error.h"
+#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ Outcome pack(const std::string& folder, const std::string& container, const std:
 {
     VectorFileList list;
     for (const auto& row : rows) list.append(row);
-    return recorder.outcome(PackFiles(folder + "\\", container, list, recorder.feedback()));
+    return recorder.outcome(PackFiles(folder + host::folderSeparator(), container, list, recorder.feedback()));
 }
 
 TEST(PackFiles, WorkedExampleByteForByte)
@@ -52,9 +53,10 @@ TEST(PackFiles, WorkedExampleByteForByte)
     writeFile(dir.at("fw/setup.ini"), "a=1\r\n");
 
     VectorFileList list;
-    ScanDir(dir.at("fw") + "\\", list, {});
+    ScanDir(dir.at("fw") + host::folderSeparator(), list, {});
     Recorder recorder;
-    EXPECT_EQ(recorder.outcome(PackFiles(dir.at("fw") + "\\", dir.at("out.fir"), list, recorder.feedback())),
+    EXPECT_EQ(recorder.outcome(
+                  PackFiles(dir.at("fw") + host::folderSeparator(), dir.at("out.fir"), list, recorder.feedback())),
               Outcome::Done);
 
     using namespace std::string_view_literals;
@@ -244,11 +246,12 @@ TEST(PackFiles, ExistingContainerInThePackFolderIsNotPackedIntoItself)
     writeFile(dir.at("out.fir"), std::string(1000, 'o'));
     writeFile(dir.at("z.img"), "zz");
     VectorFileList list;
-    ScanDir(dir.path() + "\\", list, {});
+    ScanDir(dir.path() + host::folderSeparator(), list, {});
     ASSERT_EQ(list.rows(), (std::vector<std::string>{"..", "a.img", "out.fir", "z.img"}));
 
     Recorder recorder;
-    EXPECT_EQ(recorder.outcome(PackFiles(dir.path() + "\\", dir.at("out.fir"), list, recorder.feedback())),
+    EXPECT_EQ(recorder.outcome(
+                  PackFiles(dir.path() + host::folderSeparator(), dir.at("out.fir"), list, recorder.feedback())),
               Outcome::Done);
     const std::string out = readFile(dir.at("out.fir"));
     EXPECT_EQ(out.size(), 152u * 3 + 5);

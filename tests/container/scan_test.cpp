@@ -1,4 +1,5 @@
 #include "container/scan.h"
+#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(ScanDir, ListsDotDotFirstAndFlattensSubfoldersWhereTheyAreListed)
         ++processed;
         return false;
     };
-    ScanDir(dir.path() + "\\", list, feedback);
+    ScanDir(dir.path() + host::folderSeparator(), list, feedback);
 
     // ".git" starts with a dot: a row of its own, never descended into.
     // "zz" adds its "..", then its empty subfolder its own "..".
@@ -47,7 +48,7 @@ TEST(ScanDir, AppendsBehindEarlierRows)
     writeFile(dir.at("f"), "");
     VectorFileList list;
     list.append("kept");
-    ScanDir(dir.path() + "\\", list, {});
+    ScanDir(dir.path() + host::folderSeparator(), list, {});
     EXPECT_EQ(list.rows(), (std::vector<std::string>{"kept", "..", "f"}));
 }
 
@@ -55,7 +56,7 @@ TEST(ScanDir, FolderThatCannotBeListedAddsNothing)
 {
     TempDir dir;
     VectorFileList list;
-    ScanDir(dir.at("missing") + "\\", list, {});
+    ScanDir(dir.at("missing") + host::folderSeparator(), list, {});
     EXPECT_TRUE(list.rows().empty());
 }
 

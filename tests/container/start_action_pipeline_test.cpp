@@ -1,9 +1,10 @@
 // The start action of each mode as both front ends run it: blank texts do
-// nothing, the pack folder is made to end in "\" and scanned into a list that
-// is cleared first, and unpacking takes the folder as it stands.
+// nothing, the pack folder is made to end in its separator and scanned into a
+// list that is cleared first, and unpacking takes the folder as it stands.
 
 #include "container/messages.h"
 #include "container/start_action.h"
+#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(PackFolder, ScansTheFolderWithATrailingSeparatorIntoAClearedListAndPacks)
     TempDir dir;
     std::filesystem::create_directory(dir.at("src"));
     writeFile(dir.at("src/a.txt"), "alpha");
-    for (const std::string& folder : {dir.at("src"), dir.at("src") + "\\"}) {
+    for (const std::string& folder : {dir.at("src"), dir.at("src") + host::folderSeparator()}) {
         VectorFileList list;
         list.append("stale");
         Recorder recorder;
@@ -52,7 +53,7 @@ TEST(PackFolder, ScansTheFolderWithATrailingSeparatorIntoAClearedListAndPacks)
         feedback.scanning = [&](const std::string& text) { told.push_back(text); };
 
         EXPECT_EQ(packFolder(dir.at("c.fir"), folder, list, feedback), Result::done(messages::kPacked));
-        EXPECT_EQ(told, std::vector<std::string>{dir.at("src") + "\\"});
+        EXPECT_EQ(told, std::vector<std::string>{dir.at("src") + host::folderSeparator()});
         EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", "a.txt"}));
         EXPECT_EQ(std::filesystem::file_size(dir.at("c.fir")), 2 * 152 + 5u);
     }
@@ -68,8 +69,8 @@ TEST(PackFolder, OnlyTheLastByteDecidesTheSeparator)
     feedback.scanning = [&](const std::string& text) { told = text; };
     // The folder is told before it is scanned; whether a folder of that name
     // can exist differs between hosts and does not matter here.
-    packFolder(dir.at("c.fir"), dir.path() + "\\ ", list, feedback);
-    EXPECT_EQ(told, dir.path() + "\\ \\");
+    packFolder(dir.at("c.fir"), dir.path() + host::folderSeparator() + " ", list, feedback);
+    EXPECT_EQ(told, dir.path() + host::folderSeparator() + " " + host::folderSeparator());
 }
 
 } // namespace

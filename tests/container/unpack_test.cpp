@@ -3,6 +3,7 @@
 #include "container/scan.h"
 #include "container/unpack.h"
 #include "host/io_error.h"
+#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,10 @@ TEST(UnpackFile, RecreatesWhatWasPackedIncludingMembersLargerThanTheBuffer)
     writeFile(dir.at("in/zero.ini"), "");
 
     VectorFileList list;
-    ScanDir(dir.at("in") + "\\", list, {});
+    ScanDir(dir.at("in") + host::folderSeparator(), list, {});
     Recorder recorder;
-    ASSERT_EQ(recorder.outcome(PackFiles(dir.at("in") + "\\", dir.at("c.fir"), list, recorder.feedback())),
+    ASSERT_EQ(recorder.outcome(
+                  PackFiles(dir.at("in") + host::folderSeparator(), dir.at("c.fir"), list, recorder.feedback())),
               Outcome::Done);
     ASSERT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
 
@@ -100,7 +102,7 @@ TEST(UnpackFile, FolderTextWithOrWithoutTrailingSeparatorNamesTheSameFile)
     TempDir dir;
     writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("boot.img", "img").bytes());
     Recorder recorder;
-    recorder.outcome(UnpackFile(dir.at("c.fir"), dir.path() + "\\", recorder.feedback()));
+    recorder.outcome(UnpackFile(dir.at("c.fir"), dir.path() + host::folderSeparator(), recorder.feedback()));
     EXPECT_EQ(readFile(dir.at("boot.img")), "img");
 }
 

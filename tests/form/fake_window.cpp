@@ -29,31 +29,31 @@ FakeWindow& FakeWindow::operator=(FakeWindow&&) noexcept = default;
 
 constexpr auto kPatience = std::chrono::seconds(30);
 
-std::string FakeWindow::text(Control control) const
+std::string FakeWindow::text(form1::Id control) const
 {
     const auto found = texts.find(control);
     return found == texts.end() ? std::string() : found->second;
 }
 
-bool FakeWindow::checked(Control control) const
+bool FakeWindow::checked(form1::Id control) const
 {
     const auto found = states.find(control);
     return found != states.end() && found->second;
 }
 
-void FakeWindow::setChecked(Control control, bool checked)
+void FakeWindow::setChecked(form1::Id control, bool checked)
 {
     if (this->checked(control) == checked) return;
     states[control] = checked;
     if (!form_) return;
-    if ((control == Control::rb1 || control == Control::rb2) && checked) {
-        states[control == Control::rb1 ? Control::rb2 : Control::rb1] = false;
+    if ((control == form1::rb1 || control == form1::rb2) && checked) {
+        states[control == form1::rb1 ? form1::rb2 : form1::rb1] = false;
         form_->rb1Click();
     }
-    if (control == Control::cb1) form_->cb1Click();
+    if (control == form1::cb1) form_->cb1Click();
 }
 
-void FakeWindow::setEnabled(Control control, bool enabled)
+void FakeWindow::setEnabled(form1::Id control, bool enabled)
 {
     if (enabled)
         disabled.erase(control);

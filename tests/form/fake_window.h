@@ -54,12 +54,12 @@ public:
     // Wires the handlers a toolkit would fire on a change of state.
     void bind(MainForm& form) { form_ = &form; }
 
-    std::string text(Control control) const override;
-    void setText(Control control, const std::string& text) override { texts[control] = text; }
-    bool checked(Control control) const override;
-    void setChecked(Control control, bool checked) override;
-    bool enabled(Control control) const override { return !disabled.contains(control); }
-    void setEnabled(Control control, bool enabled) override;
+    std::string text(form1::Id control) const override;
+    void setText(form1::Id control, const std::string& text) override { texts[control] = text; }
+    bool checked(form1::Id control) const override;
+    void setChecked(form1::Id control, bool checked) override;
+    bool enabled(form1::Id control) const override { return !disabled.contains(control); }
+    void setEnabled(form1::Id control, bool enabled) override;
     ListBox& listBox() override { return list; }
     void selectRow(int row) override { selected.push_back(row); }
     void setProgress(int permille) override { progress.push_back(permille); }
@@ -78,13 +78,13 @@ public:
     bool claimHotkey() override;
     void releaseHotkey() override { hotkeyCalls.push_back("release"); }
 
-    std::map<Control, std::string> texts;
-    std::map<Control, bool> states;
+    std::map<form1::Id, std::string> texts;
+    std::map<form1::Id, bool> states;
     FakeListBox list;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::vector<bool> cursor;
-    std::set<Control> disabled;
+    std::set<form1::Id> disabled;
     std::vector<int> selected;
     std::vector<int> progress;
     std::vector<std::string> questions;

@@ -8,9 +8,10 @@
 #include "form/fd_tool.h"
 #include "form/main_form.h"
 #include "form/test_hooks.h"
+#include "form/window_path.h"
 #include "host/file_system.h"
+#include "host/path_syntax.h"
 #include "host/test_hooks.h"
-#include "host/launcher.h"
 #include "tests/form/fake_window.h"
 #include "tests/support/test_support.h"
 
@@ -44,8 +45,8 @@ protected:
     {
         form_.reset();
         window_ = FakeWindow();
-        window_.states = {{Control::rb1, true}, {Control::cb2, true}};
-        window_.texts = {{Control::Button3, kStartPack}, {Control::gb3, kFolderForPack}};
+        window_.states = {{form1::rb1, true}, {form1::cb2, true}};
+        window_.texts = {{form1::Button3, kStartPack}, {form1::gb3, kFolderForPack}};
     }
 
     void recordNextLaunch()
@@ -85,8 +86,8 @@ protected:
     {
         std::filesystem::create_directory(dir_.at("src"));
         writeFile(dir_.at("src/a.txt"), "alpha");
-        window_.setText(Control::Edit1, dir_.path() + "\\out.fir");
-        window_.setText(Control::Edit2, dir_.at("src"));
+        window_.setText(form1::Edit1, dir_.path() + "\\out.fir");
+        window_.setText(form1::Edit2, dir_.at("src"));
     }
 
     TempDir dir_;
@@ -98,14 +99,14 @@ protected:
 TEST_F(MainFormTest, ModeButtonsSetTheCaptions)
 {
     open();
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
-    EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
-    EXPECT_EQ(window_.text(Control::gb3), kFolderForUnpack);
-    window_.setChecked(Control::rb1, true);
+    EXPECT_EQ(window_.text(form1::Button3), kStartUnpack);
+    EXPECT_EQ(window_.text(form1::gb3), kFolderForUnpack);
+    window_.setChecked(form1::rb1, true);
     window_.settle();
-    EXPECT_EQ(window_.text(Control::Button3), kStartPack);
-    EXPECT_EQ(window_.text(Control::gb3), kFolderForPack);
+    EXPECT_EQ(window_.text(form1::Button3), kStartPack);
+    EXPECT_EQ(window_.text(form1::gb3), kFolderForPack);
 }
 
 TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
@@ -115,7 +116,7 @@ TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
-    EXPECT_EQ(window_.text(Control::Edit2), dir_.at("src") + "\\");
+    EXPECT_EQ(window_.text(form1::Edit2), dir_.at("src") + "\\");
     EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"..", "a.txt"}));
     EXPECT_EQ(std::filesystem::file_size(dir_.at("out.fir")), 2 * 152 + 5u);
     EXPECT_EQ(launches_, std::vector<std::string>{"fd.exe| out.fir out.fir|" + dir_.path() + "\\"});
@@ -123,28 +124,57 @@ TEST_F(MainFormTest, PackScansWritesAndHandsTheContainerToTheFdTool)
 
     // Unpack mode runs the unpacker with the edits as they stand.
     std::filesystem::create_directory(dir_.at("dest"));
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
-    window_.setText(Control::Edit2, dir_.at("dest"));
+    window_.setText(form1::Edit2, dir_.at("dest"));
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.messages.back(), messages::kUnpacked);
     EXPECT_EQ(readFile(dir_.at("dest/a.txt")), "alpha");
-    EXPECT_EQ(window_.text(Control::Edit2), dir_.at("dest"));
+    EXPECT_EQ(window_.text(form1::Edit2), dir_.at("dest"));
 }
 
-TEST_F(MainFormTest, BlankEditsDoNothingAndUncheckedFdToolStartsNothing)
+// A blank edit (nothing but bytes up to the blank) makes the start do
+// nothing at all, in either mode: no box, no file, the list and the edits as
+// they were.
+TEST_F(MainFormTest, BlankEditsDoNothing)
+{
+    makeSource();
+    const std::string container = makeContainer();
+    const struct {
+        bool unpack;
+        std::string edit1, edit2;
+    } cases[] = {
+        {false, "   ", dir_.at("src")},  {false, dir_.at("out.fir"), " \t "}, {false, "", ""},
+        {true, "\t", dir_.at("dest")}, {true, container, " "},                 {true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.unpack ? "unpack [" : "pack [") + c.edit1 + "] [" + c.edit2 + "]");
+        newWindow();
+        MainForm& form = open();
+        if (c.unpack) window_.setChecked(form1::rb2, true);
+        window_.setText(form1::Edit1, c.edit1);
+        window_.setText(form1::Edit2, c.edit2);
+        window_.settle();
+        window_.list.append("kept", "kept");
+        form.Button3Click();
+        window_.settle();
+        EXPECT_TRUE(window_.messages.empty());
+        EXPECT_TRUE(window_.errors.empty());
+        EXPECT_TRUE(launches_.empty());
+        EXPECT_TRUE(window_.cursor.empty());
+        EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"kept"});
+        EXPECT_EQ(window_.text(form1::Edit2), c.edit2);
+        EXPECT_FALSE(std::filesystem::exists(dir_.at("out.fir")));
+        EXPECT_FALSE(std::filesystem::exists(dir_.at("dest")));
+    }
+}
+
+TEST_F(MainFormTest, UncheckedFdToolStartsNothing)
 {
     MainForm& form = open();
     makeSource();
-    window_.setText(Control::Edit2, " \t");
-    form.Button3Click();
-    window_.settle();
-    EXPECT_TRUE(window_.messages.empty());
-    EXPECT_FALSE(std::filesystem::exists(dir_.at("out.fir")));
-
-    window_.setText(Control::Edit2, dir_.at("src"));
-    window_.setChecked(Control::cb2, false);
+    window_.setChecked(form1::cb2, false);
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
@@ -182,7 +212,7 @@ class FdToolStart : public ::testing::TestWithParam<FdToolCase> {};
 TEST_P(FdToolStart, GetsTheBareNamesAndTheContainersFolder)
 {
     const FdToolCase& c = GetParam();
-    const bool posix = host::folderSeparators().find('/') != std::string_view::npos;
+    const bool posix = host::folderSeparator() == '/';
     EXPECT_EQ(fdToolParameters(c.container), posix ? c.posixParameters : c.windowsParameters);
     EXPECT_EQ(fdToolFolder(c.container), posix ? c.posixFolder : c.windowsFolder);
 }
@@ -206,6 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
         FdToolCase{"Root", "/phone.fir", " phone.fir phone.fir", "/", " /phone.fir /phone.fir", ""}),
     [](const testing::TestParamInfo<FdToolCase>& info) { return std::string(info.param.name); });
 
+// The window's texts separate with "\" on every host.
+TEST(WindowPath, BackslashSeparatesOnEveryHost)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("sub"));
+    writeFile(dir.at("sub/f.txt"), "data");
+    const auto file = host::openForReading(hostPath(dir.path() + "\\sub\\\\f.txt"));
+    EXPECT_EQ(file->size(), 4u);
+}
+
 TEST_F(MainFormTest, StartWhileOneRunsIsRefused)
 {
     MainForm& form = open();
@@ -224,14 +264,14 @@ TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
 {
     MainForm& form = open();
     makeSource();
-    window_.setEnabled(Control::Button4, false);
-    std::set<Control> during;
+    window_.setEnabled(form1::Button4, false);
+    std::set<form1::Id> during;
     window_.duringEvents = [&] { during = window_.disabled; };
     form.Button3Click();
     window_.settle();
-    EXPECT_EQ(during, (std::set<Control>{Control::Edit1, Control::Button1, Control::Edit2, Control::Button5,
-                                         Control::rb1, Control::rb2, Control::Button4, Control::Button3}));
-    EXPECT_EQ(window_.disabled, std::set<Control>{Control::Button4});
+    EXPECT_EQ(during, (std::set<form1::Id>{form1::Edit1, form1::Button1, form1::Edit2, form1::Button5,
+                                         form1::rb1, form1::rb2, form1::Button4, form1::Button3}));
+    EXPECT_EQ(window_.disabled, std::set<form1::Id>{form1::Button4});
     EXPECT_EQ(window_.selected, std::vector<int>{1});
     EXPECT_EQ(window_.progress.front(), 0);
     EXPECT_EQ(window_.progress.back(), 1000);
@@ -239,9 +279,9 @@ TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
 
     // Unpacking lists what it wrote, in place of the rows before.
     std::filesystem::create_directory(dir_.at("dest"));
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
-    window_.setText(Control::Edit2, dir_.at("dest"));
+    window_.setText(form1::Edit2, dir_.at("dest"));
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
@@ -302,10 +342,10 @@ TEST_F(MainFormTest, CloseDuringTheListingWaitsForItsThread)
 {
     const std::string container = makeContainer();
     MainForm& form = open();
-    window_.setText(Control::Edit1, container);
+    window_.setText(form1::Edit1, container);
     bool closedAtOnce = true;
     window_.duringEvents = [&] { closedAtOnce = form.closeRequested(); };
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_TRUE(window_.questions.empty());
@@ -317,10 +357,10 @@ TEST_F(MainFormTest, CloseDuringTheListingWaitsForItsThread)
 TEST_F(MainFormTest, ErrorLeavingAHandlerIsShownAndTheFormGoesOn)
 {
     MainForm& form = open();
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
-    window_.setText(Control::Edit1, dir_.at("missing.fir"));
-    window_.setText(Control::Edit2, dir_.path());
+    window_.setText(form1::Edit1, dir_.at("missing.fir"));
+    window_.setText(form1::Edit2, dir_.path());
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.errors, std::vector<std::string>{"File not found"});
@@ -331,18 +371,18 @@ TEST_F(MainFormTest, ErrorLeavingAHandlerIsShownAndTheFormGoesOn)
 TEST_F(MainFormTest, DialogsWriteWhatWasChosenAndCancelKeepsTheEdit)
 {
     MainForm& form = open();
-    window_.setText(Control::Edit2, "C:\\old");
+    window_.setText(form1::Edit2, "C:\\old");
     form.Button5Click();
-    EXPECT_EQ(window_.text(Control::Edit2), "C:\\old");
+    EXPECT_EQ(window_.text(form1::Edit2), "C:\\old");
     window_.nextFolder = "C:\\new\\";
     form.Button5Click();
-    EXPECT_EQ(window_.text(Control::Edit2), "C:\\new\\");
+    EXPECT_EQ(window_.text(form1::Edit2), "C:\\new\\");
 
     // The file dialog opens with the path last confirmed in it.
     window_.nextOpenFile = "C:\\a.fir";
     form.Button1Click();
     form.Button1Click();
-    EXPECT_EQ(window_.text(Control::Edit1), "C:\\a.fir");
+    EXPECT_EQ(window_.text(form1::Edit1), "C:\\a.fir");
     EXPECT_EQ(window_.dialogCalls,
               (std::vector<std::string>{"choose C:\\old", "choose C:\\old", "open ", "open C:\\a.fir"}));
 }
@@ -351,12 +391,12 @@ TEST_F(MainFormTest, HotkeyFollowsItsBoxAndARefusalIsTold)
 {
     open();
     window_.refuseHotkey = true;
-    window_.setChecked(Control::cb1, true);
+    window_.setChecked(form1::cb1, true);
     EXPECT_EQ(window_.messages, std::vector<std::string>{kHotkeyRefused});
-    EXPECT_TRUE(window_.checked(Control::cb1));
+    EXPECT_TRUE(window_.checked(form1::cb1));
     window_.refuseHotkey = false;
-    window_.setChecked(Control::cb1, false);
-    window_.setChecked(Control::cb1, true);
+    window_.setChecked(form1::cb1, false);
+    window_.setChecked(form1::cb1, true);
     EXPECT_EQ(window_.hotkeyCalls, (std::vector<std::string>{"claim refused", "release", "claim"}));
 }
 
@@ -364,10 +404,10 @@ TEST_F(MainFormTest, SettingsLoadSetsTheControlsAndCloseWritesThemBack)
 {
     writeFile(dir_.at("config.txt"), "C:\\a.fir\nC:\\src\r\n1\r\n0\r\n1\r\nextra\r\n");
     MainForm& form = open();
-    EXPECT_EQ(window_.text(Control::Edit1), "C:\\a.fir");
-    EXPECT_EQ(window_.text(Control::Edit2), "C:\\src");
-    EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
-    EXPECT_FALSE(window_.checked(Control::cb2));
+    EXPECT_EQ(window_.text(form1::Edit1), "C:\\a.fir");
+    EXPECT_EQ(window_.text(form1::Edit2), "C:\\src");
+    EXPECT_EQ(window_.text(form1::Button3), kStartUnpack);
+    EXPECT_FALSE(window_.checked(form1::cb2));
     EXPECT_EQ(window_.hotkeyCalls, std::vector<std::string>{"claim"});
 
     EXPECT_TRUE(form.closeRequested());
@@ -380,8 +420,8 @@ TEST_F(MainFormTest, ShortSettingsFileAppliesWhatItHoldsAndTellsTheMissingLine)
     writeFile(dir_.at("config.txt"), "C:\\a.fir\r\nC:\\src\r\n1\r\n");
     open();
     EXPECT_EQ(window_.errors, std::vector<std::string>{"List index out of bounds (3)"});
-    EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
-    EXPECT_TRUE(window_.checked(Control::cb2));
+    EXPECT_EQ(window_.text(form1::Button3), kStartUnpack);
+    EXPECT_TRUE(window_.checked(form1::cb2));
 }
 
 TEST_F(MainFormTest, FailedSaveKeepsTheWindowOpenOnce)
@@ -401,12 +441,12 @@ TEST_F(MainFormTest, FailedSaveKeepsTheWindowOpenOnce)
 TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
 {
     const std::string container = makeContainer();
-    const auto unpackMode = [this] { window_.setChecked(Control::rb2, true); };
+    const auto unpackMode = [this] { window_.setChecked(form1::rb2, true); };
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-        {"mode switch", [&] { open(); window_.setText(Control::Edit1, container); unpackMode(); }},
+        {"mode switch", [&] { open(); window_.setText(form1::Edit1, container); unpackMode(); }},
         {"file dialog", [&] { open(); unpackMode(); window_.nextOpenFile = container; form_->Button1Click(); }},
         {"drop", [&] { open(); unpackMode(); form_->pathDropped(container, false); }},
-        {"typed", [&] { open(); unpackMode(); window_.setText(Control::Edit1, container); form_->Edit1Exit(); }},
+        {"typed", [&] { open(); unpackMode(); window_.setText(form1::Edit1, container); form_->Edit1Exit(); }},
         {"settings", [&] { writeFile(dir_.at("config.txt"), container + "\r\n" + dir_.path() + "\r\n1\r\n1\r\n0\r\n");
                            open(); }},
         {"command line", [&] { open(OpenedContainer{container}); }},
@@ -417,8 +457,8 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
         way();
         window_.settle();
         EXPECT_EQ(window_.list.rows(), members_);
-        EXPECT_EQ(window_.text(Control::Edit1), container);
-        EXPECT_EQ(window_.text(Control::Button3), kStartUnpack);
+        EXPECT_EQ(window_.text(form1::Edit1), container);
+        EXPECT_EQ(window_.text(form1::Button3), kStartUnpack);
         EXPECT_TRUE(window_.messages.empty());
         EXPECT_TRUE(window_.errors.empty());
         EXPECT_FALSE(form_->listing());
@@ -431,7 +471,7 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     form_->Edit1Exit();
     window_.settle();
     EXPECT_TRUE(window_.list.rows().empty());
-    window_.setText(Control::Edit1, dir_.at("missing.fir"));
+    window_.setText(form1::Edit1, dir_.at("missing.fir"));
     window_.list.append("stale", "stale");
     form_->Edit1Exit();
     window_.settle();
@@ -439,14 +479,14 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
 
     // Pack mode lists nothing; the settings load waits for the window to show.
     newWindow();
-    window_.setText(Control::Edit1, container);
+    window_.setText(form1::Edit1, container);
     open();
     form_->pathDropped(container, false);
     window_.settle();
     EXPECT_TRUE(window_.list.rows().empty());
     form_->pathDropped(dir_.path(), true);
     window_.settle();
-    EXPECT_EQ(window_.text(Control::Edit2), dir_.path());
+    EXPECT_EQ(window_.text(form1::Edit2), dir_.path());
 }
 
 // The list shows each name with its controls and direction controls escaped,
@@ -479,11 +519,11 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     }
     writeFile(dir_.at("in.fir"), container.bytes());
     std::filesystem::create_directory(dir_.at("dest"));
-    window_.setText(Control::Edit1, dir_.at("in.fir"));
-    window_.setText(Control::Edit2, dir_.at("dest"));
+    window_.setText(form1::Edit1, dir_.at("in.fir"));
+    window_.setText(form1::Edit2, dir_.at("dest"));
     MainForm& form = open();
 
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
     EXPECT_EQ(window_.list.rows(), stored);
     EXPECT_EQ(window_.list.shown(), shown);
@@ -495,8 +535,8 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
 
     // Packed back from the list the scan filled: the rows show escaped, the
     // container holds the names.
-    window_.setChecked(Control::rb1, true);
-    window_.setText(Control::Edit1, dir_.at("out.fir"));
+    window_.setChecked(form1::rb1, true);
+    window_.setText(form1::Edit1, dir_.at("out.fir"));
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.messages.back(), messages::kPacked);
@@ -536,10 +576,10 @@ TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
         std::filesystem::remove(dir_.at("in.fir"));
         if (!c.bytes.empty()) writeFile(dir_.at("in.fir"), c.bytes);
         newWindow();
-        window_.setText(Control::Edit1, dir_.at("in.fir"));
-        window_.setText(Control::Edit2, dir_.at("dest"));
+        window_.setText(form1::Edit1, dir_.at("in.fir"));
+        window_.setText(form1::Edit2, dir_.at("dest"));
         open();
-        window_.setChecked(Control::rb2, true);
+        window_.setChecked(form1::rb2, true);
         window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
         EXPECT_TRUE(window_.errors.empty());
@@ -562,24 +602,24 @@ TEST_F(MainFormTest, SwitchOrStartEndsTheReading)
     const std::string container = makeContainer();
     std::filesystem::create_directory(dir_.at("dest"));
     MainForm& form = open();
-    window_.setText(Control::Edit1, container);
-    window_.setText(Control::Edit2, dir_.at("dest"));
+    window_.setText(form1::Edit1, container);
+    window_.setText(form1::Edit2, dir_.at("dest"));
     bool listingThen = false;
     window_.duringEvents = [&] {
         listingThen = form.listing();
-        window_.setChecked(Control::rb1, true);
+        window_.setChecked(form1::rb1, true);
     };
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
     EXPECT_TRUE(listingThen);
     EXPECT_TRUE(window_.list.rows().empty());
-    EXPECT_EQ(window_.text(Control::Button3), kStartPack);
+    EXPECT_EQ(window_.text(form1::Button3), kStartPack);
 
     // The start runs once the reading has let go of the container.
     window_.duringEvents = [&] { form.Button3Click(); };
     bool listingAtTheBox = true;
     window_.whileMessageShows = [&] { listingAtTheBox = form.listing(); };
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
     EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
     EXPECT_FALSE(listingAtTheBox);
@@ -594,12 +634,12 @@ TEST_F(MainFormTest, ANewerListingFollowsTheOneItEnds)
     const std::string first = makeContainer();
     writeFile(dir_.at("b.fir"), ContainerBuilder().signature().member("other.bin", "x").bytes());
     MainForm& form = open();
-    window_.setText(Control::Edit1, first);
+    window_.setText(form1::Edit1, first);
     window_.duringEvents = [&] {
-        window_.setText(Control::Edit1, dir_.at("b.fir"));
+        window_.setText(form1::Edit1, dir_.at("b.fir"));
         form.Edit1Exit();
     };
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"other.bin"});
     EXPECT_FALSE(form.listing());
@@ -616,10 +656,10 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
                                      .member("z.txt", "zeta")
                                      .bytes());
     std::filesystem::create_directory(dir_.at("dest"));
-    window_.setText(Control::Edit1, dir_.at("fw.fir"));
-    window_.setText(Control::Edit2, dir_.at("dest"));
+    window_.setText(form1::Edit1, dir_.at("fw.fir"));
+    window_.setText(form1::Edit2, dir_.at("dest"));
     MainForm& form = open();
-    window_.setChecked(Control::rb2, true);
+    window_.setChecked(form1::rb2, true);
     window_.settle();
     EXPECT_EQ(window_.list.rows(), (std::vector<std::string>{"a.txt", "big.bin", "z.txt"}));
 
@@ -676,10 +716,10 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
         const dromlet::test::FileSizeLimit limit(kCopyBufferSize);
         form.Button3Click();
         window_.settle();
-        window_.setChecked(Control::rb2, true);
+        window_.setChecked(form1::rb2, true);
         window_.settle();
-        window_.setText(Control::Edit1, dir_.at("fw.fir"));
-        window_.setText(Control::Edit2, dir_.at("dest"));
+        window_.setText(form1::Edit1, dir_.at("fw.fir"));
+        window_.setText(form1::Edit2, dir_.at("dest"));
         form.Button3Click();
         window_.settle();
     }

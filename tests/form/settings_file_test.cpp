@@ -73,21 +73,21 @@ TEST_P(SettingsLoad, SetsTheControlsAndTellsAMissingLine)
     dromlet::test::writeFile(dir.at("config.txt"), c.content);
     test::FakeWindow window;
     // The controls as a front end creates them.
-    window.states = {{Control::rb1, true}, {Control::cb2, true}};
-    window.texts = {{Control::Button3, kStartPack}, {Control::gb3, kFolderForPack}};
+    window.states = {{form1::rb1, true}, {form1::cb2, true}};
+    window.texts = {{form1::Button3, kStartPack}, {form1::gb3, kFolderForPack}};
     MainForm form(window, dir.at("config.txt"));
     window.bind(form);
     form.FormCreate();
 
     EXPECT_EQ(window.errors, c.errors);
-    EXPECT_EQ(window.text(Control::Edit1), c.edit1);
-    EXPECT_EQ(window.text(Control::Edit2), c.edit2);
-    EXPECT_EQ(window.checked(Control::rb2), c.unpackMode);
-    EXPECT_EQ(window.checked(Control::rb1), !c.unpackMode);
-    EXPECT_EQ(window.text(Control::Button3), c.unpackMode ? kStartUnpack : kStartPack);
-    EXPECT_EQ(window.text(Control::gb3), c.unpackMode ? kFolderForUnpack : kFolderForPack);
-    EXPECT_EQ(window.checked(Control::cb2), c.useFdTool);
-    EXPECT_EQ(window.checked(Control::cb1), c.useHotkey);
+    EXPECT_EQ(window.text(form1::Edit1), c.edit1);
+    EXPECT_EQ(window.text(form1::Edit2), c.edit2);
+    EXPECT_EQ(window.checked(form1::rb2), c.unpackMode);
+    EXPECT_EQ(window.checked(form1::rb1), !c.unpackMode);
+    EXPECT_EQ(window.text(form1::Button3), c.unpackMode ? kStartUnpack : kStartPack);
+    EXPECT_EQ(window.text(form1::gb3), c.unpackMode ? kFolderForUnpack : kFolderForPack);
+    EXPECT_EQ(window.checked(form1::cb2), c.useFdTool);
+    EXPECT_EQ(window.checked(form1::cb1), c.useHotkey);
 }
 
 const std::vector<std::string> kNone;
@@ -114,7 +114,7 @@ TEST(SettingsSave, WritesFiveLinesOverTheEarlierFile)
     MainForm form(window, dir.at("config.txt"));
     window.bind(form);
     form.FormCreate();
-    window.setText(Control::Edit1, "C:\\new.fir");
+    window.setText(form1::Edit1, "C:\\new.fir");
     EXPECT_TRUE(form.FormClose());
     EXPECT_EQ(dromlet::test::readFile(dir.at("config.txt")), "C:\\new.fir\r\nlines\r\n0\r\n0\r\n0\r\n");
     // Written beside it and renamed: nothing else is left in the folder.
@@ -135,16 +135,16 @@ TEST(SettingsFilePosix, LinkIsNeitherReadNorWrittenThrough)
         if (targetExists) dromlet::test::writeFile(other, otherContent);
         std::filesystem::create_symlink(other, dir.at("config.txt"));
         test::FakeWindow window;
-        window.states = {{Control::rb1, true}, {Control::cb2, true}};
+        window.states = {{form1::rb1, true}, {form1::cb2, true}};
         MainForm form(window, dir.at("config.txt"));
         window.bind(form);
         form.FormCreate();
         EXPECT_EQ(window.errors, kNone);
-        EXPECT_EQ(window.text(Control::Edit1), "");
-        EXPECT_EQ(window.text(Control::Edit2), "");
-        EXPECT_TRUE(window.checked(Control::rb1));
+        EXPECT_EQ(window.text(form1::Edit1), "");
+        EXPECT_EQ(window.text(form1::Edit2), "");
+        EXPECT_TRUE(window.checked(form1::rb1));
 
-        window.setText(Control::Edit1, "/mine.fir");
+        window.setText(form1::Edit1, "/mine.fir");
         EXPECT_TRUE(form.FormClose());
         EXPECT_EQ(window.errors, kNone);
         EXPECT_FALSE(std::filesystem::is_symlink(dir.at("config.txt")));

@@ -2,6 +2,7 @@
 
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_syntax.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -84,15 +85,6 @@ TEST(HostFiles, OpenFailuresCarryWindowsCodes)
     EXPECT_EQ(errorCodeOf([&] { host::createAlways(dir.at("folder")); }), host::kErrAccessDenied);
 }
 
-TEST(HostFiles, BackslashSeparatesOnEveryHost)
-{
-    TempDir dir;
-    std::filesystem::create_directory(dir.at("sub"));
-    writeFile(dir.at("sub/f.txt"), "data");
-    const auto file = host::openForReading(dir.path() + "\\sub\\\\f.txt");
-    EXPECT_EQ(file->size(), 4u);
-}
-
 TEST(HostFiles, ReadOnlyFileIsNeverOpenedForWritingNorTruncated)
 {
     TempDir dir;
@@ -136,7 +128,8 @@ TEST(HostFiles, SamePathsGiveTheSameIdOtherFilesAnother)
     writeFile(dir.at("a"), "1");
     writeFile(dir.at("b"), "1");
     const auto a = host::openForReading(dir.at("a"));
-    EXPECT_EQ(a->id(), host::openForReading(dir.path() + "\\\\a")->id());
+    const char separator = host::folderSeparator();
+    EXPECT_EQ(a->id(), host::openForReading(dir.path() + separator + separator + "a")->id());
     EXPECT_NE(a->id(), host::openForReading(dir.at("b"))->id());
 }
 
@@ -209,7 +202,7 @@ TEST(HostReplacement, NamesCloseToDeviceNamesAreOrdinaryFiles)
     TempDir dir;
     const std::vector<std::string> names = {"AUX1", "COM10", "CONSOLE", "LPT", "nul_", "xcon.txt"};
     for (const auto& name : names) {
-        const auto replacement = host::createReplacement(dir.path() + "\\" + name);
+        const auto replacement = host::createReplacement(dir.path() + host::folderSeparator() + name);
         replacement->file().write(name.data(), name.size());
         replacement->commit();
         EXPECT_EQ(readFile(dir.at(name)), name);
@@ -279,7 +272,7 @@ TEST(HostDirSearch, ListsDotsFirstThenNamesWithLettersAsCapitals)
     TempDir dir;
     for (const char* name : {"beta", "Zeta", "_x", "Alpha", "a"}) writeFile(dir.at(name), "");
     std::filesystem::create_directory(dir.at("Sub"));
-    EXPECT_EQ(listing(dir.path() + "\\*.*"),
+    EXPECT_EQ(listing(dir.path() + host::folderSeparator() + "*.*"),
               (std::vector<std::string>{"./", "../", "a", "Alpha", "beta", "Sub/", "Zeta", "_x"}));
 }
 
@@ -287,7 +280,7 @@ TEST(HostDirSearch, MissingFolderGivesNoSearch)
 {
     TempDir dir;
     host::DirEntry entry;
-    EXPECT_EQ(host::findFirst(dir.at("missing") + "\\*.*", entry), nullptr);
+    EXPECT_EQ(host::findFirst(dir.at("missing") + host::folderSeparator() + "*.*", entry), nullptr);
 }
 
 TEST(HostFilesPosix, FullDiskGivesAShortWrite)
@@ -308,7 +301,8 @@ TEST(HostDirSearchPosix, LinkToAFolderIsListedWithoutTheDirectoryBit)
     TempDir dir;
     std::filesystem::create_directory(dir.at("real"));
     std::filesystem::create_directory_symlink(dir.at("real"), dir.at("link"));
-    EXPECT_EQ(listing(dir.path() + "\\*.*"), (std::vector<std::string>{"./", "../", "link", "real/"}));
+    EXPECT_EQ(listing(dir.path() + host::folderSeparator() + "*.*"),
+              (std::vector<std::string>{"./", "../", "link", "real/"}));
 #endif
 }
 

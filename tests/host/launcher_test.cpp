@@ -113,11 +113,12 @@ TEST(OpenProgram, FindsTheProgramOnPathStartsItInTheFolderAndLeavesItRunningOnIt
     test::writeFile(bin + "/probe.exe", "#!/bin/sh\n{ pwd; printf '[%s]\\n' \"$@\"; } > '" + fifo + "'\n");
     ASSERT_EQ(::chmod((bin + "/probe.exe").c_str(), 0755), 0);
 
-    // The folder as the window writes it, with "\"; none: the current one.
+    // The folder with its separator at the end, as the FD tool's is; none:
+    // the current one.
     const struct {
         std::string folder;
         std::string runsIn;
-    } cases[] = {{dir.path() + "\\out\\", dir.at("out")}, {"", currentFolder()}};
+    } cases[] = {{dir.at("out") + "/", dir.at("out")}, {"", currentFolder()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         {

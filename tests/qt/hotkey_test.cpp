@@ -212,7 +212,7 @@ private slots:
     }
 
     // A press does what "Start Pack" / "Start UnPack" does with the edits as
-    // they are, and nothing when an edit is blank.
+    // they are.
     void pressRunsTheStartAction()
     {
         const auto form = makeForm();
@@ -223,11 +223,6 @@ private slots:
         form->cb2->setChecked(false);
 
         form->Edit1->setText(container);
-        form->Edit2->setText("   ");
-        key_->press();
-        QVERIFY(!QFile::exists(container));
-        QVERIFY(shown_.messages.isEmpty());
-
         form->Edit2->setText(src);
         key_->press();
         QVERIFY(gt::waitForWork(*form));

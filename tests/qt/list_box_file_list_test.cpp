@@ -2,6 +2,8 @@
 // batch are never lost, never read out of order and never outlive a clear;
 // a row shows its text and reads back as its name.
 
+#include "container/scan.h"
+#include "form/shown_file_list.h"
 #include "qt/list_box_file_list.h"
 #include "qt/main_window.h"
 #include "qt_test_main.h"
@@ -61,7 +63,8 @@ private slots:
     }
 
     // The list box itself, read directly as the window's other code does,
-    // holds every row once the scan returns, each name shown escaped.
+    // holds every row a scan found once they have been read back through
+    // the window, each name shown escaped.
     void windowScanLeavesEveryRowInTheListBox()
     {
         QTemporaryDir dir;
@@ -73,7 +76,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         dromlet::qt::TForm1 form(dir.path());
-        form.ScanDir(QDir::toNativeSeparators(folder) + u'\\');
+        dromlet::form::ShownFileList scanned(form);
+        dromlet::ScanDir((folder + u'/').toLocal8Bit().toStdString(), scanned, {});
+        scanned.count();
         QCOMPARE(form.lb1->count(), 6);
         QStringList shown;
         for (int i = 0; i < form.lb1->count(); ++i) shown.append(form.lb1->item(i)->text());

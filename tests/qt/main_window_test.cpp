@@ -106,10 +106,9 @@ private slots:
         if (auto* list = qobject_cast<QListWidget*>(widget)) QCOMPARE(list->count(), 0);
     }
 
-    void windowTitleAndGlobalReference()
+    void windowTitle()
     {
         QCOMPARE(form_->windowTitle(), QStringLiteral("Dromlet"));
-        QCOMPARE(dromlet::qt::Form1, form_.get());
         QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
     }
 

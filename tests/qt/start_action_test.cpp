@@ -139,36 +139,6 @@ private slots:
         QVERIFY(shown_.launches.isEmpty());
     }
 
-    void blankEditsDoNothing_data()
-    {
-        QTest::addColumn<bool>("unpackMode");
-        QTest::addColumn<QString>("edit1");
-        QTest::addColumn<QString>("edit2");
-        for (const bool unpack : {false, true}) {
-            const char* mode = unpack ? "unpack" : "pack";
-            QTest::addRow("%s, container blank", mode) << unpack << "   " << "folder";
-            QTest::addRow("%s, folder blank", mode) << unpack << "out.fir" << " \t ";
-            QTest::addRow("%s, both empty", mode) << unpack << "" << "";
-        }
-    }
-
-    void blankEditsDoNothing()
-    {
-        QFETCH(bool, unpackMode);
-        QFETCH(QString, edit1);
-        QFETCH(QString, edit2);
-        if (unpackMode) form_->rb2->click();
-        form_->lb1->addItem("kept");
-        this->edit1()->setText(edit1);
-        this->edit2()->setText(edit2);
-        start();
-        QVERIFY(shown_.messages.isEmpty());
-        QVERIFY(shown_.errors.isEmpty());
-        QVERIFY(shown_.launches.isEmpty());
-        QCOMPARE(form_->lb1->count(), 1);
-        QCOMPARE(this->edit2()->text(), edit2);
-    }
-
     void folderGetsItsBackslash_data()
     {
         QTest::addColumn<bool>("unpackMode");

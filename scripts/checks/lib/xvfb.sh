@@ -14,6 +14,14 @@ work=$(mktemp -d)
 pids=()
 end_check() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # Gone before the next check starts: an X server still shutting down
+    # removes its display's socket after a new server may have taken the
+    # display, and the next check's window then finds no display.
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap end_check EXIT

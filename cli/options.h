@@ -1,0 +1,52 @@
+#pragma once
+
+// fir's commands and options, each defined once (options.cpp): the one table
+// reads the command line and writes the help text, the bash completion and
+// the synopsis of the manual page.
+
+#include "cli/output.h"
+
+#include <string>
+#include <vector>
+
+namespace dromlet::cli {
+
+enum class Command { Pack, Unpack, List, Verify };
+
+// A command line read by the table.
+struct Options {
+    Command command = Command::Pack;
+    bool verbose = false;
+    bool json = false;
+    // The command's word, then its operands, as given.
+    std::vector<std::string> words;
+};
+
+// A command line fir cannot take, in words that follow "fir: ".
+struct UsageError {
+    Text text;
+};
+
+// What a command line asks of fir before any command: --help and --version
+// answer wherever they stand before "--", whatever else the line holds.
+enum class Request { Command, Help, Version };
+
+Request requestOf(int argc, char** argv);
+
+// The command, its operands and its options. Throws UsageError for an
+// unknown option, a missing or unknown command, an option the command does
+// not take, a wrong number of operands, or a blank path.
+Options parseCommandLine(int argc, char** argv);
+
+// What --help prints.
+std::string helpText();
+
+// A bash completion script for fir: the commands, the options the command
+// on the line takes, then folders and files where the command takes them.
+std::string bashCompletion();
+
+// The lines of a manual page's SYNOPSIS section (roff), one form of the
+// command line for each command, then --help and --version.
+std::string manualPageSynopsis();
+
+} // namespace dromlet::cli
