@@ -91,8 +91,7 @@ int openAtRetrying(int folder, const char* name, int flags, mode_t mode)
 }
 
 PosixFile::PosixFile(int fd, const struct stat& st, std::string nativePath)
-    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size)),
-      id_{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, idKnown_(true)
+    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size))
 {
 }
 
@@ -153,16 +152,6 @@ void PosixFile::seek(std::uint64_t offset)
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno, path_);
 }
 
-FileId PosixFile::id()
-{
-    if (!idKnown_) {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) fail(errno, path_);
-        id_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-        idKnown_ = true;
-    }
-    return id_;
-}
 
 void PosixFile::cutBack(std::size_t bytes)
 {

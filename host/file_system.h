@@ -23,14 +23,6 @@
 
 namespace dromlet::host {
 
-// Identifies a file on its volume, so that two paths naming the same file
-// can be told apart from two files of the same name.
-struct FileId {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    bool operator==(const FileId&) const = default;
-};
-
 // An open file. The destructor closes it and ignores errors; close() reports
 // them.
 class File {
@@ -50,8 +42,6 @@ public:
 
     // Moves the position to `offset` bytes from the start.
     virtual void seek(std::uint64_t offset) = 0;
-
-    virtual FileId id() = 0;
 
     // Releases the handle. Safe to call twice.
     virtual void close() = 0;
@@ -116,10 +106,6 @@ public:
 
     // Closes the file and gives it the target's name, in one step.
     virtual void commit() = 0;
-
-    // The file being replaced, as it was found when the replacement began;
-    // nothing when the name was free.
-    virtual std::optional<FileId> replaced() const = 0;
 };
 
 // Starts a replacement of `target`, a path of the user's choosing: a link
@@ -152,7 +138,7 @@ public:
     // are). A folder missing on the way gives "Invalid filename". An earlier
     // file of that name may be refused by commit() rather than here (on
     // POSIX, where a new file needs no look at its name beforehand); either
-    // way it stays as it was. replaced() tells nothing here.
+    // way it stays as it was.
     virtual std::unique_ptr<Replacement> createReplacement(const std::string& name) = 0;
 };
 

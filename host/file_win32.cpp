@@ -118,15 +118,6 @@ void Win32File::seek(std::uint64_t offset)
     if (!::SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) failLast(path_);
 }
 
-FileId Win32File::id()
-{
-    // A device (a container written to "NUL") has no identity on a volume;
-    // it never equals a member, which is always a disk file.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle_, &info)) return {};
-    return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
 void Win32File::close()
 {
     if (handle_ == INVALID_HANDLE_VALUE) return;

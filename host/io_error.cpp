@@ -10,9 +10,6 @@ std::string ioErrorText(int code, bool systemNumber)
     case kErrPathNotFound: return "Invalid filename";
     case kErrTooManyOpenFiles: return "Too many open files";
     case kErrAccessDenied: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
     }
 }

@@ -42,8 +42,7 @@ class PosixFile final : public File {
 public:
     // A file opened with `st` just read from it.
     PosixFile(int fd, const struct stat& st, std::string nativePath);
-    // A file just created empty: its identity is looked up only if asked
-    // for, which unpacking never does.
+    // A file just created empty.
     PosixFile(int fd, std::string nativePath);
     ~PosixFile() override;
 
@@ -51,7 +50,6 @@ public:
     std::size_t write(const void* buffer, std::size_t count) override;
     std::uint64_t size() override;
     void seek(std::uint64_t offset) override;
-    FileId id() override;
     void close() override;
 
     int descriptor() const { return fd_; }
@@ -68,8 +66,6 @@ private:
     std::string path_;
     std::uint64_t size_;
     bool sizeKnown_ = true;
-    FileId id_;
-    bool idKnown_ = false;
 };
 
 } // namespace dromlet::host::posix

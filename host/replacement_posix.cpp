@@ -130,9 +130,9 @@ public:
     // `checkOnCommit`: an earlier file of the name, if any, is looked at
     // only when an unnamed file fails to take the name.
     PosixReplacement(FolderRef folder, std::string name, std::unique_ptr<PosixFile> file, Kind kind,
-                     std::string temp, std::optional<FileId> replaced, bool checkOnCommit = false)
+                     std::string temp, bool checkOnCommit = false)
         : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)), kind_(kind),
-          temp_(std::move(temp)), replaced_(replaced), checkOnCommit_(checkOnCommit)
+          temp_(std::move(temp)), checkOnCommit_(checkOnCommit)
     {
         if (kind_ == Kind::Named) registration_.emplace(folder_->fd(), temp_);
     }
@@ -144,7 +144,6 @@ public:
     }
 
     File& file() override { return *file_; }
-    std::optional<FileId> replaced() const override { return replaced_; }
 
     void commit() override
     {
@@ -191,7 +190,6 @@ private:
     std::unique_ptr<PosixFile> file_;
     Kind kind_;
     std::string temp_;
-    std::optional<FileId> replaced_;
     std::optional<detail::TemporaryRegistration> registration_;
     bool checkOnCommit_;
     bool committed_ = false;
@@ -224,7 +222,7 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
         const int fd = posix::openAtRetrying(dir, ".", O_TMPFILE | O_RDWR, 0666);
         if (fd >= 0)
             return std::make_unique<PosixReplacement>(std::move(folder), name, std::make_unique<PosixFile>(fd, name),
-                                                      Kind::Unnamed, "", std::nullopt, true);
+                                                      Kind::Unnamed, "", true);
     }
     // The name itself is looked at, not what a link of that name leads to:
     // such a link is replaced.
@@ -245,9 +243,7 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
     const int fd = createTemporary(dir, kind, temp);
     if (fd < 0) failInFolder(errno, folder->pathOf(name));
     auto file = std::make_unique<PosixFile>(fd, name);
-    std::optional<FileId> replaced;
     if (earlier) {
-        replaced = FileId{static_cast<std::uint64_t>(earlier->st_dev), static_cast<std::uint64_t>(earlier->st_ino)};
         try {
             keepOwnerAndMode(fd, *earlier, folder->pathOf(name));
         } catch (...) {
@@ -256,8 +252,7 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
             throw;
         }
     }
-    return std::make_unique<PosixReplacement>(std::move(folder), name, std::move(file), kind, std::move(temp),
-                                              replaced);
+    return std::make_unique<PosixReplacement>(std::move(folder), name, std::move(file), kind, std::move(temp));
 }
 
 // `path` is relative to `at`; `shown` is how errors name the folder.
@@ -332,7 +327,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         const int fd = posix::openRetrying(native, O_WRONLY);
         if (fd < 0) fail(errno, native);
         return std::make_unique<PosixReplacement>(nullptr, native, std::make_unique<PosixFile>(fd, native),
-                                                  Kind::Direct, "", std::nullopt);
+                                                  Kind::Direct, "");
     }
     // A link at the target is followed: the file it leads to is replaced in
     // its own folder, and the link stays.

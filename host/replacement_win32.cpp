@@ -144,9 +144,9 @@ void removeIn(const OpenFolder& folder, const std::wstring& name)
 class Win32Replacement final : public Replacement {
 public:
     Win32Replacement(std::unique_ptr<Win32File> file, FolderRef folder, std::wstring temp, std::wstring name,
-                     std::string target, std::optional<FileId> replaced)
+                     std::string target)
         : file_(std::move(file)), folder_(std::move(folder)), temp_(std::move(temp)), name_(std::move(name)),
-          target_(std::move(target)), replaced_(replaced)
+          target_(std::move(target))
     {
         // The console control handler removes it by its path.
         if (folder_) registration_.emplace(0, folder_->pathOf(ansiName(temp_).text));
@@ -159,7 +159,6 @@ public:
     }
 
     File& file() override { return *file_; }
-    std::optional<FileId> replaced() const override { return replaced_; }
 
     void commit() override
     {
@@ -192,7 +191,6 @@ private:
     std::wstring temp_;
     std::wstring name_;
     std::string target_;
-    std::optional<FileId> replaced_;
     std::optional<detail::TemporaryRegistration> registration_;
     bool committed_ = false;
 };
@@ -228,13 +226,12 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
     // name is looked at itself: a link or junction there is refused, never
     // followed, and the rename below replaces a name, never what it leads
     // to; a file a cloud service keeps behind a reparse point is a file.
-    std::optional<FileId> replaced;
     HANDLE existing = INVALID_HANDLE_VALUE;
     if (const DWORD code = openIn(folder->handle(), name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
                                   existing)) {
         if (code != ERROR_FILE_NOT_FOUND) fail(code, target);
     } else {
-        Win32File file(existing, target);
+        const Win32File held(existing, target);  // closed on every way out
         const DWORD attributes = attributesOf(existing);
         if (attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
@@ -242,7 +239,6 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
             ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && namesAnotherFile(existing)) || !writable(*folder, name)) {
             fail(ERROR_ACCESS_DENIED, target);
         }
-        replaced = file.id();
     }
 
     for (;;) {
@@ -256,7 +252,7 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
                                   FILE_NON_DIRECTORY_FILE, handle);
         if (code == 0)
             return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, target), std::move(folder),
-                                                      temp, name, target, replaced);
+                                                      temp, name, target);
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
         // No temporary file beside it (a folder this user may not add to):
         // the target is refused, never written in place, so the earlier
@@ -374,7 +370,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         if (!namesNullDevice(target)) fail(ERROR_ACCESS_DENIED, target);
         return std::make_unique<Win32Replacement>(
             std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING), target), nullptr,
-            std::wstring(), std::wstring(), target, std::nullopt);
+            std::wstring(), std::wstring(), target);
     }
     const std::wstring full = fullPath(wide(target), target);
     const std::size_t separator = full.find_last_of(L'\\');

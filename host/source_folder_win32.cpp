@@ -8,8 +8,15 @@
 namespace dromlet::host {
 namespace {
 
+// Where a folder lies: its volume and its index there.
+struct FolderId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FolderId&) const = default;
+};
+
 // The volume and index of the folder at `path`, when it can be opened.
-std::optional<FileId> folderId(const std::string& path)
+std::optional<FolderId> folderId(const std::string& path)
 {
     const std::optional<std::wstring> wide = widePath(path);
     if (!wide) return std::nullopt;
@@ -20,8 +27,8 @@ std::optional<FileId> folderId(const std::string& path)
     const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
     ::CloseHandle(handle);
     if (!known) return std::nullopt;
-    return FileId{info.dwVolumeSerialNumber,
-                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return FolderId{info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 // Windows names hold no "\", so a member's path is its folder's and its name
@@ -54,7 +61,7 @@ public:
 
 private:
     std::string text_;
-    std::optional<FileId> id_;
+    std::optional<FolderId> id_;
 };
 
 } // namespace

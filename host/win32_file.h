@@ -47,7 +47,6 @@ public:
     std::size_t write(const void* buffer, std::size_t count) override;
     std::uint64_t size() override;
     void seek(std::uint64_t offset) override;
-    FileId id() override;
     void close() override;
 
     // The open handle; INVALID_HANDLE_VALUE once closed.

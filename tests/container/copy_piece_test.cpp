@@ -36,7 +36,6 @@ public:
     std::size_t write(const void*, std::size_t) override { return 0; }
     std::uint64_t size() override { return bytes_.size(); }
     void seek(std::uint64_t offset) override { position_ = static_cast<std::size_t>(offset); }
-    host::FileId id() override { return {}; }
     void close() override {}
 
 private:

@@ -29,8 +29,7 @@ TEST(IoErrorText, ChosenByTheWindowsCode)
 {
     const std::vector<std::pair<int, std::string>> table = {
         {2, "File not found"},   {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {28, "I/O error 28"},
+        {5, "File access denied"}, {28, "I/O error 28"}, {112, "I/O error 112"},
     };
     for (const auto& [code, text] : table) EXPECT_EQ(host::IoError(code).what(), text) << code;
 }
@@ -120,17 +119,6 @@ TEST(HostFiles, CreateAlwaysTruncates)
     writeFile(dir.at("f"), "old content");
     host::createAlways(dir.at("f"))->close();
     EXPECT_EQ(readFile(dir.at("f")), "");
-}
-
-TEST(HostFiles, SamePathsGiveTheSameIdOtherFilesAnother)
-{
-    TempDir dir;
-    writeFile(dir.at("a"), "1");
-    writeFile(dir.at("b"), "1");
-    const auto a = host::openForReading(dir.at("a"));
-    const char separator = host::folderSeparator();
-    EXPECT_EQ(a->id(), host::openForReading(dir.path() + separator + separator + "a")->id());
-    EXPECT_NE(a->id(), host::openForReading(dir.at("b"))->id());
 }
 
 TEST(HostReplacement, TargetChangesOnlyOnCommit)

@@ -73,7 +73,6 @@ TEST(HostReplacementWin32, NullDeviceTakesTheBytesDirectly)
     const auto replacement = host::createReplacement("NUL");
     EXPECT_EQ(replacement->file().write("abc", 3), 3u);
     replacement->commit();
-    EXPECT_FALSE(replacement->replaced());
 }
 
 // Makes `link` a junction to the folder `target`, as any user may; false
