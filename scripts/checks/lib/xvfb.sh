@@ -55,7 +55,9 @@ start_xvfb() {
     # Xvfb picks a free display itself and reports it.
     local display_fd display
     exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: the server does not start over each time its last client
+    # leaves, which a program started right then would find no display in.
+    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=("$!")
     read -r -t 20 -u "$display_fd" display || fail "Xvfb did not start"
     exec {display_fd}<&-
