@@ -241,14 +241,13 @@ Options parseCommandLine(int argc, char** argv)
         }
     }
     if (options.words.empty()) throw UsageError{"no command given"};
+    // A mistyped command is named as such, not blamed on an option.
     const CommandDefinition* command = findCommand(options.words[0]);
-    // An option that does nothing for the command is refused before the
-    // command word itself is judged.
+    if (command == nullptr) throw UsageError{"unknown command " + name(escapeControls(options.words[0]))};
     for (const auto& [option, spelling] : given) {
-        if (option->commands == kEveryCommand || (command != nullptr && goesWith(*option, command->command))) continue;
+        if (option->commands == kEveryCommand || goesWith(*option, command->command)) continue;
         throw UsageError{spelling + " goes with " + commandNames(option->commands) + " only"};
     }
-    if (command == nullptr) throw UsageError{"unknown command " + name(escapeControls(options.words[0]))};
     options.command = command->command;
 
     const std::size_t count = options.words.size() - 1;

@@ -53,6 +53,10 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         const std::uint64_t size = member->size();
         if (const auto stop = records.fillMember(i, row, size)) return Result::failed(*stop);
         if (feedback.member) feedback.member(row, size);
+        // What the front end was told may have stopped the work (fir's
+        // output failing): an empty last member would otherwise let the
+        // container be written.
+        if (feedback.shouldStop()) return Result::interrupted();
         switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
         case CopyResult::ShortRead: return Result::failed(messages::kReadError);
         case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);

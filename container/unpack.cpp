@@ -51,6 +51,9 @@ Result unpack(const std::string& containerPath, const std::string& folder, const
             return Result::failed(
                 host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name));
         if (feedback.member) feedback.member(name, record.size);
+        // What the front end was told may have stopped the work (fir's
+        // output failing): not even an empty member is written then.
+        if (feedback.shouldStop()) return Result::interrupted();
 
         // The member goes to a temporary file first: a failure below leaves
         // the earlier file of that name as it was.

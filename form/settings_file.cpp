@@ -2,8 +2,10 @@
 
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/path_syntax.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace dromlet::form {
@@ -70,7 +72,9 @@ void writeSettingsFile(const std::string& path, const std::string& content)
     // Written beside it and renamed over it: a failure on the way leaves the
     // earlier settings whole, and a link of that name is replaced, never
     // written through.
-    const std::size_t separator = path.find_last_of("\\/");
+    // `path` is a host path: on POSIX "\" is a character of a name.
+    const std::string_view separators = host::folderSeparator() == '/' ? "/" : "\\/";
+    const std::size_t separator = path.find_last_of(separators);
     std::string folder = separator == std::string::npos ? std::string(".") : path.substr(0, separator);
     // A root keeps its separator: "/", "C:\".
     if (separator != std::string::npos && (folder.empty() || folder.back() == ':')) folder += path[separator];

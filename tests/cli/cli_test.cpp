@@ -1032,6 +1032,20 @@ TEST_F(Fir, AFailedWriteOfEitherStreamExitsWithTwo)
     }
 }
 
+TEST_F(Fir, AFailedVerboseLineLeavesNothingOfItsMember)
+{
+    // An empty member has no data whose copying would notice the stop.
+    std::filesystem::create_directory(dir_.at("one"));
+    writeFile(dir_.at("one/empty.bin"), "");
+    ASSERT_EQ(fir({"pack", dir_.at("one"), dir_.at("one.fir")}).status, 0);
+    std::filesystem::create_directory(dir_.at("back"));
+
+    EXPECT_EQ(fir({"-v", "pack", dir_.at("one"), dir_.at("again.fir")}, {"/dev/full", ""}).status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("again.fir")));
+    EXPECT_EQ(fir({"-v", "unpack", dir_.at("one.fir"), dir_.at("back")}, {"/dev/full", ""}).status, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.at("back")));
+}
+
 TEST_F(Fir, AClosedPipeEndsTheListingQuietly)
 {
     // Far more listing than a pipe holds, so fir is still writing when the
@@ -1225,8 +1239,9 @@ TEST(CommandLine, TheTableTakesEachCommandWithItsOperandsAndOptions)
         {{"-x", "list", "c.fir"}, "unknown option -x"},
         {{"-vh", "pack", "src", "c.fir"}, "unknown option -vh"},
         {{"list", "-v", "c.fir"}, "-v goes with pack and unpack only"},
-        // Options are judged before the command word.
-        {{"--json", "frobnicate"}, "--json goes with list and verify only"},
+        // A mistyped command is named, whatever options come with it.
+        {{"--json", "frobnicate"}, "unknown command frobnicate"},
+        {{"-v", "pakc", "src", "c.fir"}, "unknown command pakc"},
         {{"pack", "src"}, "wrong number of arguments"},
         {{"pack", "src", "c.fir", "more"}, "wrong number of arguments"},
         {{"unpack", "c.fir"}, "wrong number of arguments"},

@@ -122,6 +122,26 @@ TEST(SettingsSave, WritesFiveLinesOverTheEarlierFile)
 }
 
 #ifndef _WIN32
+// A folder whose name holds "\": the file read at start is the one the close
+// writes.
+TEST(SettingsFilePosix, BackslashInTheFolderNameIsPartOfTheName)
+{
+    dromlet::test::TempDir dir;
+    std::filesystem::create_directory(dir.at("a\\b"));
+    const std::string path = dir.at("a\\b") + "/config.txt";
+    dromlet::test::writeFile(path, "/old.fir\r\n\r\n0\r\n1\r\n0\r\n");
+    test::FakeWindow window;
+    MainForm form(window, path);
+    window.bind(form);
+    form.FormCreate();
+    EXPECT_EQ(window.text(form1::Edit1), "/old.fir");
+    window.setText(form1::Edit1, "/new.fir");
+    EXPECT_TRUE(form.FormClose());
+    EXPECT_EQ(window.errors, kNone);
+    EXPECT_EQ(dromlet::test::readFile(path), "/new.fir\r\n\r\n0\r\n1\r\n0\r\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a\\b"});
+}
+
 // A config.txt that is a link (planted in a shared folder, say) names
 // another file: that file is neither shown nor written, and the close puts a
 // file of the window's own in the link's place.
