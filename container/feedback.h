@@ -31,6 +31,11 @@ struct Feedback {
     // scanned: the window then shows its own text of it in its folder edit.
     // Optional.
     std::function<void(const std::string& folder)> scanning;
+    // Told, while a pack scans its folder, each folder of the tree that
+    // holds nothing at all (its path relative to the packed folder, steps
+    // joined by "\"): no record can store it, so it does not come back.
+    // Optional.
+    std::function<void(const std::string& folder)> emptyFolder;
     // Called for each member as it is packed or unpacked. Optional.
     std::function<void(const std::string& name, std::uint64_t size)> member;
     // Called for each member an unpack has written whole, once its file has

@@ -135,7 +135,11 @@ public:
 
     // As host::createReplacement, for `name` taken relative to the folder
     // ("\" and "/" separate its steps; empty and "." steps stay where they
-    // are). A folder missing on the way gives "Invalid filename". An earlier
+    // are). A folder missing on the way is made, step by step under the same
+    // rules (each made inside the one before, then opened and checked as an
+    // existing step is). A step that exists and is not a folder (a file
+    // written by an earlier member, say) gives "A file stands in the way of a
+    // folder" (kErrNotAFolder) naming the whole path of `name`. An earlier
     // file of that name may be refused by commit() rather than here (on
     // POSIX, where a new file needs no look at its name beforehand); either
     // way it stays as it was.
@@ -146,10 +150,26 @@ public:
 // exist, or is not a folder, gives "Invalid filename".
 std::unique_ptr<Folder> openFolder(const std::string& path);
 
-// Throws the error that keeps the folder `folder` (ending in "\") from being
-// listed: "Invalid filename" for a missing one, "File access denied" for one
-// that may not be read, and so on. Returns when it can be listed.
-void checkListable(const std::string& folder);
+// As openFolder, but a missing `path` is made first, with its missing
+// parents: a path of the user's choosing, so links on the way are followed.
+// A step that exists and is not a folder gives "Invalid filename" naming
+// `path`; one that cannot be made, its error.
+std::unique_ptr<Folder> openOrMakeFolder(const std::string& path);
+
+// What tells one folder from another on this host: the device (volume) and
+// the index of the folder itself, a link followed. Two paths with equal keys
+// lead to the same folder.
+struct FolderKey {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FolderKey&, const FolderKey&) = default;
+};
+
+// Throws the error that keeps the folder `folder` (ending in its separator)
+// from being listed: "Invalid filename" for a missing one, "File access
+// denied" for one that may not be read, and so on, naming `folder` without
+// the separator. Returns its key when it can be listed.
+FolderKey checkListable(const std::string& folder);
 
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
 

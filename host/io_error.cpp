@@ -10,6 +10,7 @@ std::string ioErrorText(int code, bool systemNumber)
     case kErrPathNotFound: return "Invalid filename";
     case kErrTooManyOpenFiles: return "Too many open files";
     case kErrAccessDenied: return "File access denied";
+    case kErrNotAFolder: return "A file stands in the way of a folder";
     default: return "I/O error " + std::to_string(code);
     }
 }

@@ -11,6 +11,8 @@ inline constexpr int kErrFileNotFound = 2;
 inline constexpr int kErrPathNotFound = 3;
 inline constexpr int kErrTooManyOpenFiles = 4;
 inline constexpr int kErrAccessDenied = 5;
+// ERROR_DIRECTORY: a step of a path that must be a folder is something else.
+inline constexpr int kErrNotAFolder = 267;
 
 // The text shown for an input/output error code: "File not found",
 // "Invalid filename", ... and "I/O error %d" for every code without a text
