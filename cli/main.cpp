@@ -2,6 +2,7 @@
 // lists what a container holds and checks it. Pack and unpack do exactly what the window's
 // start button does, so both write the same bytes.
 
+#include "cli/argument_checks.h"
 #include "cli/list_table.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -18,8 +19,10 @@
 #include "host/io_error.h"
 #include "host/path_safety.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -51,6 +54,19 @@ void printError(const std::string& path, const std::string& text)
     Text line = "fir: ";
     if (!path.empty()) line += name(escapeControls(displayPath(path))) + ": ";
     put(stderr, line + engineMessage(escapeControls(host::withFullStop(text))) + "\n", true);
+}
+
+// Tells the first fault of the arguments, if any: true when there was one,
+// and the work is not to start.
+bool refused(std::initializer_list<std::optional<ArgumentFault>> faults, int& status)
+{
+    for (const std::optional<ArgumentFault>& fault : faults) {
+        if (!fault) continue;
+        printError(fault->path, fault->text);
+        status = fault->status;
+        return true;
+    }
+    return false;
 }
 
 // For the last words, when a failure is already being reported: standard
@@ -123,6 +139,13 @@ public:
                 put(stdout, Text::name(escapeControls(name)) + " (" + byteCount(size) + ")\n", true);
             });
         };
+        feedback.emptyFolder = [this](const std::string& folder) {
+            if (!verbose_) return;
+            output([&] {
+                progress_.clear();
+                put(stdout, Text::name(escapeControls(folder)) + " (empty folder, left out)\n", true);
+            });
+        };
         feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
         feedback.progress = [this](std::uint64_t bytes) { output([&] { progress_.bytes(bytes); }); };
         return feedback;
@@ -172,26 +195,39 @@ private:
 
 int pack(const Options& options)
 {
+    int status = kExitSuccess;
+    if (refused({missingFolder(options.words[1]), missingFolderOfNewFile(options.words[2])}, status)) return status;
     Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
     // The arguments are not blank, so the pack runs.
     return reporter.finish(packFolder(options.words[2], options.words[1], list, reporter.feedback()));
 }
 
+// A member path as NAME gives it or a container stores it, with "/" taken as
+// the "\" between its steps, in the form this host compares names in.
+std::string memberKey(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return host::hostLandingKey(path);
+}
+
 // With NAMEs, a member is chosen by its stored FileName, or by that name as
 // fir shows it, control bytes escaped; either compared as this host compares
-// names (on Windows "Caf\xC9.TXT" chooses "caf\xE9.txt", in code page 1252).
+// names (on Windows "Caf\xC9.TXT" chooses "caf\xE9.txt", in code page 1252),
+// "/" and "\" alike between the steps of a path (sub/c.ini chooses sub\c.ini).
 int unpack(const Options& options)
 {
+    int status = kExitSuccess;
+    if (refused({containerFault(options.words[1])}, status)) return status;
     const std::vector<std::string> names(options.words.begin() + 3, options.words.end());
     std::set<std::string> wanted;
-    for (const std::string& name : names) wanted.insert(host::hostLandingKey(name));
+    for (const std::string& name : names) wanted.insert(memberKey(name));
     std::set<std::string> found;
     MemberChoice chosen;
     if (!names.empty()) {
         chosen = [&](const std::string& fileName) {
             for (const std::string& shown : {fileName, escapeControls(fileName)}) {
-                const std::string key = host::hostLandingKey(shown);
+                const std::string key = memberKey(shown);
                 if (wanted.count(key) != 0) {
                     found.insert(key);
                     return true;
@@ -225,7 +261,7 @@ int unpack(const Options& options)
     bool missing = false;
     std::set<std::string> told;
     for (const std::string& name : names) {
-        if (found.count(host::hostLandingKey(name)) != 0 || !told.insert(name).second) continue;
+        if (found.count(memberKey(name)) != 0 || !told.insert(name).second) continue;
         reporter.clearProgress();
         put(stderr, Text("fir: not in container: ") + Text::name(escapeControls(name)) + "\n", true);
         missing = true;
@@ -257,6 +293,8 @@ void closeAfter(const Result& result, Close close)
 // their widths from the first rows (ListTable).
 int list(const Options& options)
 {
+    int status = kExitSuccess;
+    if (refused({containerFault(options.words[1])}, status)) return status;
     Reporter reporter(false, options.words[1]);
     const bool table = !options.json && host::stdoutIsTerminal();
     ListTable rows;
@@ -293,6 +331,9 @@ int verify(const Options& options)
 {
     const std::string& container = options.words[1];
     const std::string folder = options.words.size() == 3 ? options.words[2] : std::string();
+    int status = kExitSuccess;
+    if (refused({containerFault(container), folder.empty() ? std::nullopt : missingFolder(folder)}, status))
+        return status;
     Reporter reporter(false, container);
     std::uint64_t count = 0;
     if (options.json) put(stdout, "{\"findings\": [");

@@ -65,11 +65,13 @@ constexpr Operand kVerifyOperands[] = {{"CONTAINER", OperandKind::File}, {"FOLDE
 
 constexpr CommandDefinition kCommands[] = {
     {Command::Pack, "pack", kPackOperands,
-     "write the files of FOLDER into CONTAINER (FOLDER must hold no\n"
-     "subfolders: the pack stops on one with \"File access denied\")"},
+     "write the files of FOLDER and of all its subfolders into\n"
+     "CONTAINER, each under its path in FOLDER (sub\\c.ini)"},
     {Command::Unpack, "unpack", kUnpackOperands,
-     "recreate the files held in CONTAINER inside FOLDER; with NAMEs,\n"
-     "only the members stored under those names (as list shows them)"},
+     "recreate the files held in CONTAINER inside FOLDER, making it\n"
+     "and the subfolders they need; with NAMEs, only the members\n"
+     "stored under those paths (as list shows them; \"/\" or \"\\\"\n"
+     "between their steps)"},
     {Command::List, "list", kListOperands,
      "show each record of CONTAINER: size, kind, ident, file name;\n"
      "a table with a header row on a terminal, else fixed columns"},
@@ -84,7 +86,8 @@ constexpr CommandDefinition kCommands[] = {
 
 constexpr OptionDefinition kOptions[] = {
     {"-v", "--verbose", &Options::verbose, Request::Command, commandBit(Command::Pack) | commandBit(Command::Unpack),
-     Placement::BeforeCommand, "name each file as it is packed or unpacked"},
+     Placement::BeforeCommand, "name each file as it is packed or unpacked,\n"
+     "and each empty folder a pack leaves out"},
     {"", "--json", &Options::json, Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
      "list: the records as a JSON array; verify: the findings\n"

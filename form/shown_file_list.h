@@ -14,7 +14,9 @@ namespace dromlet::form {
 // Each name goes into the list box as itself, and shows there with its
 // controls, direction controls and line separators escaped as "\xHH" per
 // byte, as `fir` shows names: a name cannot cut its row in two or show
-// reversed. The engine reads back the names, never what is shown.
+// reversed. A row is a path in the packed folder (sub\c.ini) and shows with
+// "\" between its steps on every host, as the window's paths do. The engine
+// reads back the names, never what is shown.
 class ShownFileList final : public FileList {
 public:
     explicit ShownFileList(FrontEnd& window) : window_(window) {}

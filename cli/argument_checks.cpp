@@ -1,0 +1,96 @@
+#include "cli/argument_checks.h"
+
+#include "container/fir_entry_header.h"
+#include "container/member_record.h"
+#include "container/record_reader.h"
+#include "host/file_system.h"
+#include "host/io_error.h"
+
+#ifdef _WIN32
+#include "host/ansi_names_win32.h"
+
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/stat.h>
+#endif
+
+#include <memory>
+
+namespace dromlet::cli {
+namespace {
+
+constexpr int kExitStopped = 1;
+constexpr int kExitError = 2;
+
+bool isSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+} // namespace
+
+bool pathExists(const std::string& path)
+{
+#ifdef _WIN32
+    const std::optional<std::wstring> wide = host::widePath(path);
+    if (!wide) return true;
+    if (::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+#else
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+#endif
+}
+
+std::string folderPart(const std::string& path)
+{
+    std::size_t last = path.size();
+    while (last > 0 && !isSeparator(path[last - 1])) --last;
+    if (last == 0) return {};
+    std::size_t end = last - 1;
+    while (end > 0 && isSeparator(path[end - 1])) --end;
+    return end == 0 ? path.substr(0, 1) : path.substr(0, end);
+}
+
+std::optional<ArgumentFault> containerFault(const std::string& container)
+{
+    if (!pathExists(container)) return ArgumentFault{container, "File does not exist", kExitError};
+    std::unique_ptr<host::File> file;
+    try {
+        file = host::openForReading(container);
+    } catch (const host::IoError&) {
+        return std::nullopt;
+    }
+    FirEntryHeader first{};
+    RecordReader reader(*file);
+    bool signature = false;
+    try {
+        signature = reader.next(first) == RecordReader::Status::Record && isSignature(first);
+    } catch (const host::IoError&) {
+        return std::nullopt;
+    }
+    if (signature) return std::nullopt;
+    return ArgumentFault{container, "Not a container (it does not begin with the signature record)", kExitStopped};
+}
+
+std::optional<ArgumentFault> missingFolder(const std::string& folder)
+{
+    if (pathExists(folder)) return std::nullopt;
+    return ArgumentFault{folder, "Folder does not exist", kExitError};
+}
+
+std::optional<ArgumentFault> missingFolderOfNewFile(const std::string& file)
+{
+    const std::string folder = folderPart(file);
+    if (folder.empty()) return std::nullopt;
+    return missingFolder(folder);
+}
+
+} // namespace dromlet::cli
