@@ -231,15 +231,16 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: " + dir_.at("missing.fir") + ": File not found.\n"},
-        {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File not found.\n"},
-        {{"unpack", dir_.at("fw.fir"), missingFolder}, 2, "fir: " + missingFolder + ": Invalid filename.\n"},
-        {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + dir_.at("missing/out.fir") + ": Invalid filename.\n"},
+        {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
+        {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
+        // A destination that is a file cannot be made a folder.
+        {{"unpack", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Invalid filename.\n"},
+        {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
         {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
         // The engine's own messages name the container they are about.
         {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"list", dir_.at("damaged.fir")}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
-        {{"pack", missingFolder, dir_.at("new.fir")}, 2, "fir: " + missingFolder + ": Invalid filename.\n"},
+        {{"pack", missingFolder, dir_.at("new.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
         {{"pack", dir_.at("long"), dir_.at("new.fir")}, 1,
          "fir: " + dir_.at("new.fir") + ": File name too long to store: " + longName + ".\n"},
     };
@@ -249,6 +250,145 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.at("new.fir")));
+}
+
+// Every file under `folder` with its bytes, by its path there with "/"
+// between the steps; a folder by its path followed by "/".
+std::map<std::string, std::string> treeIn(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = std::filesystem::relative(entry.path(), folder).generic_string();
+        if (entry.is_directory())
+            tree[path + "/"] = "";
+        else
+            tree[path] = readFile(entry.path().string());
+    }
+    return tree;
+}
+
+// A folder tree: nested folders, an empty file, a hidden folder, an empty
+// folder, whose files come back where they were.
+TEST_F(Fir, PacksListsVerifiesAndUnpacksAFolderTree)
+{
+    const std::map<std::string, std::string> files = {
+        {".hidden/h.txt", "h"}, {"a.txt", "top"}, {"sub/c.ini", "c=1"}, {"sub/deeper/d.img", "ddd"}, {"sub/empty.dat", ""},
+    };
+    for (const auto& [path, bytes] : files) {
+        std::filesystem::create_directories(std::filesystem::path(dir_.at("src/" + path)).parent_path());
+        writeFile(dir_.at("src/" + path), bytes);
+    }
+    std::filesystem::create_directories(dir_.at("src/hollow"));
+    std::map<std::string, std::string> expected = treeIn(dir_.at("src"));
+    expected.erase("hollow/");
+
+    // Depth first in listing order, each file under its path with "\".
+    const FirRun packed = fir({"-v", "pack", dir_.at("src"), dir_.at("tree.fir")});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    const std::string emptyLine = "hollow (empty folder, left out)\n";
+    std::string members = packed.out;
+    ASSERT_NE(members.find(emptyLine), std::string::npos) << packed.out;
+    members.erase(members.find(emptyLine), emptyLine.size());
+    EXPECT_EQ(members, ".hidden\\h.txt (1 byte)\na.txt (3 bytes)\nsub\\c.ini (3 bytes)\n"
+                       "sub\\deeper\\d.img (3 bytes)\nsub\\empty.dat (0 bytes)\nФайл собран\n");
+    // Without -v, nothing of the empty folder.
+    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("quiet.fir")}).out, "Файл собран\n");
+
+    // The stored path, and Ident and Kind from the file's own name.
+    const FirRun listed = fir({"list", dir_.at("tree.fir")});
+    EXPECT_EQ(listed.status, 0);
+    std::vector<std::string> names;
+    for (std::size_t at = 0, end; (end = listed.out.find('\n', at)) != std::string::npos; at = end + 1)
+        names.push_back(listed.out.substr(at + 58, end - at - 58));
+    EXPECT_EQ(names, (std::vector<std::string>{"--", ".hidden\\h.txt", "a.txt", "sub\\c.ini", "sub\\deeper\\d.img",
+                                               "sub\\empty.dat"}));
+    EXPECT_NE(listed.out.find("         3  Bank        dimg                              sub\\deeper\\d.img\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(fir({"list", "--json", dir_.at("tree.fir")}).out.find(R"("fileName": "sub\\deeper\\d.img"})"),
+              std::string::npos);
+
+    const FirRun verified = fir({"verify", dir_.at("tree.fir")});
+    EXPECT_EQ(verified.status, 0) << verified.out;
+    EXPECT_EQ(verified.out, "5 members, 10 bytes: would unpack\n");
+    EXPECT_EQ(fir({"verify", dir_.at("tree.fir"), dir_.at("src")}).status, 0);
+
+    // Into a destination that does not exist yet, two steps deep.
+    const FirRun unpacked = fir({"unpack", dir_.at("tree.fir"), dir_.at("back/deep")});
+    EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(treeIn(dir_.at("back/deep")), expected);
+
+    // A member path with "/" or "\" between its steps.
+    const FirRun picked = fir({"unpack", dir_.at("tree.fir"), dir_.at("picked"), "sub/deeper/d.img", "sub\\c.ini"});
+    EXPECT_EQ(picked.status, 0) << picked.err;
+    EXPECT_EQ(treeIn(dir_.at("picked")), (std::map<std::string, std::string>{
+                                             {"sub/", ""}, {"sub/c.ini", "c=1"}, {"sub/deeper/", ""}, {"sub/deeper/d.img", "ddd"}}));
+    const FirRun notThere = fir({"unpack", dir_.at("tree.fir"), dir_.at("none"), "sub/nope.txt", "deeper\\d.img"});
+    EXPECT_EQ(notThere.status, 1);
+    EXPECT_EQ(notThere.err, "fir: not in container: sub/nope.txt\nfir: not in container: deeper\\d.img\n");
+
+    // Against the folder once it changed: the findings name paths.
+    writeFile(dir_.at("src/sub/c.ini"), "c=2");
+    writeFile(dir_.at("src/sub/new.img"), "new");
+    const FirRun changed = fir({"verify", dir_.at("tree.fir"), dir_.at("src")});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_NE(changed.out.find("changed: sub\\c.ini\n"), std::string::npos) << changed.out;
+    EXPECT_NE(changed.out.find("only in folder: sub\\new.img\n"), std::string::npos) << changed.out;
+    const FirRun json = fir({"verify", "--json", dir_.at("tree.fir"), dir_.at("src")});
+    EXPECT_NE(json.out.find(R"({"finding": "changed", "name": "sub\\c.ini")"), std::string::npos) << json.out;
+}
+
+// What stops fir before any work, naming the path: one that does not exist,
+// and a file that does not begin with the signature record, however the
+// rest of it reads. Nothing is written, no destination is made.
+TEST_F(Fir, SaysWhatIsWrongWithAPathBeforeWritingAnything)
+{
+    const std::string folder = makeFirmwareFolder();
+    fir({"pack", folder, dir_.at("fw.fir")});
+    writeFile(dir_.at("passwd"), "root:x:0:0:root:/root:/bin/bash\n"
+                                 "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                                 "bin:x:2:2:bin:/bin:/usr/sbin/nologin\n"
+                                 "sys:x:3:3:sys:/dev:/usr/sbin/nologin\n"
+                                 "sync:x:4:65534:sync:/bin:/bin/sync\n");
+    writeFile(dir_.at("empty"), "");
+    // Whole records, the first of them a member's.
+    writeFile(dir_.at("unsigned.fir"), test::ContainerBuilder().member("a.txt", "a").signature().bytes());
+    const std::string missing = dir_.at("missing");
+    const std::string dest = dir_.at("dest");
+    const auto notAContainer = [](const std::string& path) {
+        return "fir: " + path + ": Not a container (it does not begin with the signature record)\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
+        {{"verify", dir_.at("missing.fir"), folder}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
+        {{"unpack", dir_.at("missing.fir"), dest}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
+        {{"verify", dir_.at("fw.fir"), missing}, 2, "fir: " + missing + ": Folder does not exist.\n"},
+        {{"pack", missing, dir_.at("new.fir")}, 2, "fir: " + missing + ": Folder does not exist.\n"},
+        {{"pack", folder, dir_.at("missing/deeper/new.fir")}, 2,
+         "fir: " + dir_.at("missing/deeper") + ": Folder does not exist.\n"},
+    };
+    for (const char* file : {"passwd", "empty", "unsigned.fir"}) {
+        const std::string path = dir_.at(file);
+        cases.push_back({{"list", path}, 1, notAContainer(path)});
+        cases.push_back({{"list", "--json", path}, 1, notAContainer(path)});
+        cases.push_back({{"verify", path}, 1, notAContainer(path)});
+        cases.push_back({{"verify", path, folder}, 1, notAContainer(path)});
+        cases.push_back({{"-v", "unpack", path, dest}, 1, notAContainer(path)});
+        cases.push_back({{"unpack", path, dir_.path(), "a.txt"}, 1, notAContainer(path)});
+    }
+    const std::vector<std::string> before = test::namesIn(dir_.path());
+    for (const Case& c : cases) {
+        const FirRun run = fir(c.args);
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(test::namesIn(dir_.path()), before);
 }
 
 #ifndef _WIN32
@@ -269,8 +409,8 @@ TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
     EXPECT_EQ(fir({"unpack", dir_.at("c\\1.fir"), dir_.at("out\\x")}).status, 0);
     EXPECT_EQ(readFile(dir_.at("out\\x/in.txt")), "backslash folder");
     // Errors show the path as given, with its own separators.
-    const FirRun missing = fir({"unpack", dir_.at("c\\1.fir"), dir_.at("no\\such")});
-    EXPECT_EQ(missing.err, "fir: " + dir_.at("no\\such") + ": Invalid filename.\n");
+    const FirRun missing = fir({"pack", dir_.at("no\\such"), dir_.at("c\\2.fir")});
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("no\\such") + ": Folder does not exist.\n");
 
     std::filesystem::create_directories(dir_.at("src"));
     writeFile(dir_.at("secret.txt"), "outside the folder");
@@ -453,7 +593,7 @@ TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
 
     const FirRun missing = fir({"verify", dir_.at("missing.fir")});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "fir: " + dir_.at("missing.fir") + ": File not found.\n");
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n");
 }
 
 // verify answers as an unpack into an empty folder ends: exit 0 exactly when
@@ -642,7 +782,7 @@ TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
 
     const FirRun missing = fir({"verify", dir_.at("c.fir"), dir_.at("missing")});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "fir: " + dir_.at("missing") + ": Invalid filename.\n");
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("missing") + ": Folder does not exist.\n");
     EXPECT_EQ(fir({"verify", dir_.at("c.fir"), folder, "extra"}).status, 2);
 }
 
@@ -998,7 +1138,7 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
 
     // An error that names a path.
     const FirRun missing = fir({"list", dir_.at("\x1b[2J.fir")});
-    EXPECT_EQ(missing.err, "fir: " + dir_.at("\\x1B[2J.fir") + ": File not found.\n");
+    EXPECT_EQ(missing.err, "fir: " + dir_.at("\\x1B[2J.fir") + ": File does not exist.\n");
 }
 
 TEST_F(Fir, AFailedWriteOfEitherStreamExitsWithTwo)
