@@ -98,11 +98,12 @@ constexpr OptionDefinition kOptions[] = {
 
 constexpr std::string_view kExitStatusHelp =
     "Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
-    "short read or write, file too large), a NAME not in the container, a member\n"
-    "written twice by unpack, or verify found the container would not unpack into\n"
-    "an empty folder (or differs from what a pack of FOLDER would write), 2\n"
-    "input/output or usage error (also when the output cannot be written), 130\n"
-    "stopped by Ctrl-C, 143 terminated.\n";
+    "short read or write, file too large), a file that is not a container, a NAME\n"
+    "not in the container, a member written twice by unpack, or verify found the\n"
+    "container would not unpack into an empty folder (or differs from what a pack\n"
+    "of FOLDER would write), 2 input/output or usage error (a path that does not\n"
+    "exist, or output that cannot be written), 130 stopped by Ctrl-C, 143\n"
+    "terminated.\n";
 
 // Everything after this argument is an operand, never an option.
 constexpr std::string_view kEndOfOptions = "--";
