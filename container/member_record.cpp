@@ -17,26 +17,26 @@ void fillSignature(FirEntryHeader& record)
     CopyToArray("--\0"sv, record.fileName());
 }
 
-// The row is a bare entry name without "\" (the packer refuses others), so
-// splitting it gives the pieces that splitting its full path would: its own
-// extension, or, without a dot, none of its own (Compat: such a member then
-// gets no `Kind` and is stored under its name).
+// `Ident` and `Kind` come from the member's own name, its last step, split
+// as a bare name is: its own extension, or, without a dot, none of its own
+// (Compat: such a member then gets no `Kind` and its `Ident` is its name).
+// The dots of its folders never count. `FileName` is the whole row.
 void fillMember(FirEntryHeader& record, const std::string& row, std::int32_t size)
 {
     record.setSize(size);
     record.setReserved(0);
-    if (row.find('.') == std::string::npos) {
-        CopyToArray(row + '\0', record.ident());
+    const std::string own = GetFileNameAndExt(row);
+    if (own.find('.') == std::string::npos) {
+        CopyToArray(own + '\0', record.ident());
         CopyToArray(row + '\0', record.fileName());
         return;
     }
-    const std::string ext = GetExt(row);
+    const std::string ext = GetExt(own);
     if (ext == "img") CopyToArray("Bank\0"sv, record.kind());
     if (ext == "exe") CopyToArray("Exe\0"sv, record.kind());
     if (ext == "ini") CopyToArray("Resource\0"sv, record.kind());
-    const std::string base = GetFileName(row);
-    CopyToArray(base + ext + '\0', record.ident());
-    CopyToArray(base + '.' + ext + '\0', record.fileName());
+    CopyToArray(GetFileName(own) + ext + '\0', record.ident());
+    CopyToArray(row + '\0', record.fileName());
 }
 
 bool isSignature(const FirEntryHeader& record)

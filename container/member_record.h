@@ -16,11 +16,12 @@ inline constexpr std::size_t kLongestStoredName = fir_layout::kFileNameWidth;
 // Fills the signature record that begins every container.
 void fillSignature(FirEntryHeader& record);
 
-// Fills the record of the member listed as `row` with `size` bytes. `Kind`
-// is set for three extensions only; for any other the field keeps the text
-// of the record written before (Compat: readers of the format expect the
-// carried-over text). `Ident` is the name without its last dot, `FileName`
-// the name itself: the name the member comes back under.
+// Fills the record of the member listed as `row` (its path relative to the
+// packed folder, steps joined by "\") with `size` bytes. `Kind` is set for
+// three extensions of the member's own name only; for any other the field
+// keeps the text of the record written before (Compat: readers of the format
+// expect the carried-over text). `Ident` is the own name without its last
+// dot, `FileName` the row itself: the path the member comes back under.
 void fillMember(FirEntryHeader& record, const std::string& row, std::int32_t size);
 
 // Whether `record` is the signature record: the texts of fillSignature and

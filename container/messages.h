@@ -35,4 +35,11 @@ inline std::string sameStoredName(const std::string& fileName)
     return "Two files would be stored as: " + fileName;
 }
 
+// A link to a folder that leads back to a folder on the way down to it: the
+// scan would never end.
+inline std::string folderLoop(const std::string& path)
+{
+    return "Folder link leads back up the tree: " + path;
+}
+
 } // namespace dromlet::messages

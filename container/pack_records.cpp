@@ -2,7 +2,6 @@
 
 #include "container/member_record.h"
 #include "container/messages.h"
-#include "host/io_error.h"
 #include "host/path_safety.h"
 
 #include <limits>
@@ -23,11 +22,11 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
     : folder_(folder)
 {
     fillSignature(record_);
-    keys_.reserve(static_cast<std::size_t>(list.count()));
+    files_.reserve(static_cast<std::size_t>(list.count()));
     bool checking = true;
     for (int i = 1; i < list.count(); ++i) {
         const std::string row = list.row(i);
-        if (!ownRow_ && row.find('\\') == std::string::npos && folder.isEntry(row, container)) {
+        if (!ownRow_ && folder.isEntry(row, container)) {
             ownRow_ = i;
             if (checking) namesChecked_ = i + 1;
             continue;
@@ -55,19 +54,21 @@ std::optional<std::string> PackRecords::fillMember(int row, const std::string& n
     return std::nullopt;
 }
 
-// Throws for a name that cannot be stored at all; returns the message for one
-// that would come back under another name or not at all, nothing for one that
-// is fine.
+// Returns the message for a path that would come back under another name or
+// not at all, nothing for one that is fine.
 std::optional<std::string> PackRecords::addName(const std::string& name)
 {
-    // Only a POSIX name holds "\": every reader splits the name there, and
-    // joined to the folder it would name another file.
-    if (name.find('\\') != std::string::npos)
-        throw host::IoError(host::kErrPathNotFound).concerning(folder_.pathOf(name));
     if (name.size() > kLongestStoredName) return messages::nameTooLong(name);
-    // Windows keeps one file of names it takes as one: unpacking there would
-    // lose the other.
-    if (!keys_.insert(host::windowsNameKey(name)).second) return messages::sameStoredName(name);
+    // Windows keeps one file of paths it takes as one, and makes one folder
+    // of folder steps it takes as one: unpacking there would lose a file, or
+    // need a file and a folder of one name. Its keys join the steps by "/".
+    const std::string key = host::landingKey(name, host::NameRules::Windows);
+    if (files_.count(key) != 0 || folders_.count(key) != 0) return messages::sameStoredName(name);
+    for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+        if (files_.count(key.substr(0, slash)) != 0) return messages::sameStoredName(name);
+    files_.insert(key);
+    for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+        folders_.insert(key.substr(0, slash));
     return std::nullopt;
 }
 

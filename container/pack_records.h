@@ -20,15 +20,15 @@ namespace dromlet {
 class PackRecords {
 public:
     // Looks at every row of `list` (rows 1 onward: row 0 is the folder's
-    // "..", never packed) in `folder` without opening it: what the progress
-    // counts up to, the row that is the container's own entry (by
+    // "..", never packed; each a path relative to `folder`, steps joined by
+    // "\") in `folder` without opening it: what the progress counts up to,
+    // the row that is the container's own entry, in a subfolder too (by
     // SourceFolder::isEntry; another name of the same file is packed), and
-    // the first name that stops the pack before anything is written. A name
-    // holding "\" throws "Invalid filename" naming the file. The names are
-    // checked in row order up to the first row that will stop the pack where
-    // it is reached (no file there, or one too large), so that the pack stops
-    // on the same row as it would without this look ahead; fillMember checks
-    // the rest.
+    // the first path that stops the pack before anything is written. The
+    // paths are checked in row order up to the first row that will stop the
+    // pack where it is reached (no file there, or one too large), so that the
+    // pack stops on the same row as it would without this look ahead;
+    // fillMember checks the rest.
     PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list);
 
     // What the progress counts up to: the sizes of the rows that are files.
@@ -56,7 +56,10 @@ private:
 
     host::SourceFolder& folder_;
     FirEntryHeader record_;
-    std::unordered_set<std::string> keys_;  // the stored names, as Windows compares them
+    // The stored paths, and the folders on their way, as Windows compares
+    // them (host::landingKey).
+    std::unordered_set<std::string> files_;
+    std::unordered_set<std::string> folders_;
     std::uint64_t total_ = 0;
     std::optional<int> ownRow_;
     int namesChecked_ = 1;  // rows before this one had their names checked

@@ -1,8 +1,13 @@
 #include "container/scan.h"
 
 #include "container/io_boundary.h"
+#include "container/messages.h"
 #include "host/file_system.h"
+#include "host/io_error.h"
 #include "host/path_syntax.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace dromlet {
 namespace {
@@ -12,38 +17,112 @@ bool startsWithDot(const std::string& name)
     return !name.empty() && name.front() == '.';
 }
 
-// A folder whose name holds "\" (possible on POSIX only) is listed as a row
-// instead: joined to its parent, its name would lead somewhere else, and the
-// packer refuses the row by name.
-bool descends(const host::DirEntry& entry)
-{
-    return entry.isDirectory() && !startsWithDot(entry.name) && entry.name.find('\\') == std::string::npos;
-}
-
-// ScanDir's walk, throwing what the host layer throws. False when stopped.
-bool scan(const std::string& folder, FileList& list, const Feedback& feedback)
-{
-    host::DirEntry entry;
-    const auto search = host::findFirst(folder + "*.*", entry);
-    if (!search) return true;
-    // The first entry is never descended into: in an ordinary folder it is
-    // ".", and at the root of a drive it is left as a row of its own.
-    if (!startsWithDot(entry.name)) list.append(entry.name);
-    while (search->next(entry)) {
-        if (feedback.shouldStop()) return false;
-        if (!descends(entry))
-            list.append(entry.name);
-        else if (!scan(folder + entry.name + host::folderSeparator(), list, feedback))
-            return false;
+// One scan of a tree: the rows go to the list in listing order, a
+// subfolder's where it is listed.
+class TreeWalk {
+public:
+    TreeWalk(const std::string& top, FileList& list, const Feedback& feedback)
+        : top_(top), list_(list), feedback_(feedback)
+    {
     }
-    return true;
-}
+
+    // Lists the top folder, which `search` has begun with `first`; `key` is
+    // its identity.
+    Result run(host::DirSearch& search, host::DirEntry& first, host::FolderKey key)
+    {
+        path_.push_back(key);
+        // The first entry is never descended into: in an ordinary folder it
+        // is ".", and at the root of a drive it is left as a row of its own
+        // (row 0, never packed).
+        if (!startsWithDot(first.name)) list_.append(first.name);
+        return listRest(search, top_, {}, true).result;
+    }
+
+private:
+    struct Listed {
+        Result result;
+        bool holdsAnything = false;
+    };
+
+    // The entries of `folder` (a host path ending in its separator) after
+    // the one `search` gave first; `prefix` is its relative path ending in
+    // "\" (empty for the top folder).
+    Listed listRest(host::DirSearch& search, const std::string& folder, const std::string& prefix, bool top)
+    {
+        Listed listed;
+        host::DirEntry entry;
+        while (search.next(entry)) {
+            if (feedback_.shouldStop()) return {Result::interrupted()};
+            if (entry.name == "." || entry.name == "..") {
+                // Compat: the top folder's ".." is row 0, never packed.
+                if (top && entry.name == "..") list_.append(entry.name);
+                continue;
+            }
+            listed.holdsAnything = true;
+            if (Result r = take(entry, folder, prefix); r.outcome != Outcome::Done) return {r};
+        }
+        return listed;
+    }
+
+    Result take(const host::DirEntry& entry, const std::string& folder, const std::string& prefix)
+    {
+        // Only a POSIX name holds "\": every reader of a row splits it
+        // there, so it would name another file.
+        if (entry.name.find('\\') != std::string::npos)
+            throw host::IoError(host::kErrPathNotFound)
+                .concerning(top_ + host::folderSeparator() + folder.substr(top_.size()) + entry.name);
+        if (!entry.isDirectory()) {
+            list_.append(prefix + entry.name);
+            return Result::done();
+        }
+        return descend(folder + entry.name, prefix + entry.name);
+    }
+
+    // The subfolder at `path` (no trailing separator), whose files are
+    // stored under `relative` + "\" + their names.
+    Result descend(const std::string& path, const std::string& relative)
+    {
+        const std::string folder = path + host::folderSeparator();
+        // Throws what keeps it from being listed, naming it: skipped, its
+        // files would be missing from a pack that says it is complete.
+        const host::FolderKey key = host::checkListable(folder);
+        if (std::find(path_.begin(), path_.end(), key) != path_.end()) return Result::failed(messages::folderLoop(path));
+        host::DirEntry entry;
+        const auto search = host::findFirst(folder + "*.*", entry);
+        Listed listed;
+        if (search) {
+            path_.push_back(key);
+            // The first entry of a folder that is not a drive's root is ".".
+            if (entry.name != "." && entry.name != "..") {
+                listed.holdsAnything = true;
+                if (Result r = take(entry, folder, relative + '\\'); r.outcome != Outcome::Done) return r;
+            }
+            const Listed rest = listRest(*search, folder, relative + '\\', false);
+            path_.pop_back();
+            if (rest.result.outcome != Outcome::Done) return rest.result;
+            listed.holdsAnything = listed.holdsAnything || rest.holdsAnything;
+        }
+        if (!listed.holdsAnything && feedback_.emptyFolder) feedback_.emptyFolder(relative);
+        return Result::done();
+    }
+
+    const std::string& top_;
+    FileList& list_;
+    const Feedback& feedback_;
+    // The folders from the top down to the one being listed.
+    std::vector<host::FolderKey> path_;
+};
 
 } // namespace
 
 Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedback)
 {
-    return ioErrorsAsResult([&] { return scan(folder, list, feedback) ? Result::done() : Result::interrupted(); });
+    return ioErrorsAsResult([&] {
+        host::DirEntry first;
+        const auto search = host::findFirst(folder + "*.*", first);
+        if (!search) return Result::done();
+        return TreeWalk(folder, list, feedback).run(*search, first, host::checkListable(folder));
+    });
 }
 
 std::string endingInSeparator(const std::string& folder, char separator)
@@ -51,16 +130,18 @@ std::string endingInSeparator(const std::string& folder, char separator)
     return !folder.empty() && folder.back() == separator ? folder : folder + separator;
 }
 
-std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback)
+Result scanForPack(const std::string& folder, FileList& list, const Feedback& feedback, std::string& scanned)
 {
     list.clear();
-    const std::string scanned = endingInSeparator(folder, host::folderSeparator());
+    scanned = endingInSeparator(folder, host::folderSeparator());
     if (feedback.scanning) feedback.scanning(scanned);
     // A folder that cannot be listed would scan to no rows and pack into an
     // empty container, as if it were an empty folder.
-    host::checkListable(scanned);
-    scan(scanned, list, feedback);
-    return scanned;
+    const host::FolderKey key = host::checkListable(scanned);
+    host::DirEntry first;
+    const auto search = host::findFirst(scanned + "*.*", first);
+    if (!search) return Result::done();
+    return TreeWalk(scanned, list, feedback).run(*search, first, key);
 }
 
 } // namespace dromlet

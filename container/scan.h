@@ -1,6 +1,6 @@
 #pragma once
 
-// The folder scan: the names of a folder's files, as the packer takes them.
+// The folder scan: the files of a folder tree, as the packer takes them.
 
 #include "container/feedback.h"
 #include "container/file_list.h"
@@ -10,12 +10,21 @@
 
 namespace dromlet {
 
-// Appends the names found under `folder` (which ends in the host's
-// separator) to `list`, in listing order, descending into subfolders whose
-// names do not begin with "." at the point where they are listed. A folder
-// that cannot be listed adds nothing; a subfolder that stops the listing (a
-// loop of links, one that cannot be listed) fails with its input/output
-// error. Between entries it asks whether to stop, and ends Interrupted when
+// Appends the rows of the tree under `folder` (which ends in the host's
+// separator) to `list`, in listing order: first the folder's ".." (at the
+// root of a drive its first entry, never descended into), then each file by
+// its path relative to `folder`, steps joined by "\". Every subfolder, a
+// hidden one too, is descended into where it is listed and adds no row of
+// its own; "." and ".." of a subfolder add none either. A link to a folder
+// is followed, unless it leads back to a folder on the way down from
+// `folder` (a loop). feedback.emptyFolder is told each subfolder that holds
+// nothing.
+//
+// A folder that cannot be listed adds nothing. The scan stops at a subfolder
+// that cannot be listed (its input/output error, naming it), at a loop
+// (messages::folderLoop naming the link) and, on POSIX, at an entry whose
+// name holds "\" ("Invalid filename" naming it: as a row it would read as a
+// path). Between entries it asks whether to stop, and ends Interrupted when
 // told to.
 Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
@@ -25,10 +34,11 @@ Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedba
 std::string endingInSeparator(const std::string& folder, char separator);
 
 // Clears `list` and scans `folder` into it as a pack does: ending in the
-// host's separator (feedback.scanning is told that text first). Returns the
-// scanned folder text, which the packer takes the rows from. For the
-// engine's own pipelines, inside their boundary (io_boundary.h): a folder
-// that cannot be listed throws its host::IoError.
-std::string scanForPack(const std::string& folder, FileList& list, const Feedback& feedback);
+// host's separator (feedback.scanning is told that text first), which
+// `scanned` is set to: the packer takes the rows from there. Ends as ScanDir
+// does, except that a folder that cannot be listed is not taken as an empty
+// one: it throws its host::IoError. For the engine's own pipelines, inside
+// their boundary (io_boundary.h).
+Result scanForPack(const std::string& folder, FileList& list, const Feedback& feedback, std::string& scanned);
 
 } // namespace dromlet

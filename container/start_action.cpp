@@ -17,7 +17,8 @@ Result packFolder(const std::string& container, const std::string& folder, FileL
 {
     if (isBlank(container) || isBlank(folder)) return Result::blank();
     return ioErrorsAsResult([&] {
-        const std::string scanned = scanForPack(folder, list, feedback);
+        std::string scanned;
+        if (Result scan = scanForPack(folder, list, feedback, scanned); scan.outcome != Outcome::Done) return scan;
         if (feedback.shouldStop()) return Result::interrupted();
         return PackFiles(scanned, container, list, feedback);
     });

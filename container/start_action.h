@@ -22,8 +22,9 @@ bool isBlank(std::string_view text);
 // Clears `list`, scans `folder` (with the host's separator appended when it
 // does not end in one; feedback.scanning is told the text first) into it
 // and packs the rows into `container`. A folder that cannot be listed
-// (missing, not a folder, not readable) fails with its input/output error
-// before anything is written. Does nothing, and ends Outcome::Blank, when
+// (missing, not a folder, not readable), a subfolder that cannot be, or
+// whatever else stops the scan (see ScanDir) fails the pack before anything
+// is written. Does nothing, and ends Outcome::Blank, when
 // either text is blank.
 Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback);
 

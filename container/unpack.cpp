@@ -20,9 +20,10 @@ Result unpack(const std::string& containerPath, const std::string& folder, const
               const MemberChoice& chosen)
 {
     const auto container = host::openForReading(containerPath);
-    // Opened at the first member that makes a file, so that a container
-    // without one unpacks anywhere; every member's path is then taken inside
-    // it, never through a link.
+    // Opened, and made with its parents when missing, at the first member
+    // that makes a file, so that a container without one unpacks anywhere
+    // and makes nothing; every member's path is then taken inside it, never
+    // through a link, its missing folders made on the way.
     std::unique_ptr<host::Folder> destination;
     // One buffer for the reading ahead and for copying: a member's data are
     // copied from the file only once what was read ahead of them is used up.
@@ -57,7 +58,7 @@ Result unpack(const std::string& containerPath, const std::string& folder, const
 
         // The member goes to a temporary file first: a failure below leaves
         // the earlier file of that name as it was.
-        if (!destination) destination = host::openFolder(folder);
+        if (!destination) destination = host::openOrMakeFolder(folder);
         const auto output = destination->createReplacement(name);
         record.dataTaken = true;
         dataOffset = record.offset + fir_layout::kRecordSize;

@@ -15,15 +15,18 @@ namespace dromlet {
 using MemberChoice = std::function<bool(const std::string& fileName)>;
 
 // Recreates each member of `container` (opened for reading only), every
-// record but the signature, as folder + separator + its name (an empty member
-// as an empty file). No step of the name is taken
-// through a link inside the folder. With `chosen`, only the members it
-// chooses are written, with the same rules; the others are passed over, their
-// names unchecked, and the container is still read to its end. Done comes
-// with the success message; a damaged container or a short read or write
-// fails with its message, a name unpacking refuses with "Invalid filename"
-// naming the file it would have been, any other input/output failure with
-// its code.
+// record but the signature, as folder + separator + its stored path (an empty
+// member as an empty file). `folder` is made, with its missing parents, at
+// the first member that makes a file, and so are the member's missing
+// folders inside it; no step of a path is taken through a link inside the
+// folder. A member whose path needs a folder where an earlier one wrote a
+// file (`x`, then `x\y`) stops the unpack with "A file stands in the way of
+// a folder" naming it. With `chosen`, only the members it chooses are
+// written, with the same rules; the others are passed over, their names
+// unchecked, and the container is still read to its end. Done comes with the
+// success message; a damaged container or a short read or write fails with
+// its message, a name unpacking refuses with "Invalid filename" naming the
+// file it would have been, any other input/output failure with its code.
 Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
                   const MemberChoice& chosen = {});
 

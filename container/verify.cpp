@@ -130,6 +130,53 @@ private:
     std::uint64_t position_ = std::numeric_limits<std::uint64_t>::max();
 };
 
+// The files and folders that unpacking into an empty folder makes, by their
+// landing keys (host/path_safety.h) under one comparison of names.
+class Landing {
+public:
+    // The record whose file stands where the path `name` needs a folder, or
+    // the first record whose path made a folder where `name` needs its file;
+    // none when neither is there.
+    template <typename KeyOf>
+    std::optional<std::uint64_t> blocking(const std::string& name, const KeyOf& keyOf) const
+    {
+        if (const auto it = folders_.find(keyOf(name)); it != folders_.end()) return it->second;
+        for (const std::string& folder : foldersOf(name, keyOf))
+            if (const auto it = files_.find(folder); it != files_.end()) return it->second;
+        return std::nullopt;
+    }
+
+    // Records the file of the record at `offset` and the folders on its way.
+    // Returns the record that wrote that file before, if any.
+    template <typename KeyOf>
+    std::optional<std::uint64_t> land(const std::string& name, std::uint64_t offset, const KeyOf& keyOf)
+    {
+        for (std::string& folder : foldersOf(name, keyOf)) folders_.try_emplace(std::move(folder), offset);
+        const auto [it, inserted] = files_.try_emplace(keyOf(name), offset);
+        if (inserted) return std::nullopt;
+        const std::uint64_t earlier = it->second;
+        it->second = offset;
+        return earlier;
+    }
+
+private:
+    // The keys of the folders on the way to `name`'s file.
+    template <typename KeyOf>
+    static std::vector<std::string> foldersOf(const std::string& name, const KeyOf& keyOf)
+    {
+        std::vector<std::string> folders;
+        for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos; at = name.find_first_of("\\/", at + 1)) {
+            std::string key = keyOf(std::string_view(name).substr(0, at));
+            // Empty steps stay where they are: "\\a" is written as "a".
+            if (!key.empty()) folders.push_back(std::move(key));
+        }
+        return folders;
+    }
+
+    std::unordered_map<std::string, std::uint64_t> files_;    // the record that last wrote each file
+    std::unordered_map<std::string, std::uint64_t> folders_;  // the record that first made each folder
+};
+
 class Verifier {
 public:
     Verifier(const Feedback& feedback, const VerifyFindings& findings) : feedback_(feedback), findings_(findings) {}
@@ -172,7 +219,8 @@ public:
     Result compareWithFolder(host::File& container, const std::string& containerPath, const std::string& folderText)
     {
         VectorFileList list;
-        const std::string scanned = scanForPack(folderText, list, feedback_);
+        std::string scanned;
+        if (Result scan = scanForPack(folderText, list, feedback_, scanned); scan.outcome != Outcome::Done) return scan;
         if (feedback_.shouldStop()) return Result::interrupted();
         const auto folder = host::openSourceFolder(scanned);
         PackRecords records(*folder, containerPath, list);
@@ -260,8 +308,10 @@ private:
 
     // What unpacking makes of the member `name` into an empty folder: a
     // refusal, by every host's rules and then by Windows' (which are this
-    // host's own on Windows); a stop for want of a folder; else its file,
-    // which an earlier member may have written.
+    // host's own on Windows); a stop where its path needs a folder in the
+    // place of an earlier member's file, or its file the place of an earlier
+    // member's folder; else its file, which an earlier member may have
+    // written.
     void checkName(const std::string& name, std::uint64_t offset)
     {
         auto refusal = host::relativeNameRefusal(name, host::NameRules::Portable);
@@ -274,23 +324,24 @@ private:
             report(f);
             return;
         }
-        // Empty steps stay where they are: "\\a" is written as "a".
-        if (host::landingKey(name, host::NameRules::Portable).find('/') != std::string::npos) {
-            report(at(finding(Kind::NeedsFolder, name), offset));
-            return;
-        }
         // Windows' comparison on every host, and on Windows the system's own
         // as well (the code page's letters). Elsewhere the host compares the
         // bytes, and names with the same bytes are alike for Windows too.
-        std::optional<std::uint64_t> earlier;
-        const auto land = [&](std::unordered_map<std::string, std::uint64_t>& landed, std::string key) {
-            const auto [it, inserted] = landed.try_emplace(std::move(key), offset);
-            if (inserted) return;
-            earlier = std::max(earlier.value_or(0), it->second);
-            it->second = offset;
-        };
-        land(landed_, host::landingKey(name, host::NameRules::Windows));
-        if (host::hostNameRules() == host::NameRules::Windows) land(landedHere_, host::hostLandingKey(name));
+        const bool hereToo = host::hostNameRules() == host::NameRules::Windows;
+        const auto windowsKey = [](std::string_view path) { return host::landingKey(path, host::NameRules::Windows); };
+        const auto hostKey = [](std::string_view path) { return host::hostLandingKey(path); };
+        std::optional<std::uint64_t> blocking = landed_.blocking(name, windowsKey);
+        if (!blocking && hereToo) blocking = landedHere_.blocking(name, hostKey);
+        if (blocking) {
+            VerifyFinding f = at(finding(Kind::NeedsFolder, name), offset);
+            f.earlierOffset = *blocking;
+            report(f);
+            return;
+        }
+        std::optional<std::uint64_t> earlier = landed_.land(name, offset, windowsKey);
+        if (hereToo) {
+            if (const auto here = landedHere_.land(name, offset, hostKey)) earlier = std::max(earlier.value_or(0), *here);
+        }
         if (!earlier) return;
         VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);
         f.earlierOffset = *earlier;
@@ -360,9 +411,10 @@ private:
     const Feedback& feedback_;
     const VerifyFindings& findings_;
     StoredIndex index_;
-    // The record that last wrote each file, by the file's landing key.
-    std::unordered_map<std::string, std::uint64_t> landed_;
-    std::unordered_map<std::string, std::uint64_t> landedHere_;
+    // What the members unpacked so far made, by Windows' comparison of
+    // names and, on Windows, by this host's own.
+    Landing landed_;
+    Landing landedHere_;
     VerifySummary summary_;
     bool interrupted_ = false;
 };

@@ -25,8 +25,11 @@ struct VerifyFinding {
         // Unpacking would refuse the member `name` for `refusal`; with
         // `windowsOnly`, only the Windows rules refuse it.
         RefusedName,
-        // The member `name` holds a folder step: unpacking makes no folders,
-        // so into an empty folder it would stop here.
+        // The member `name` needs a folder where the record at
+        // `earlierOffset` wrote a file (`x`, then `x\y`), or its file where
+        // the path of the record at `earlierOffset` made a folder (`x\y`,
+        // then `x`), as Windows or this host compares names: unpacking into
+        // an empty folder would stop here.
         NeedsFolder,
         // The member `name` lands in the file that the record at
         // `earlierOffset` wrote: the same name, or one that Windows or this
@@ -50,7 +53,7 @@ struct VerifyFinding {
     std::uint64_t offset = 0;
     bool hasOffset = false;
     std::string message;
-    std::uint64_t earlierOffset = 0;  // WrittenTwice: the record written first
+    std::uint64_t earlierOffset = 0;  // WrittenTwice, NeedsFolder: the earlier record in the way
     host::NameRefusal refusal = host::NameRefusal::Empty;
     bool windowsOnly = false;
 };
@@ -72,8 +75,9 @@ struct VerifySummary {
 // writes nothing. Reports damage where unpacking would stop on it, every
 // name that unpacking would refuse (by this host's rules, and by the Windows
 // rules on every host, since a container is made to be handed on), every
-// name that needs a folder, and every member that lands in a file an earlier
-// one wrote (compared as this host and as Windows compare names). So
+// path that needs a folder where an earlier member wrote a file or the
+// other way round, and every member that lands in a file an earlier one
+// wrote (compared as this host and as Windows compare names). So
 // wouldUnpack is true exactly when an unpack into an empty folder, here or
 // on Windows, writes every member as a file of its own. An input/output
 // failure ends it Failed with its code. feedback.total and feedback.progress
@@ -84,15 +88,15 @@ VerifySummary verifyContainer(const std::string& container, const Feedback& feed
 
 // As verifyContainer, and answers whether a pack of `folder` into
 // `container` now would write exactly the container's bytes: `folder` is
-// scanned as a pack scans it, its files are opened inside it by their entry
-// names, the container's own entry is passed over, and each file's expected
+// scanned as a pack scans it (the whole tree), its files are opened inside it
+// by their relative paths, the container's own entry is passed over, and each file's expected
 // record is filled, and the pack's stops found, by the packer's own rules
 // (PackRecords); each record is then compared, with its data piece by piece,
 // against the record stored under the same FileName. Each file and the
 // container's data are read once, in pieces; memory grows with the number of
-// members only. A file that cannot be opened, a name holding "\", or a
-// folder that cannot be listed ends it Failed with the input/output error
-// the pack would fail with.
+// members only. A file that cannot be opened, or whatever stops the scan (a
+// folder that cannot be listed, a loop of links, a name holding "\") ends it
+// Failed as the pack would fail.
 // sameAsPack ignores the names that only the Windows rules refuse: a pack on
 // this host stores them just the same.
 VerifySummary verifyAgainstFolder(const std::string& container, const std::string& folder,
