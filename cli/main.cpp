@@ -294,7 +294,11 @@ void closeAfter(const Result& result, Close close)
 int list(const Options& options)
 {
     int status = kExitSuccess;
-    if (refused({containerFault(options.words[1])}, status)) return status;
+    if (refused({containerFault(options.words[1])}, status)) {
+        // What a script reads still parses.
+        if (options.json) put(stdout, "[]\n", true);
+        return status;
+    }
     Reporter reporter(false, options.words[1]);
     const bool table = !options.json && host::stdoutIsTerminal();
     ListTable rows;
@@ -332,8 +336,10 @@ int verify(const Options& options)
     const std::string& container = options.words[1];
     const std::string folder = options.words.size() == 3 ? options.words[2] : std::string();
     int status = kExitSuccess;
-    if (refused({containerFault(container), folder.empty() ? std::nullopt : missingFolder(folder)}, status))
+    if (refused({containerFault(container), folder.empty() ? std::nullopt : missingFolder(folder)}, status)) {
+        if (options.json) put(stdout, "{\"findings\": []}\n", true);
         return status;
+    }
     Reporter reporter(false, container);
     std::uint64_t count = 0;
     if (options.json) put(stdout, "{\"findings\": [");

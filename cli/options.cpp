@@ -77,11 +77,12 @@ constexpr CommandDefinition kCommands[] = {
      "a table with a header row on a terminal, else fixed columns"},
     {Command::Verify, "verify", kVerifyOperands,
      "read CONTAINER as unpack would, writing nothing: report damage,\n"
-     "every name unpack would refuse here or on Windows, every member\n"
-     "that needs a folder, and every member written twice (into a\n"
-     "file an earlier member wrote); with FOLDER, also whether a pack\n"
-     "of FOLDER now would write exactly these bytes (changed, record\n"
-     "differs, only in container, only in folder, order differs)"},
+     "every name unpack would refuse here or on Windows, every path\n"
+     "that would be a file and a folder at once, and every member\n"
+     "written twice (into a file an earlier member wrote); with FOLDER,\n"
+     "also whether a pack of FOLDER now would write exactly these bytes\n"
+     "(changed, record differs, only in container, only in folder, order\n"
+     "differs)"},
 };
 
 constexpr OptionDefinition kOptions[] = {

@@ -74,7 +74,9 @@ Text findingText(const VerifyFinding& f)
     case Kind::RefusedName:
         return std::string("refused name") + (f.windowsOnly ? " on Windows" : "") + " at byte " + offset + ": " +
                name + ": " + reasonText(f.refusal) + "\n";
-    case Kind::NeedsFolder: return "needs a folder at byte " + offset + ": " + name + ": unpack makes no folders\n";
+    case Kind::NeedsFolder:
+        return "file and folder at once: " + name + " (records at bytes " + std::to_string(f.earlierOffset) +
+               " and " + offset + ")\n";
     case Kind::WrittenTwice:
         return "written twice: " + name + " (records at bytes " + std::to_string(f.earlierOffset) + " and " + offset +
                ")\n";
@@ -93,7 +95,8 @@ std::string findingJson(const VerifyFinding& f)
     std::string out = std::string("{\"finding\": \"") + kindKey(f.kind) + "\"";
     if (f.kind != Kind::OrderDiffers && f.kind != Kind::PackStops && !(f.kind == Kind::Damaged && f.name.empty()))
         out += ", " + jsonMember("name", f.name);
-    if (f.kind == Kind::WrittenTwice) out += ", \"earlierOffset\": " + std::to_string(f.earlierOffset);
+    if (f.kind == Kind::WrittenTwice || f.kind == Kind::NeedsFolder)
+        out += ", \"earlierOffset\": " + std::to_string(f.earlierOffset);
     if (f.hasOffset) out += ", \"offset\": " + std::to_string(f.offset);
     if (!f.message.empty()) out += ", " + jsonMember("message", f.message);
     if (f.kind == Kind::RefusedName) {

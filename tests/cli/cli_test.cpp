@@ -362,6 +362,7 @@ TEST_F(Fir, SaysWhatIsWrongWithAPathBeforeWritingAnything)
         std::vector<std::string> args;
         int status;
         std::string err;
+        std::string out = {};  // --json: closed all the same
     };
     std::vector<Case> cases = {
         {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
@@ -375,7 +376,8 @@ TEST_F(Fir, SaysWhatIsWrongWithAPathBeforeWritingAnything)
     for (const char* file : {"passwd", "empty", "unsigned.fir"}) {
         const std::string path = dir_.at(file);
         cases.push_back({{"list", path}, 1, notAContainer(path)});
-        cases.push_back({{"list", "--json", path}, 1, notAContainer(path)});
+        cases.push_back({{"list", "--json", path}, 1, notAContainer(path), "[]\n"});
+        cases.push_back({{"verify", "--json", path}, 1, notAContainer(path), "{\"findings\": []}\n"});
         cases.push_back({{"verify", path}, 1, notAContainer(path)});
         cases.push_back({{"verify", path, folder}, 1, notAContainer(path)});
         cases.push_back({{"-v", "unpack", path, dest}, 1, notAContainer(path)});
@@ -386,7 +388,7 @@ TEST_F(Fir, SaysWhatIsWrongWithAPathBeforeWritingAnything)
         const FirRun run = fir(c.args);
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
         EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
-        EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
     }
     EXPECT_EQ(test::namesIn(dir_.path()), before);
 }
@@ -512,7 +514,8 @@ TEST_F(Fir, PrintsItsHelpListAndVerifyReportsExactly)
                                       .member("boot.img", "abc")
                                       .member("..\\up.txt", "u")
                                       .member("NUL.txt", "n")
-                                      .member("fw\\boot.img", "fw")
+                                      // A folder where a file was written.
+                                      .member("boot.img\\fw", "fw")
                                       .member("BOOT.IMG.", "again")
                                       .member("notes.txt", "cut short")
                                       .bytes();
@@ -618,8 +621,12 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
     const std::vector<Case> cases = {
         {{"a.txt", "b.txt"}, "", 0, 0},
         {{"\\a.txt"}, "", 0, 0},
-        {{"x", "x/y"}, "needs a folder at byte 305: x/y: unpack makes no folders", 2, 2},
-        {{"sub\\y"}, "needs a folder at byte 152: sub\\y: unpack makes no folders", 2, 2},
+        // Missing folders are made; a folder cannot be made where a file
+        // was written, nor a file where a folder was made.
+        {{"sub\\y", "sub/z"}, "", 0, 0},
+        {{"x", "x/y"}, "file and folder at once: x/y (records at bytes 152 and 305)", 2, 2},
+        {{"x\\y", "x"}, "file and folder at once: x (records at bytes 152 and 305)", 2, 2},
+        {{"X", "x\\y"}, "file and folder at once: x\\y (records at bytes 152 and 305)", 0, 2},
         {{"."}, "refused name at byte 152: .: a \".\" step names no file or folder of its own", 2, 2},
         {{"a/./b"}, "refused name at byte 152: a/./b: a \".\" step names no file or folder of its own", 2, 2},
         {{"a<b"}, "refused name on Windows at byte 152: a<b: holds a character Windows refuses in a name", 0, 2},
@@ -656,7 +663,7 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         std::filesystem::create_directory(dir_.at("out"));
         const FirRun unpack = fir({"unpack", dir_.at("c.fir"), dir_.at("out")});
         EXPECT_EQ(unpack.status, windows ? c.unpackOnWindows : c.unpackHere) << what << unpack.err;
-        if (verify.status == 0) {
+        if (verify.status == 0 && c.names.front().find_first_of("\\/") == std::string::npos) {
             EXPECT_EQ(test::namesIn(dir_.at("out")).size(), c.names.size()) << what;
         }
         if (unpack.status == 1) {
