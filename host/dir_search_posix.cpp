@@ -54,18 +54,21 @@ private:
 
 } // namespace
 
-void checkListable(const std::string& folder)
+FolderKey checkListable(const std::string& folder)
 {
+    // Named as the user gave it, without the separator the start action
+    // appended.
+    std::string shown = folder;
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        // Named as the user gave it, without the separator the start action
-        // appended.
-        std::string shown = folder;
-        if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-        // A missing folder is a missing step, whether or not its parent is.
-        posix::failInFolder(errno, shown);
-    }
+    // A missing folder is a missing step, whether or not its parent is.
+    if (dir == nullptr) posix::failInFolder(errno, shown);
+    // The folder opened, not the path looked at again: a link was followed.
+    struct stat st {};
+    const int err = ::fstat(::dirfd(dir), &st) == 0 ? 0 : errno;
     ::closedir(dir);
+    if (err != 0) posix::fail(err, shown);
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)
@@ -84,10 +87,12 @@ std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first
         if (name == ".") { hasDot = true; continue; }
         if (name == "..") { hasDotDot = true; continue; }
         if (!matches(mask, name)) continue;
+        // A link to a folder is listed as the folder it leads to, as Windows
+        // lists a folder link; a link that leads nowhere is a plain entry.
         bool directory = d->d_type == DT_DIR;
-        if (d->d_type == DT_UNKNOWN) {
+        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
             struct stat st {};
-            directory = ::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            directory = ::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
         entries.push_back({std::move(name), directory ? kAttrDirectory : 0u});
     }

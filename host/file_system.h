@@ -188,7 +188,10 @@ public:
 };
 
 // Begins a search over `pattern` (a folder followed by a mask such as "*.*"),
-// listing every entry whatever its attributes. On Windows an entry whose name
+// listing every entry whatever its attributes. A link to a folder is listed
+// with the directory bit, as the folder it leads to (Windows lists a folder
+// link or junction so by itself); a link that leads nowhere is a plain
+// entry. On Windows an entry whose name
 // the ANSI code page cannot hold is listed with "?" for each such character
 // and without the directory bit: nothing opens by that name ("Invalid
 // filename"), so a pack stops on it by name. Stores the first entry in

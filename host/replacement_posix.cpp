@@ -279,6 +279,34 @@ bool isNullDevice(const struct stat& st)
     return S_ISCHR(st.st_mode) && st.st_rdev == nullDevice;
 }
 
+// The folder `step` inside `at`, made when it is missing, never a link
+// (one there is refused with "File access denied"), whatever is made or
+// renamed in between: the folder is made by mkdirat(), which makes nothing
+// through a link, and then opened as an existing one. Something else of
+// that name throws kErrNotAFolder naming `member`. `shown` names the step.
+FolderRef openOrMakeStep(const OpenFolder& at, const std::string& step, const std::string& shown,
+                         const std::string& member)
+{
+    // A step made and taken away again between the two calls, over and over,
+    // is given up on as missing.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (FolderRef next = openFolderAt(at.fd(), step, O_NOFOLLOW, shown)) return next;
+        const int err = errno;
+        if (err == ENOENT) {
+            // As mkdir(1) makes it: the umask takes its bits away.
+            if (::mkdirat(at.fd(), step.c_str(), 0777) != 0 && errno != EEXIST) failInFolder(errno, shown);
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(at.fd(), step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) throw IoError(kErrAccessDenied).concerning(shown);
+            if (!S_ISDIR(st.st_mode)) throw IoError(kErrNotAFolder).concerning(member);
+        }
+        failOpeningFolder(err, shown);
+    }
+    throw IoError(kErrPathNotFound).concerning(shown);
+}
+
 class PosixFolder final : public Folder {
 public:
     explicit PosixFolder(FolderRef top) : top_(std::move(top)) {}
@@ -292,21 +320,25 @@ public:
             else
                 steps.back() += c;
         }
+        // The member as errors name it: the steps that lead somewhere,
+        // joined by the host's separator.
+        std::string member;
+        if (steps.size() > 1) {
+            std::string walked;
+            for (const std::string& step : steps) {
+                if (step.empty() || step == ".") continue;
+                if (!walked.empty()) walked += '/';
+                walked += step;
+            }
+            member = top_->pathOf(walked);
+        }
         FolderRef at = top_;
         for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
             const std::string& step = steps[i];
             if (step.empty() || step == ".") continue;
             const std::string shown = at->pathOf(step);
             if (step == "..") throw IoError(kErrPathNotFound).concerning(shown);
-            FolderRef next = openFolderAt(at->fd(), step, O_NOFOLLOW, shown);
-            if (!next) {
-                const int err = errno;
-                struct stat st {};
-                if (::fstatat(at->fd(), step.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-                    throw IoError(kErrAccessDenied).concerning(shown);
-                failOpeningFolder(err, shown);
-            }
-            at = std::move(next);
+            at = openOrMakeStep(*at, step, shown, member);
         }
         const std::string& last = steps.back();
         if (last.empty() || last == "..") throw IoError(kErrPathNotFound).concerning(at->pathOf(last));
@@ -351,6 +383,23 @@ std::unique_ptr<Folder> openFolder(const std::string& path)
     FolderRef folder = openFolderAt(AT_FDCWD, path, 0, path);
     if (!folder) failOpeningFolder(errno, path);
     return std::make_unique<PosixFolder>(std::move(folder));
+}
+
+std::unique_ptr<Folder> openOrMakeFolder(const std::string& path)
+{
+    if (FolderRef folder = openFolderAt(AT_FDCWD, path, 0, path)) return std::make_unique<PosixFolder>(std::move(folder));
+    if (errno != ENOENT) failOpeningFolder(errno, path);
+    // As "mkdir -p": each missing folder on the way is made, from the top
+    // down; one that is there already (a link to a folder too) is gone
+    // through. A file in the way leaves the next step missing, and the
+    // folder is named for it.
+    for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
+        if (path[end - 1] == '/') continue;
+        const std::string step = path.substr(0, end);
+        if (::mkdir(step.c_str(), 0777) != 0 && errno != EEXIST) failOpeningFolder(errno, path);
+    }
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) failOpeningFolder(errno, path);
+    return openFolder(path);
 }
 
 void setNamedTemporariesOnly(bool named)

@@ -1,8 +1,13 @@
 #pragma once
 
 // The folder a pack reads its members from, held open while the pack runs:
-// each member is opened by its own entry name inside it, so no name (and no
-// change to the folder's path meanwhile) can make the pack read another file.
+// each member is opened by its row inside it, so no name (and no change to
+// the folder's path meanwhile) can make the pack read a file outside it.
+//
+// A row is a member's path relative to the folder, its steps joined by "\"
+// on every host ("sub\deeper\d.img"); a bare name is an entry of the folder
+// itself. The host turns "\" into its own separator. Links on the way are
+// followed, as the scan followed them.
 
 #include "host/file_system.h"
 
@@ -17,22 +22,25 @@ class SourceFolder {
 public:
     virtual ~SourceFolder() = default;
 
-    // As host::openForReading, for the entry `name` of the folder, a bare
-    // name from its listing (a link to a file reads as the file).
-    virtual std::unique_ptr<File> openForReading(const std::string& name) = 0;
+    // As host::openForReading, for the row `row` (a link to a file reads as
+    // the file).
+    virtual std::unique_ptr<File> openForReading(const std::string& row) = 0;
 
-    // As host::regularFileSize, for the entry `name`. Never throws.
-    virtual std::optional<std::uint64_t> regularFileSize(const std::string& name) = 0;
+    // As host::regularFileSize, for the row `row`. Never throws.
+    virtual std::optional<std::uint64_t> regularFileSize(const std::string& row) = 0;
 
-    // Whether `path` is the entry `name` of this folder itself: its last step
-    // is `name`, as the host compares names, and the folder it lies in is this
-    // one. Another name of the same file (a hard link) is not. Never throws.
-    virtual bool isEntry(const std::string& name, const std::string& path) = 0;
+    // Whether `path` (a host path) is the file of the row `row` itself: its
+    // last step is the row's last step, as the host compares names, and the
+    // folder it lies in is the row's folder (the same folder, however
+    // reached). Another name of the same file (a hard link) is not. Never
+    // throws.
+    virtual bool isEntry(const std::string& row, const std::string& path) = 0;
 
-    // The entry `name`, as errors name it: the folder's text, which ends in
-    // its separator, one more separator and the name (Compat: the doubled
-    // "\" in front of a member's name; see container/FORMAT.md).
-    virtual std::string pathOf(const std::string& name) const = 0;
+    // The row `row`, as errors name it: the folder's text, which ends in its
+    // separator, one more separator and the row in the host's syntax
+    // (Compat: the doubled "\" in front of a member's name; see
+    // container/FORMAT.md).
+    virtual std::string pathOf(const std::string& row) const = 0;
 };
 
 // Opens the folder `folder` (a path text ending in its separator). One that

@@ -3,17 +3,21 @@
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
+#include "host/source_folder.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 
 #ifndef _WIN32
 #include "host/posix_file.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #endif
 #include <vector>
 
@@ -243,6 +247,171 @@ TEST(HostReplacement, LandsInTheFolderItBeganInThoughThatIsMovedMeanwhile)
 #endif
 }
 
+// `steps` joined by the host's separator.
+std::string hostPath(std::initializer_list<std::string> steps)
+{
+    std::string path;
+    for (const std::string& step : steps) path += (path.empty() ? "" : std::string(1, host::folderSeparator())) + step;
+    return path;
+}
+
+// The IoError `action` throws; a failure of the test when it throws none.
+host::IoError errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const host::IoError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error";
+    return host::IoError(0);
+}
+
+void writeMember(host::Folder& folder, const std::string& name, const std::string& bytes)
+{
+    const auto replacement = folder.createReplacement(name);
+    replacement->file().write(bytes.data(), bytes.size());
+    replacement->commit();
+}
+
+// Folders missing on the way of a member are made inside the folder, one
+// step at a time, beside folders that are there already.
+TEST(HostFolder, MakesTheMissingFoldersOfAMember)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("dest/old"));
+    const auto folder = host::openFolder(dir.at("dest"));
+    writeMember(*folder, "a\\b/c\\m.txt", "deep");
+    writeMember(*folder, "old\\new\\n.txt", "beside");
+    writeMember(*folder, "a\\b\\o.txt", "again");
+    EXPECT_EQ(test::treeOf(dir.at("dest")), (test::Tree{{"a", "folder"},
+                                                       {"a/b", "folder"},
+                                                       {"a/b/c", "folder"},
+                                                       {"a/b/c/m.txt", "file: deep"},
+                                                       {"a/b/o.txt", "file: again"},
+                                                       {"old", "folder"},
+                                                       {"old/new", "folder"},
+                                                       {"old/new/n.txt", "file: beside"}}));
+#ifndef _WIN32
+    // As mkdir makes them: the umask takes its bits away.
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.at("dest/a/b").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0777 & ~umask);
+#endif
+}
+
+// A file where a member needs a folder (one an earlier member wrote, say)
+// stops that member, named whole, and nothing is written or made for it.
+TEST(HostFolder, FileInTheWayOfAFolderIsNamedWithTheMember)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("dest/sub"));
+    writeFile(dir.at("dest/x"), "file");
+    writeFile(dir.at("dest/sub/f"), "file");
+    const test::Tree before = test::treeOf(dir.path());
+    const auto folder = host::openFolder(dir.at("dest"));
+    for (const std::vector<std::string>& steps : {std::vector<std::string>{"x", "y"},
+                                                   std::vector<std::string>{"x", "new", "y"},
+                                                   std::vector<std::string>{"sub", "f", "g.txt"}}) {
+        std::string name;
+        std::string shown = dir.at("dest");
+        for (const std::string& step : steps) {
+            name += (name.empty() ? "" : "\\") + step;
+            shown += host::folderSeparator() + step;
+        }
+        const host::IoError error = errorOf([&] { folder->createReplacement(name); });
+        EXPECT_EQ(error.code(), host::kErrNotAFolder) << name;
+        EXPECT_EQ(error.path(), shown) << name;
+    }
+    EXPECT_EQ(test::treeOf(dir.path()), before);
+}
+
+// The destination is made with its missing parents; a file in the way of
+// it is named by the destination.
+TEST(HostOpenOrMakeFolder, MakesTheDestinationWithItsParents)
+{
+    TempDir dir;
+    const std::string made = hostPath({dir.path(), "new", "deeper", "dest"});
+    writeMember(*host::openOrMakeFolder(made), "m.txt", "in");
+    EXPECT_EQ(readFile(hostPath({made, "m.txt"})), "in");
+    // There already: opened as it is.
+    writeMember(*host::openOrMakeFolder(made), "n.txt", "too");
+    EXPECT_EQ(test::namesIn(made), (std::vector<std::string>{"m.txt", "n.txt"}));
+
+    writeFile(dir.at("file"), "kept");
+    for (const std::string& path : {dir.at("file"), hostPath({dir.path(), "file", "dest"}),
+                                    hostPath({dir.path(), "file", "deeper", "dest"})}) {
+        const host::IoError error = errorOf([&] { host::openOrMakeFolder(path); });
+        EXPECT_EQ(error.code(), host::kErrPathNotFound) << path;
+        EXPECT_EQ(error.path(), path);
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"file", "new"}));
+    EXPECT_EQ(readFile(dir.at("file")), "kept");
+}
+
+// The key tells folders apart, and finds one folder by any path to it.
+TEST(HostCheckListable, GivesTheFolderKeyOrNamesTheFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("one/two"));
+    const std::string sep(1, host::folderSeparator());
+    const host::FolderKey one = host::checkListable(dir.at("one") + sep);
+    EXPECT_EQ(host::checkListable(hostPath({dir.path(), "one", "two", ".."}) + sep), one);
+    EXPECT_FALSE(host::checkListable(dir.at("one/two") + sep) == one);
+    EXPECT_FALSE(host::checkListable(dir.path() + sep) == one);
+
+    const host::IoError error = errorOf([&] { host::checkListable(dir.at("missing") + sep); });
+    EXPECT_EQ(error.code(), host::kErrPathNotFound);
+    EXPECT_EQ(error.path(), dir.at("missing"));
+}
+
+// A member is read by its row, a path in the packed folder with "\"
+// between its steps; a container there is told from a file of its name in
+// another folder.
+TEST(HostSourceFolder, ReadsRowsInSubfoldersAndKnowsTheContainerThere)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("top/sub/deeper"));
+    writeFile(dir.at("top/sub/c.ini"), "[c]");
+    writeFile(dir.at("top/sub/deeper/d.img"), "disk");
+    writeFile(dir.at("top/c.fir"), "");
+    writeFile(dir.at("top/sub/c.fir"), "");
+    const std::string sep(1, host::folderSeparator());
+    const auto folder = host::openSourceFolder(dir.at("top") + sep);
+
+    const auto file = folder->openForReading("sub\\c.ini");
+    char bytes[8] = {};
+    EXPECT_EQ(std::string(bytes, file->read(bytes, sizeof bytes)), "[c]");
+    EXPECT_EQ(folder->regularFileSize("sub\\deeper\\d.img"), std::optional<std::uint64_t>(4));
+    EXPECT_EQ(folder->regularFileSize("sub\\deeper"), std::nullopt);
+    EXPECT_EQ(folder->pathOf("sub\\deeper\\d.img"), dir.at("top") + sep + sep + hostPath({"sub", "deeper", "d.img"}));
+
+    const std::vector<std::pair<std::string, int>> missing = {{"sub\\none.txt", host::kErrFileNotFound},
+                                                              {"nosub\\none.txt", host::kErrPathNotFound}};
+    for (const auto& [row, code] : missing) {
+        const host::IoError error = errorOf([&] { folder->openForReading(row); });
+        EXPECT_EQ(error.code(), code) << row;
+        EXPECT_EQ(error.path(), folder->pathOf(row)) << row;
+    }
+
+    struct Case {
+        const char* row;
+        std::string container;
+        bool entry;
+    };
+    for (const Case& c : {Case{"sub\\c.fir", dir.at("top/sub/c.fir"), true},
+                          Case{"sub\\c.fir", hostPath({dir.path(), "top", "sub", "deeper", "..", "c.fir"}), true},
+                          Case{"c.fir", dir.at("top/c.fir"), true},
+                          Case{"sub\\c.fir", dir.at("top/c.fir"), false},
+                          Case{"c.fir", dir.at("top/sub/c.fir"), false},
+                          Case{"sub\\c.ini", dir.at("top/sub/c.fir"), false},
+                          Case{"sub\\deeper\\c.fir", dir.at("top/sub/deeper/c.fir"), true},
+                          Case{"sub\\deeper\\c.fir", dir.at("top/sub/c.fir"), false}})
+        EXPECT_EQ(folder->isEntry(c.row, c.container), c.entry) << c.row << " / " << c.container;
+}
+
 std::vector<std::string> listing(const std::string& pattern)
 {
     std::vector<std::string> names;
@@ -281,18 +450,97 @@ TEST(HostFilesPosix, FullDiskGivesAShortWrite)
 #endif
 }
 
-TEST(HostDirSearchPosix, LinkToAFolderIsListedWithoutTheDirectoryBit)
+// A link to a folder is listed as a folder, as Windows lists a folder link,
+// so that it is descended; a link that leads nowhere, or to a file, is not.
+TEST(HostDirSearchPosix, LinkToAFolderIsListedAsAFolder)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: Windows lists a link with the attributes it gives, and making one needs a privilege";
 #else
     TempDir dir;
     std::filesystem::create_directory(dir.at("real"));
+    writeFile(dir.at("file"), "");
     std::filesystem::create_directory_symlink(dir.at("real"), dir.at("link"));
+    std::filesystem::create_symlink(dir.at("file"), dir.at("filelink"));
+    std::filesystem::create_symlink(dir.at("missing"), dir.at("dangling"));
     EXPECT_EQ(listing(dir.path() + host::folderSeparator() + "*.*"),
-              (std::vector<std::string>{"./", "../", "link", "real/"}));
+              (std::vector<std::string>{"./", "../", "dangling", "file", "filelink", "link/", "real/"}));
 #endif
 }
+
+#ifndef _WIN32
+// Links planted inside the folder written into are never gone through,
+// neither to a folder elsewhere nor to one that a step would make: nothing
+// is made where they lead.
+TEST(HostFolderPosix, NoStepGoesThroughALinkNorMakesAFolderWhereOneLeads)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("dest/sub"));
+    std::filesystem::create_directory(dir.at("private"));
+    std::filesystem::create_directory_symlink(dir.at("private"), dir.at("dest/cfg"));
+    std::filesystem::create_directory_symlink(dir.at("private/made"), dir.at("dest/sub/dangling"));
+    const test::Tree before = test::treeOf(dir.path());
+    const auto folder = host::openFolder(dir.at("dest"));
+    for (const char* name : {"cfg\\app.conf", "cfg\\new\\app.conf", "sub\\dangling\\app.conf",
+                             "sub/dangling/new/app.conf"}) {
+        const host::IoError error = errorOf([&] { folder->createReplacement(name); });
+        EXPECT_EQ(error.code(), host::kErrAccessDenied) << name;
+    }
+    EXPECT_EQ(test::treeOf(dir.path()), before);
+}
+
+// Links are followed on the way to a destination of the user's choosing.
+TEST(HostOpenOrMakeFolderPosix, FollowsLinksOnTheWay)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("real"));
+    std::filesystem::create_directory_symlink(dir.at("real"), dir.at("link"));
+    writeMember(*host::openOrMakeFolder(dir.at("link/new/dest")), "m.txt", "in");
+    EXPECT_EQ(readFile(dir.at("real/new/dest/m.txt")), "in");
+}
+
+TEST(HostCheckListablePosix, LinkedFolderHasTheKeyOfTheFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("real"));
+    std::filesystem::create_directory_symlink(dir.at("real"), dir.at("link"));
+    EXPECT_EQ(host::checkListable(dir.at("link") + "/"), host::checkListable(dir.at("real") + "/"));
+}
+
+// A subfolder this user may not read is named. Root reads any folder: the
+// check runs as an unprivileged user then.
+TEST(HostCheckListablePosix, UnreadableFolderIsNamed)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.at("locked"));
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(dir.at("locked").c_str(), 0);
+    const std::string locked = dir.at("locked");
+    const int code = test::asUnprivilegedUser([&] {
+        try {
+            host::checkListable(locked + "/");
+        } catch (const host::IoError& error) {
+            return error.path() == locked ? error.code() : 100;
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, host::kErrAccessDenied);
+}
+
+// A row through a link to a folder is read, and known as the folder's own
+// file, as the scan followed the link.
+TEST(HostSourceFolderPosix, RowsGoThroughLinksAsTheScanDid)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("top/sub"));
+    std::filesystem::create_directory_symlink(dir.at("top/sub"), dir.at("top/alias"));
+    writeFile(dir.at("top/sub/c.fir"), "cont");
+    const auto folder = host::openSourceFolder(dir.at("top") + "/");
+    EXPECT_EQ(folder->regularFileSize("alias\\c.fir"), std::optional<std::uint64_t>(4));
+    EXPECT_TRUE(folder->isEntry("alias\\c.fir", dir.at("top/sub/c.fir")));
+    EXPECT_TRUE(folder->isEntry("sub\\c.fir", dir.at("top/alias/c.fir")));
+}
+#endif
 
 // A file kept under a name of the program's own: read as it is, but a link
 // of that name is not followed; other failures are openForReading's.
