@@ -131,10 +131,19 @@ std::vector<Row> rows()
         // folder + "\" + "\x" is folder\\x: the same file as folder\x.
         {"NameWithLeadingBackslash", one("\\x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
         {"NameWithLeadingSlash", one("/x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
-        // A drive or a share becomes a subfolder of the folder, and none is
-        // ever created.
-        {"NameWithADrive", one("C:\\x", kAbc), "", host::kErrPathNotFound},
-        {"NameWithAShare", one("\\\\server\\share\\x", kAbc), "", host::kErrPathNotFound},
+        // A share becomes subfolders of the folder, made there.
+        {"NameWithAShare", one("\\\\server\\share\\x", kAbc), messages::kUnpacked, 0,
+         {{"outer/dest/server", "folder"}, {"outer/dest/server/share", "folder"}, {"outer/dest/server/share/x", "file: abc"}}},
+        // The folders of a path are made step by step inside the folder.
+        {"MissingFoldersAreMade", one("a\\b/x", kAbc), messages::kUnpacked, 0,
+         {{"outer/dest/a", "folder"}, {"outer/dest/a/b", "folder"}, {"outer/dest/a/b/x", "file: abc"}}},
+        // One name cannot be a file and a folder: the member that needs it
+        // the other way stops the run, naming it.
+        {"FileInTheWayOfAFolder", withSignature().member("x", kAbc).member("x\\y", kAbc).bytes(), "",
+         host::kErrNotAFolder, {{"outer/dest/x", "file: abc"}}},
+        {"FolderInTheWayOfAFile", withSignature().member("x\\y", kAbc).member("x", kAbc).bytes(), "",
+         host::kErrAccessDenied, {{"outer/dest/x", "folder"}, {"outer/dest/x/y", "file: abc"}}},
+        {"EarlierFileInTheWayOfAFolder", one("earlier.txt\\x", kAbc), "", host::kErrNotAFolder},
         // The first member is written; the second stops the run.
         {"RefusedNameAfterAGoodOne", withSignature().member("a.txt", kAbc).member("..\\x", kAbc).bytes(), "",
          host::kErrPathNotFound, kAbcWritten},
@@ -145,7 +154,11 @@ std::vector<Row> rows()
              writeFile(l.top.at("outer/file"), "a file");
              return l.top.at("outer/file");
          }},
-        {"FolderDoesNotExist", one("a.txt", kAbc), "", host::kErrPathNotFound, {},
+        // Made, with its missing parents, at the first member.
+        {"FolderDoesNotExist", one("a.txt", kAbc), messages::kUnpacked, 0,
+         {{"outer/missing", "folder"}, {"outer/missing/more", "folder"}, {"outer/missing/more/a.txt", "file: abc"}},
+         [](Layout& l) -> std::optional<std::string> { return l.top.at("outer/missing/more"); }},
+        {"FolderDoesNotExistAndNoMemberMakesAFile", withSignature().bytes(), messages::kUnpacked, 0, {},
          [](Layout& l) -> std::optional<std::string> { return l.top.at("outer/missing"); }},
         {"ExistingFolderOfTheMembersName", one("a.txt", kAbc), "", host::kErrAccessDenied, {},
          [](Layout& l) -> std::optional<std::string> {
@@ -157,6 +170,10 @@ std::vector<Row> rows()
 #ifndef _WIN32
     // What only a POSIX file system has, or does differently.
     const std::vector<Row> posixRows = {
+        // A drive prefix is a folder name like any other here; Windows
+        // refuses it.
+        {"NameWithADrive", one("C:\\x", kAbc), messages::kUnpacked, 0,
+         {{"outer/dest/C:", "folder"}, {"outer/dest/C:/x", "file: abc"}}},
         // Bytes the file system takes are kept; fir list escapes them.
         {"NameWithControlBytes", one("a\x01\x1b[2J\n.txt", kAbc), messages::kUnpacked, 0,
          {{"outer/dest/a\x01\x1b[2J\n.txt", "file: abc"}}},
@@ -225,6 +242,9 @@ std::vector<Row> rows()
          false, 50000},
     };
     rows.insert(rows.end(), posixRows.begin(), posixRows.end());
+#else
+    // A drive prefix would leave the folder.
+    rows.push_back({"NameWithADrive", one("C:\\x", kAbc), "", host::kErrPathNotFound});
 #endif
     return rows;
 }

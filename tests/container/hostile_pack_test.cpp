@@ -90,8 +90,8 @@ std::vector<Row> rows()
         {"ContainerIsAFolder", {}, "", host::kErrAccessDenied, {}, [](Layout& l) { l.container = l.top.path(); }},
         {"ContainerInAMissingFolder", {}, "", host::kErrPathNotFound, {},
          [](Layout& l) { l.container = l.top.at("missing/c.fir"); }},
-        // A subfolder's ".." row stops the pack half way: no half container.
-        {"SubfolderStopsHalfWay", {}, "", host::kErrAccessDenied, {},
+        // A subfolder's files are members under their paths.
+        {"SubfolderIsPacked", Outcome::Done, messages::kPacked, 0, kBoth + 152 + 1,
          [](Layout& l) {
              fs::create_directory(l.folder + "/sub");
              writeFile(l.folder + "/sub/c.txt", "c");
@@ -114,6 +114,13 @@ std::vector<Row> rows()
     };
 #ifndef _WIN32
     const std::vector<Row> posixRows = {
+        // A member that cannot be read stops the pack half way, in a
+        // subfolder as in the top one: no half container.
+        {"FifoInASubfolderStopsHalfWay", {}, "", host::kErrAccessDenied, {},
+         [](Layout& l) {
+             fs::create_directory(l.folder + "/sub");
+             ::mkfifo((l.folder + "/sub/pipe").c_str(), 0644);
+         }},
         // No reader ever comes: the pack must neither wait nor write.
         {"ContainerIsAFifo", {}, "", host::kErrAccessDenied, {},
          [](Layout& l) {

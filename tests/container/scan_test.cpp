@@ -12,7 +12,7 @@ namespace {
 using test::TempDir;
 using test::writeFile;
 
-TEST(ScanDir, ListsDotDotFirstAndFlattensSubfoldersWhereTheyAreListed)
+TEST(ScanDir, ListsDotDotFirstThenEveryFileOfTheTreeWhereItsFolderIsListed)
 {
     TempDir dir;
     writeFile(dir.at("a.img"), "");
@@ -23,23 +23,43 @@ TEST(ScanDir, ListsDotDotFirstAndFlattensSubfoldersWhereTheyAreListed)
     std::filesystem::create_directories(dir.at(".git"));
     writeFile(dir.at(".git/HEAD"), "");
     std::filesystem::create_directories(dir.at("zz/empty"));
+    std::filesystem::create_directories(dir.at("zz/deep/er"));
+    writeFile(dir.at("zz/deep/er/f"), "");
 
     VectorFileList list;
     int processed = 0;
+    std::vector<std::string> empty;
     Feedback feedback;
     feedback.stopRequested = [&] {
         ++processed;
         return false;
     };
-    ScanDir(dir.path() + host::folderSeparator(), list, feedback);
+    feedback.emptyFolder = [&](const std::string& folder) { empty.push_back(folder); };
+    EXPECT_EQ(ScanDir(dir.path() + host::folderSeparator(), list, feedback), Result::done());
 
-    // ".git" starts with a dot: a row of its own, never descended into.
-    // "zz" adds its "..", then its empty subfolder its own "..".
-    EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", ".git", ".profile", "a.img", "b.exe", "..", "c.ini",
-                                                     "..", ".."}));
-    // Once per entry after the first of each folder: 7 at the top, 2 in sub,
-    // 2 in zz, 1 in zz/empty.
-    EXPECT_EQ(processed, 12);
+    // A hidden folder is descended too; no folder adds a row of its own, and
+    // only the top folder's ".." is listed.
+    EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", ".git\\HEAD", ".profile", "a.img", "b.exe", "sub\\c.ini",
+                                                     "zz\\deep\\er\\f"}));
+    // A folder holding only a folder holds something.
+    EXPECT_EQ(empty, std::vector<std::string>{"zz\\empty"});
+    // Once per entry after the first (".") of each folder: 7 at the top, 2 in
+    // .git, 2 in sub, 3 in zz, 2 in zz/deep, 2 in zz/deep/er, 1 in zz/empty.
+    EXPECT_EQ(processed, 19);
+}
+
+TEST(ScanDir, AskedToStopInASubfolderEndsInterrupted)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("sub"));
+    for (const char* name : {"sub/a", "sub/b", "sub/c"}) writeFile(dir.at(name), "");
+    VectorFileList list;
+    int asked = 0;
+    Feedback feedback;
+    // The top's "..", "sub", then sub's "..", "a" are let through.
+    feedback.stopRequested = [&] { return ++asked > 4; };
+    EXPECT_EQ(ScanDir(dir.path() + host::folderSeparator(), list, feedback), Result::interrupted());
+    EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", "sub\\a"}));
 }
 
 TEST(ScanDir, AppendsBehindEarlierRows)

@@ -118,7 +118,10 @@ TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
     };
 
     EXPECT_EQ(unpack(dir.at("missing.fir"), dir.path()), host::kErrFileNotFound);
-    EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("missing")), host::kErrPathNotFound);
+    // A missing folder is made; a file in its place is not a folder.
+    writeFile(dir.at("afile"), "a file");
+    EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("afile")), host::kErrPathNotFound);
+    EXPECT_EQ(unpack(dir.at("c.fir"), dir.at("afile/below")), host::kErrPathNotFound);
     EXPECT_FALSE(std::filesystem::exists(dir.at("m.bin")));
 
     // An existing read-only file or folder of the member's name stays as it was.

@@ -71,6 +71,8 @@ TEST(VerifyContainer, FindsWhatAnUnpackIntoAnEmptyFolderWouldMeet)
         bool wouldUnpack;
         std::uint64_t members;
         std::uint64_t bytesRead;
+        // NeedsFolder: the record in the way.
+        std::uint64_t earlier = kRecord;
     };
     const Case cases[] = {
         {"whole", whole.bytes(), {}, true, 2, 3},
@@ -82,8 +84,12 @@ TEST(VerifyContainer, FindsWhatAnUnpackIntoAnEmptyFolderWouldMeet)
          {{Kind::Damaged, "long.bin", end, messages::kReadError}}, false, 2, 3},
         {"a name leading out", ContainerBuilder(whole).member("..\\up.txt", "u").bytes(),
          {{Kind::RefusedName, "..\\up.txt", end}}, false, 3, 4},
-        {"a name for a folder", ContainerBuilder(whole).member("sub\\in.txt", "i").bytes(),
-         {{Kind::NeedsFolder, "sub\\in.txt", end}}, false, 3, 4},
+        {"a path into a folder", ContainerBuilder(whole).member("sub\\in.txt", "i").bytes(), {}, true, 3, 4},
+        {"a file in the way of a folder", ContainerBuilder(whole).member("a.img\\in.txt", "i").bytes(),
+         {{Kind::NeedsFolder, "a.img\\in.txt", end}}, false, 3, 4},
+        // As Windows compares names: one folder "d", where "D" needs a file.
+        {"a folder in the way of a file", ContainerBuilder(whole).member("d\\in.txt", "i").member("D", "x").bytes(),
+         {{Kind::NeedsFolder, "D", end + kRecord + 1}}, false, 4, 5, end},
         {"written twice", ContainerBuilder(whole).member("A.IMG", "x").bytes(), {{Kind::WrittenTwice, "A.IMG", end}},
          false, 3, 4},
     };
@@ -101,6 +107,9 @@ TEST(VerifyContainer, FindsWhatAnUnpackIntoAnEmptyFolderWouldMeet)
             EXPECT_TRUE(f.hasOffset);
             if (f.kind == Kind::WrittenTwice) {
                 EXPECT_EQ(f.earlierOffset, kRecord);
+            }
+            if (f.kind == Kind::NeedsFolder) {
+                EXPECT_EQ(f.earlierOffset, c.earlier);
             }
             if (f.kind == Kind::RefusedName) {
                 EXPECT_EQ(f.refusal, host::NameRefusal::ParentStep);

@@ -1,0 +1,309 @@
+// A folder tree through every step: the scan's rows, the pack's records,
+// the listing, the check against the folder, and the unpack into a folder
+// that does not exist yet; then what stops a pack of a tree.
+
+#include "container/listing.h"
+#include "container/messages.h"
+#include "container/scan.h"
+#include "container/start_action.h"
+#include "container/verify.h"
+#include "host/io_error.h"
+#include "host/path_syntax.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace dromlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::Tree;
+using test::treeOf;
+using test::writeFile;
+using namespace std::string_view_literals;
+
+// One record written out by hand: the size little-endian, then each field's
+// bytes at its offset, zeros elsewhere.
+std::string record(std::uint32_t size, std::string_view kind, std::string_view ident, std::string_view fileName)
+{
+    std::string bytes(152, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    bytes.replace(8, kind.size(), kind);
+    bytes.replace(40, ident.size(), ident);
+    bytes.replace(72, fileName.size(), fileName);
+    return bytes;
+}
+
+//   src/.git/config        a hidden folder
+//   src/a.txt
+//   src/sub/c.ini
+//   src/sub/deeper/d.img   nested
+//   src/sub/empty.bin      an empty file
+//   src/z.txt
+//   src/zz/hollow/         an empty folder: no record can hold it
+class FolderTree : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"src/.git", "src/sub/deeper", "src/zz/hollow"}) fs::create_directories(dir_.at(folder));
+        writeFile(dir_.at("src/.git/config"), "[core]");
+        writeFile(dir_.at("src/a.txt"), "alpha");
+        writeFile(dir_.at("src/sub/c.ini"), "c=1");
+        writeFile(dir_.at("src/sub/deeper/d.img"), "dd");
+        writeFile(dir_.at("src/sub/empty.bin"), "");
+        writeFile(dir_.at("src/z.txt"), "z");
+    }
+
+    Result pack(VectorFileList& list, std::vector<std::string>* empty = nullptr)
+    {
+        Feedback feedback;
+        if (empty) feedback.emptyFolder = [empty](const std::string& folder) { empty->push_back(folder); };
+        return packFolder(dir_.at("c.fir"), dir_.at("src"), list, feedback);
+    }
+
+    TempDir dir_;
+};
+
+// Record offsets in the container of the tree.
+constexpr std::uint64_t kCIni = 467;
+constexpr std::uint64_t kDImg = 622;
+
+TEST_F(FolderTree, PacksEveryFileUnderItsRelativePathAndTellsTheEmptyFolder)
+{
+    VectorFileList list;
+    std::vector<std::string> empty;
+    ASSERT_EQ(pack(list, &empty), Result::done(messages::kPacked));
+    EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", ".git\\config", "a.txt", "sub\\c.ini", "sub\\deeper\\d.img",
+                                                     "sub\\empty.bin", "z.txt"}));
+    EXPECT_EQ(empty, std::vector<std::string>{"zz\\hollow"});
+
+    const std::string out = readFile(dir_.at("c.fir"));
+    ASSERT_EQ(out.size(), 1081u);
+    // Ident and Kind of the own name; the record buffer carries the bytes of
+    // the records before it behind each NUL.
+    EXPECT_EQ(out.substr(kDImg, 154),
+              record(2, "Bank\0rce\0"sv, "dimg\0g\0Signature\0"sv, "sub\\deeper\\d.img\0"sv) + "dd");
+    EXPECT_EQ(out.substr(152, 152), record(6, "Header\0"sv, "config\0Signature\0"sv, ".git\\config\0"sv));
+
+    std::vector<std::pair<std::string, std::uint64_t>> members;
+    ASSERT_EQ(listMembers(
+                  dir_.at("c.fir"), [&](const std::string& name, std::uint64_t size) { members.emplace_back(name, size); },
+                  {}),
+              Result::done());
+    EXPECT_EQ(members, (std::vector<std::pair<std::string, std::uint64_t>>{{".git\\config", 6},
+                                                                          {"a.txt", 5},
+                                                                          {"sub\\c.ini", 3},
+                                                                          {"sub\\deeper\\d.img", 2},
+                                                                          {"sub\\empty.bin", 0},
+                                                                          {"z.txt", 1}}));
+}
+
+TEST_F(FolderTree, CheckAgainstTheFolderComparesTheWholeTree)
+{
+    VectorFileList list;
+    ASSERT_EQ(pack(list), Result::done(messages::kPacked));
+    struct Found {
+        VerifyFinding::Kind kind;
+        std::string name;
+        std::uint64_t offset;
+        friend bool operator==(const Found&, const Found&) = default;
+    };
+    const auto check = [&] {
+        std::vector<Found> found;
+        const VerifySummary summary = verifyAgainstFolder(dir_.at("c.fir"), dir_.at("src"), {}, [&](const VerifyFinding& f) {
+            found.push_back({f.kind, f.name, f.offset});
+        });
+        EXPECT_EQ(summary.result, Result::done());
+        EXPECT_TRUE(summary.wouldUnpack);
+        EXPECT_EQ(summary.sameAsPack, found.empty());
+        return found;
+    };
+    EXPECT_EQ(check(), std::vector<Found>{});
+
+    writeFile(dir_.at("src/sub/c.ini"), "c=2");
+    writeFile(dir_.at("src/sub/deeper/new.img"), "n");
+    EXPECT_EQ(check(), (std::vector<Found>{{VerifyFinding::Kind::Changed, "sub\\c.ini", kCIni},
+                                           {VerifyFinding::Kind::OnlyInFolder, "sub\\deeper\\new.img", 0}}));
+}
+
+TEST_F(FolderTree, UnpacksIntoAFolderThatDoesNotExistYetByteForByte)
+{
+    VectorFileList list;
+    ASSERT_EQ(pack(list), Result::done(messages::kPacked));
+    const std::string out = dir_.at("made/on/unpack");
+    ASSERT_EQ(unpackFolder(dir_.at("c.fir"), out, {}), Result::done(messages::kUnpacked));
+
+    Tree expected = treeOf(dir_.at("src"));
+    expected.erase("zz");
+    expected.erase("zz/hollow");
+    EXPECT_EQ(treeOf(out), expected);
+    EXPECT_EQ(expected.count("sub/deeper/d.img"), 1u);
+}
+
+TEST_F(FolderTree, UnpacksAChosenMemberPathAlone)
+{
+    VectorFileList list;
+    ASSERT_EQ(pack(list), Result::done(messages::kPacked));
+    const std::string out = dir_.at("out");
+    std::vector<std::string> offered;
+    const MemberChoice chosen = [&](const std::string& name) {
+        offered.push_back(name);
+        return name == "sub\\deeper\\d.img";
+    };
+    ASSERT_EQ(unpackFolder(dir_.at("c.fir"), out, {}, chosen), Result::done(messages::kUnpacked));
+    EXPECT_EQ(treeOf(out), (Tree{{"sub", "folder"}, {"sub/deeper", "folder"}, {"sub/deeper/d.img", "file: dd"}}));
+    EXPECT_EQ(offered.size(), 6u);
+}
+
+// The container's own entry is passed over wherever it lies in the tree; a
+// file of its name in another folder is packed.
+TEST_F(FolderTree, ContainerInASubfolderIsNotPackedIntoItself)
+{
+    writeFile(dir_.at("src/c.fir"), "same name, another folder");
+    writeFile(dir_.at("src/sub/c.fir"), "earlier container");
+    VectorFileList list;
+    ASSERT_EQ(packFolder(dir_.at("src/sub/c.fir"), dir_.at("src"), list, {}), Result::done(messages::kPacked));
+    std::vector<std::string> names;
+    listMembers(dir_.at("src/sub/c.fir"), [&](const std::string& name, std::uint64_t) { names.push_back(name); }, {});
+    EXPECT_EQ(names, (std::vector<std::string>{".git\\config", "a.txt", "c.fir", "sub\\c.ini", "sub\\deeper\\d.img",
+                                               "sub\\empty.bin", "z.txt"}));
+}
+
+// What stops the pack of a tree, before anything is written.
+struct Refusal {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    // How the pack ends, for the folder the test made.
+    std::function<Result(const TempDir&)> expected;
+    bool unprivileged = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
+{
+    return out << refusal.what;
+}
+
+Result ioFailure(int code, const std::string& path)
+{
+    return Result::failed(host::IoError(code).concerning(path));
+}
+
+std::vector<Refusal> refusals()
+{
+    const auto fails = [](std::string message) { return [message](const TempDir&) { return Result::failed(message); }; };
+    const auto packs = [](const TempDir&) { return Result::done(messages::kPacked); };
+    const auto files = [](std::vector<std::string> paths) {
+        return [paths](const TempDir& d) {
+            for (const std::string& path : paths) {
+                fs::create_directories(fs::path(d.at("src/" + path)).parent_path());
+                writeFile(d.at("src/" + path), "x");
+            }
+        };
+    };
+    const std::string name77(77, 'n');
+    std::vector<Refusal> rows = {
+        {"PathTooLong", files({"sub/" + name77}), fails(messages::nameTooLong("sub\\" + name77))},
+        {"PathOf80Bytes", files({"sub/" + name77.substr(1)}), packs},
+    };
+#ifndef _WIN32
+    // Names a Windows folder cannot hold side by side, and links.
+    const std::vector<Refusal> posixRows = {
+        // Windows makes one folder of "Sub" and "SUB": the same file twice.
+        {"FolderStepsApartByCase", files({"Sub/a.txt", "SUB/a.txt"}), fails(messages::sameStoredName("Sub\\a.txt"))},
+        // ... and both files come back when their own names differ.
+        {"FolderStepsApartByCaseOtherFiles", files({"Sub/a.txt", "SUB/b.txt"}), packs},
+        {"FolderStepsApartByATrailingDot", files({"a/b", "a./b"}), fails(messages::sameStoredName("a.\\b"))},
+        // A file and a folder of one name on Windows: one of them cannot be.
+        {"FileThenFolderOfItsName", files({"X", "x/y"}), fails(messages::sameStoredName("x\\y"))},
+        {"FolderThenFileOfItsName", files({"X/y", "x"}), fails(messages::sameStoredName("x"))},
+        {"BackslashInANameInASubfolder", files({"sub/a\\b"}),
+         [](const TempDir& d) {
+             return ioFailure(host::kErrPathNotFound, d.at("src") + "/" + "/sub/a\\b");
+         }},
+        {"BackslashInAFolderName", files({"a\\b/c"}),
+         [](const TempDir& d) { return ioFailure(host::kErrPathNotFound, d.at("src") + "//a\\b"); }},
+        {"LinkBackToTheTop", [](const TempDir& d) {
+             fs::create_directories(d.at("src/sub"));
+             fs::create_directory_symlink("..", d.at("src/sub/back"));
+         },
+         [](const TempDir& d) { return Result::failed(messages::folderLoop(d.at("src/sub/back"))); }},
+        {"LinkToItsOwnFolder", [](const TempDir& d) { fs::create_directory_symlink(".", d.at("src/self")); },
+         [](const TempDir& d) { return Result::failed(messages::folderLoop(d.at("src/self"))); }},
+        // Not even root lists a folder without the right to: run unprivileged.
+        {"SubfolderThatCannotBeListed",
+         [](const TempDir& d) {
+             fs::create_directories(d.at("src/locked"));
+             writeFile(d.at("src/locked/f.txt"), "f");
+             fs::permissions(d.at("src/locked"), fs::perms::none);
+             fs::permissions(d.path(), fs::perms::all);
+         },
+         [](const TempDir& d) { return ioFailure(host::kErrAccessDenied, d.at("src/locked")); }, true},
+    };
+    rows.insert(rows.end(), posixRows.begin(), posixRows.end());
+#endif
+    return rows;
+}
+
+class TreeRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(TreeRefusal, StopsThePackBeforeAnythingIsWritten)
+{
+    const Refusal& row = GetParam();
+    TempDir dir;
+    fs::create_directories(dir.at("src"));
+    writeFile(dir.at("src/a.txt"), "a");
+    row.make(dir);
+    const Result expected = row.expected(dir);
+    Result result;
+    const auto run = [&] {
+        VectorFileList list;
+        result = packFolder(dir.at("c.fir"), dir.at("src"), list, {});
+        return result == expected ? 0 : 1;
+    };
+#ifndef _WIN32
+    if (row.unprivileged) {
+        EXPECT_EQ(test::asUnprivilegedUser(run), 0);
+        fs::permissions(dir.at("src/locked"), fs::perms::owner_all);
+    } else
+#endif
+    {
+        run();
+        EXPECT_EQ(result, expected);
+    }
+    EXPECT_EQ(fs::exists(dir.at("c.fir")), expected.outcome == Outcome::Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TreeRefusal, testing::ValuesIn(refusals()),
+                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.what); });
+
+#ifndef _WIN32
+// A link to a folder elsewhere is followed, as a link to a file is: its
+// files are stored under the link's name, once for each link.
+TEST(FolderTreeLinks, LinkToAFolderElsewhereIsFollowed)
+{
+    TempDir dir;
+    fs::create_directories(dir.at("src"));
+    fs::create_directories(dir.at("shared"));
+    writeFile(dir.at("shared/s.txt"), "shared");
+    fs::create_directory_symlink("../shared", dir.at("src/one"));
+    fs::create_directory_symlink(dir.at("shared"), dir.at("src/two"));
+    VectorFileList list;
+    ASSERT_EQ(packFolder(dir.at("c.fir"), dir.at("src"), list, {}), Result::done(messages::kPacked));
+    EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", "one\\s.txt", "two\\s.txt"}));
+}
+#endif
+
+} // namespace
+} // namespace dromlet
