@@ -362,7 +362,10 @@ int verify(const Options& options)
                                       ? verifyContainer(container, reporter.feedback(), findings)
                                       : verifyAgainstFolder(container, folder, reporter.feedback(), findings);
     reporter.afterOutput();
-    if (summary.result.isIoError()) {
+    // A failure has no answer to give: an input/output error, or what stops
+    // the scan of FOLDER with a message of the engine's own (a link looping
+    // back up the tree), which the pack would stop on too.
+    if (summary.result.outcome == Outcome::Failed) {
         reportIfPossible([&] {
             close();
             reporter.clearProgress();

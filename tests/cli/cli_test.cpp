@@ -336,6 +336,21 @@ TEST_F(Fir, PacksListsVerifiesAndUnpacksAFolderTree)
     EXPECT_NE(changed.out.find("only in folder: sub\\new.img\n"), std::string::npos) << changed.out;
     const FirRun json = fir({"verify", "--json", dir_.at("tree.fir"), dir_.at("src")});
     EXPECT_NE(json.out.find(R"({"finding": "changed", "name": "sub\\c.ini")"), std::string::npos) << json.out;
+
+#ifndef _WIN32
+    // A link back up the tree stops the pack, and verify against the folder
+    // has no answer to give either.
+    std::filesystem::create_directory_symlink("..", dir_.at("src/sub/up"));
+    const std::string loop = ": Folder link leads back up the tree: " + dir_.at("src/sub/up") + ".\n";
+    const FirRun looped = fir({"pack", dir_.at("src"), dir_.at("loop.fir")});
+    EXPECT_EQ(looped.status, 1);
+    EXPECT_EQ(looped.err, "fir: " + dir_.at("loop.fir") + loop);
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("loop.fir")));
+    const FirRun unanswered = fir({"verify", dir_.at("tree.fir"), dir_.at("src")});
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_EQ(unanswered.err, "fir: " + dir_.at("tree.fir") + loop);
+    EXPECT_EQ(unanswered.out.find("would write"), std::string::npos) << unanswered.out;
+#endif
 }
 
 // What stops fir before any work, naming the path: one that does not exist,
