@@ -552,6 +552,52 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     EXPECT_EQ(packed, std::multiset<std::string>(stored.begin(), stored.end()));
 }
 
+// A folder tree packs from the window, each file listed by its path; the
+// UnPack list shows the paths an unpack would write, with "\\" between the
+// steps on every host, and the unpack makes the missing folder it is given.
+TEST_F(MainFormTest, PacksATreeAndListsAndUnpacksItsPaths)
+{
+    std::filesystem::create_directories(dir_.at("src/sub/deeper"));
+    std::filesystem::create_directories(dir_.at("src/.hidden"));
+    std::filesystem::create_directories(dir_.at("src/hollow"));
+    writeFile(dir_.at("src/a.txt"), "top");
+    writeFile(dir_.at("src/sub/deeper/d.img"), "ddd");
+    writeFile(dir_.at("src/.hidden/h.txt"), "h");
+    window_.setText(form1::Edit1, dir_.path() + "\\tree.fir");
+    window_.setText(form1::Edit2, dir_.at("src"));
+    MainForm& form = open();
+    form.Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
+    const std::vector<std::string> paths = {".hidden\\h.txt", "a.txt", "sub\\deeper\\d.img"};
+    std::vector<std::string> rows = {".."};
+    rows.insert(rows.end(), paths.begin(), paths.end());
+    EXPECT_EQ(window_.list.rows(), rows);
+    EXPECT_EQ(window_.list.shown(), rows);
+
+    window_.setChecked(form1::rb2, true);
+    window_.settle();
+    EXPECT_EQ(window_.list.rows(), paths);
+    EXPECT_EQ(window_.list.shown(), paths);
+    window_.setText(form1::Edit2, dir_.path() + "\\new\\dest");
+    form.Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.messages.back(), messages::kUnpacked);
+    EXPECT_EQ(window_.list.shown(), paths);
+    EXPECT_EQ(readFile(dir_.at("new/dest/sub/deeper/d.img")), "ddd");
+    EXPECT_EQ(readFile(dir_.at("new/dest/.hidden/h.txt")), "h");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("new/dest/hollow")));
+
+    // A container that separates the steps with "/" shows them as "\\"; the
+    // engine still gets the stored name.
+    writeFile(dir_.at("slash.fir"), ContainerBuilder().signature().member("x/y.txt", "y").bytes());
+    window_.setText(form1::Edit1, dir_.at("slash.fir"));
+    form_->Edit1Exit();
+    window_.settle();
+    EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"x/y.txt"});
+    EXPECT_EQ(window_.list.shown(), std::vector<std::string>{"x\\y.txt"});
+}
+
 struct PartialContainer {
     const char* name;
     std::string bytes;  // none: no such file
