@@ -34,29 +34,35 @@ std::vector<std::string> components(const std::string& name)
 
 constexpr int kInvalidFilename = 3;
 constexpr int kAccessDenied = 5;
+constexpr int kNotAFolder = 267;
 
-// Follows the steps of folder + "\" + name from the folder. Empty steps
-// stay where they are; a step into kSubfolder is the only other one
-// that leads anywhere, since nothing creates folders; a step through the
-// planted link is refused while it is there. Returns the error code the file
-// cannot be made with, or 0 and its path relative to the folder.
-int resolve(const std::vector<std::string>& parts, bool linkThere, std::string& path)
+// Follows the steps of folder + "\" + name from the folder, which holds
+// `folders` (kSubfolder and those made on the way to earlier members' files)
+// and `files`. Empty steps stay where they are; a missing folder on the way
+// is made; a step through the planted link, while it is there, is refused,
+// and so is a file where a folder must be, or a folder where the file must
+// be. Returns the error code the file cannot be made with, or 0 and its path
+// relative to the folder, with the folders it needs added.
+int resolve(const std::vector<std::string>& parts, const std::map<std::string, std::string>& files,
+            std::set<std::string>& folders, std::string& path)
 {
     std::string at;
+    std::vector<std::string> made;
     for (std::size_t step = 0; step < parts.size(); ++step) {
         const std::string& part = parts[step];
-        const bool last = step + 1 == parts.size();
-        const bool intoSubfolder = at.empty() && part == kSubfolder;
         if (part.empty()) continue;
-        if (!last) {
-            if (at.empty() && part == kPlantedLink && linkThere) return kAccessDenied;
-            if (!intoSubfolder) return kInvalidFilename;
-            at = part;
+        const std::string here = at.empty() ? part : at + "/" + part;
+        if (step + 1 < parts.size()) {
+            if (here == kPlantedLink && files.count(kPlantedLink) == 0) return kAccessDenied;
+            if (files.count(here) != 0) return kNotAFolder;
+            made.push_back(here);
+            at = here;
         } else {
-            if (intoSubfolder) return kAccessDenied;
-            path = at.empty() ? part : at + "/" + part;
+            if (folders.count(here) != 0) return kAccessDenied;
+            path = here;
         }
     }
+    folders.insert(made.begin(), made.end());
     return 0;
 }
 
@@ -99,6 +105,7 @@ ModelWalk walkRecords(std::string_view container)
 ModelUnpack unpackInto(const ModelWalk& walk)
 {
     ModelUnpack result;
+    std::set<std::string> folders = {kSubfolder};
     for (std::size_t i = 0; i < walk.records.size(); ++i) {
         const ModelRecord& record = walk.records[i];
         if (isSignature(record)) continue;
@@ -117,7 +124,7 @@ ModelUnpack unpackInto(const ModelWalk& walk)
             }
         }
         std::string path;
-        result.errorCode = resolve(parts, result.files.count(kPlantedLink) == 0, path);
+        result.errorCode = resolve(parts, result.files, folders, path);
         if (result.errorCode != 0) return result;
         result.files[path] = walk.data[i];
     }
@@ -128,16 +135,23 @@ bool unpacksWholeIntoEmpty(const ModelWalk& walk)
 {
     if (walk.end != ModelEnd::Whole) return false;
     std::set<std::string> files;
+    std::set<std::string> folders;
     for (const ModelRecord& record : walk.records) {
         if (isSignature(record)) continue;
+        if (record.fileName.empty() || record.fileName.back() == '/' || record.fileName.back() == '\\') return false;
         std::string file;
+        std::vector<std::string> on;
         for (const std::string& part : components(record.fileName)) {
             if (part.empty()) continue;
-            if (part == ".." || part == "." || !file.empty()) return false;
-            file = part;
+            if (part == ".." || part == ".") return false;
+            if (!file.empty()) on.push_back(file);
+            file = file.empty() ? part : file + "/" + part;
         }
-        if (record.fileName.empty() || record.fileName.back() == '/' || record.fileName.back() == '\\') return false;
-        if (!files.insert(file).second) return false;
+        // One name cannot be a file and a folder, nor two members' file.
+        for (const std::string& folder : on)
+            if (files.count(folder) != 0) return false;
+        if (folders.count(file) != 0 || !files.insert(file).second) return false;
+        folders.insert(on.begin(), on.end());
     }
     return true;
 }

@@ -34,8 +34,8 @@ struct ModelWalk {
 
 ModelWalk walkRecords(std::string_view container);
 
-// The one subfolder a fresh destination holds, so that names which step
-// into a subfolder can succeed too.
+// The one subfolder a fresh destination holds: a member may step into it,
+// or into folders the unpack makes, but not take its place.
 inline constexpr const char* kSubfolder = "sub";
 
 // A link the destination holds beside kSubfolder, planted to lead out of
@@ -57,8 +57,9 @@ struct ModelUnpack {
 ModelUnpack unpackInto(const ModelWalk& walk);
 
 // Whether unpacking into an empty folder ends done with every member a file
-// of its own (no damage, no refused name, no folder needed, no two members
-// with the same name), by the rules every host applies.
+// of its own (no damage, no refused name, no name that is a file and a
+// folder, no two members with the same name), by the rules every host
+// applies.
 bool unpacksWholeIntoEmpty(const ModelWalk& walk);
 
 } // namespace dromlet::fuzz

@@ -79,20 +79,22 @@ void Sandbox::reset(std::string_view containerBytes)
 std::map<std::string, std::string> Sandbox::destFiles() const
 {
     std::map<std::string, std::string> files;
-    const auto collect = [&](const std::string& folder, const std::string& prefix, bool top) {
+    const auto collect = [&](const auto& self, const std::string& folder, const std::string& prefix) -> void {
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (top && name == kSubfolder && entry.is_directory() && !entry.is_symlink()) continue;
-            if (top && name == kPlantedLink && entry.is_symlink()) continue;
+            if (prefix.empty() && name == kPlantedLink && entry.is_symlink()) continue;
+            // Folders the unpack made on the way to a member's file.
+            if (entry.is_directory() && !entry.is_symlink()) {
+                self(self, entry.path().string(), prefix + name + "/");
+                continue;
+            }
             if (!entry.is_regular_file() || entry.is_symlink())
                 finding("not a regular file in the folder: " + prefix + name);
             files[prefix + name] = readWhole(entry.path().string());
         }
     };
-    collect(dest(), "", true);
-    const std::string subfolder = dest() + "/" + kSubfolder;
-    if (!fs::is_directory(fs::symlink_status(subfolder))) finding("the subfolder is gone");
-    collect(subfolder, std::string(kSubfolder) + "/", false);
+    if (!fs::is_directory(fs::symlink_status(dest() + "/" + kSubfolder))) finding("the subfolder is gone");
+    collect(collect, dest(), "");
     return files;
 }
 

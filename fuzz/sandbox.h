@@ -35,10 +35,10 @@ public:
     // Writes the container and leaves the destination and the source empty.
     void reset(std::string_view containerBytes);
 
-    // Every file of the destination and its subfolder, by relative path with
-    // "/", with its bytes; the planted link, while it is one, is left out.
-    // Any other folder, a link or anything else that is not a regular file
-    // is a finding.
+    // Every file of the destination's tree, by relative path with "/", with
+    // its bytes; the planted link, while it is one, is left out. A link or
+    // anything else that is neither a folder nor a regular file is a
+    // finding, and so is a missing subfolder.
     std::map<std::string, std::string> destFiles() const;
 
     // A finding when anything beside the destination was created, removed or

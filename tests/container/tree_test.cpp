@@ -76,9 +76,24 @@ protected:
     TempDir dir_;
 };
 
+// A finding of the check: its kind, name and offset.
+struct Found {
+    VerifyFinding::Kind kind;
+    std::string name;
+    std::uint64_t offset;
+    friend bool operator==(const Found&, const Found&) = default;
+};
+
+void PrintTo(const Found& f, std::ostream* out)
+{
+    *out << static_cast<int>(f.kind) << " \"" << f.name << "\" at " << f.offset;
+}
+
 // Record offsets in the container of the tree.
 constexpr std::uint64_t kCIni = 467;
 constexpr std::uint64_t kDImg = 622;
+constexpr std::uint64_t kEmptyBin = 776;
+constexpr std::uint64_t kZTxt = 928;
 
 TEST_F(FolderTree, PacksEveryFileUnderItsRelativePathAndTellsTheEmptyFolder)
 {
@@ -114,12 +129,6 @@ TEST_F(FolderTree, CheckAgainstTheFolderComparesTheWholeTree)
 {
     VectorFileList list;
     ASSERT_EQ(pack(list), Result::done(messages::kPacked));
-    struct Found {
-        VerifyFinding::Kind kind;
-        std::string name;
-        std::uint64_t offset;
-        friend bool operator==(const Found&, const Found&) = default;
-    };
     const auto check = [&] {
         std::vector<Found> found;
         const VerifySummary summary = verifyAgainstFolder(dir_.at("c.fir"), dir_.at("src"), {}, [&](const VerifyFinding& f) {
@@ -134,8 +143,12 @@ TEST_F(FolderTree, CheckAgainstTheFolderComparesTheWholeTree)
 
     writeFile(dir_.at("src/sub/c.ini"), "c=2");
     writeFile(dir_.at("src/sub/deeper/new.img"), "n");
+    // The record a pack now adds changes the bytes the records behind it
+    // carry over: their data are the same.
     EXPECT_EQ(check(), (std::vector<Found>{{VerifyFinding::Kind::Changed, "sub\\c.ini", kCIni},
-                                           {VerifyFinding::Kind::OnlyInFolder, "sub\\deeper\\new.img", 0}}));
+                                           {VerifyFinding::Kind::OnlyInFolder, "sub\\deeper\\new.img", 0},
+                                           {VerifyFinding::Kind::RecordDiffers, "sub\\empty.bin", kEmptyBin},
+                                           {VerifyFinding::Kind::RecordDiffers, "z.txt", kZTxt}}));
 }
 
 TEST_F(FolderTree, UnpacksIntoAFolderThatDoesNotExistYetByteForByte)
