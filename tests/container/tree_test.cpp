@@ -208,10 +208,12 @@ std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
     return out << refusal.what;
 }
 
+#ifndef _WIN32
 Result ioFailure(int code, const std::string& path)
 {
     return Result::failed(host::IoError(code).concerning(path));
 }
+#endif
 
 std::vector<Refusal> refusals()
 {
