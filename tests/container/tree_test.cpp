@@ -180,6 +180,34 @@ TEST_F(FolderTree, UnpacksAChosenMemberPathAlone)
     EXPECT_EQ(offered.size(), 6u);
 }
 
+// A path that needs a folder where an earlier member wrote a file stops the
+// unpack naming that path; what came before stays.
+TEST(FolderTreeUnpack, FileInTheWayOfAFolderStopsNamingThePath)
+{
+    TempDir dir;
+    writeFile(dir.at("c.fir"), test::ContainerBuilder().signature().member("x", "1").member("x\\y", "2").bytes());
+    const Result result = unpackFolder(dir.at("c.fir"), dir.at("out"), {});
+    const char sep = host::folderSeparator();
+    EXPECT_EQ(result.ioError, host::kErrNotAFolder);
+    EXPECT_EQ(result.path, dir.at("out") + sep + "x" + sep + "y");
+    EXPECT_EQ(treeOf(dir.at("out")), (Tree{{"x", "file: 1"}}));
+}
+
+// Paths that land in one file, whichever separator they use, are told as
+// written twice; the later one is kept.
+TEST(FolderTreeUnpack, OnePathWrittenTwiceIsToldWhateverItsSeparators)
+{
+    TempDir dir;
+    writeFile(dir.at("c.fir"),
+              test::ContainerBuilder().signature().member("sub\\a.txt", "1").member("sub/b.txt", "2").member("sub/a.txt", "3").bytes());
+    std::vector<std::string> twice;
+    Feedback feedback;
+    feedback.writtenTwice = [&](const std::string& name) { twice.push_back(name); };
+    EXPECT_EQ(unpackFolder(dir.at("c.fir"), dir.at("out"), feedback), Result::done(messages::kUnpacked));
+    EXPECT_EQ(twice, std::vector<std::string>{"sub/a.txt"});
+    EXPECT_EQ(treeOf(dir.at("out")), (Tree{{"sub", "folder"}, {"sub/a.txt", "file: 3"}, {"sub/b.txt", "file: 2"}}));
+}
+
 // The container's own entry is passed over wherever it lies in the tree; a
 // file of its name in another folder is packed.
 TEST_F(FolderTree, ContainerInASubfolderIsNotPackedIntoItself)
