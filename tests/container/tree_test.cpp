@@ -57,7 +57,8 @@ class FolderTree : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* folder : {"src/.git", "src/sub/deeper", "src/zz/hollow"}) fs::create_directories(dir_.at(folder));
+        for (const char* folder : {"src/.git", "src/sub/deeper", "src/zz/hollow"})
+            fs::create_directories(dir_.at(folder));
         writeFile(dir_.at("src/.git/config"), "[core]");
         writeFile(dir_.at("src/a.txt"), "alpha");
         writeFile(dir_.at("src/sub/c.ini"), "c=1");
@@ -113,10 +114,8 @@ TEST_F(FolderTree, PacksEveryFileUnderItsRelativePathAndTellsTheEmptyFolder)
     EXPECT_EQ(out.substr(152, 152), record(6, "Header\0"sv, "config\0Signature\0"sv, ".git\\config\0"sv));
 
     std::vector<std::pair<std::string, std::uint64_t>> members;
-    ASSERT_EQ(listMembers(
-                  dir_.at("c.fir"), [&](const std::string& name, std::uint64_t size) { members.emplace_back(name, size); },
-                  {}),
-              Result::done());
+    const auto onMember = [&](const std::string& name, std::uint64_t size) { members.emplace_back(name, size); };
+    ASSERT_EQ(listMembers(dir_.at("c.fir"), onMember, {}), Result::done());
     EXPECT_EQ(members, (std::vector<std::pair<std::string, std::uint64_t>>{{".git\\config", 6},
                                                                           {"a.txt", 5},
                                                                           {"sub\\c.ini", 3},
@@ -131,9 +130,8 @@ TEST_F(FolderTree, CheckAgainstTheFolderComparesTheWholeTree)
     ASSERT_EQ(pack(list), Result::done(messages::kPacked));
     const auto check = [&] {
         std::vector<Found> found;
-        const VerifySummary summary = verifyAgainstFolder(dir_.at("c.fir"), dir_.at("src"), {}, [&](const VerifyFinding& f) {
-            found.push_back({f.kind, f.name, f.offset});
-        });
+        const VerifyFindings onFinding = [&](const VerifyFinding& f) { found.push_back({f.kind, f.name, f.offset}); };
+        const VerifySummary summary = verifyAgainstFolder(dir_.at("c.fir"), dir_.at("src"), {}, onFinding);
         EXPECT_EQ(summary.result, Result::done());
         EXPECT_TRUE(summary.wouldUnpack);
         EXPECT_EQ(summary.sameAsPack, found.empty());
@@ -198,8 +196,12 @@ TEST(FolderTreeUnpack, FileInTheWayOfAFolderStopsNamingThePath)
 TEST(FolderTreeUnpack, OnePathWrittenTwiceIsToldWhateverItsSeparators)
 {
     TempDir dir;
-    writeFile(dir.at("c.fir"),
-              test::ContainerBuilder().signature().member("sub\\a.txt", "1").member("sub/b.txt", "2").member("sub/a.txt", "3").bytes());
+    writeFile(dir.at("c.fir"), test::ContainerBuilder()
+                                   .signature()
+                                   .member("sub\\a.txt", "1")
+                                   .member("sub/b.txt", "2")
+                                   .member("sub/a.txt", "3")
+                                   .bytes());
     std::vector<std::string> twice;
     Feedback feedback;
     feedback.writtenTwice = [&](const std::string& name) { twice.push_back(name); };
@@ -245,7 +247,9 @@ Result ioFailure(int code, const std::string& path)
 
 std::vector<Refusal> refusals()
 {
-    const auto fails = [](std::string message) { return [message](const TempDir&) { return Result::failed(message); }; };
+    const auto fails = [](std::string message) {
+        return [message](const TempDir&) { return Result::failed(message); };
+    };
     const auto packs = [](const TempDir&) { return Result::done(messages::kPacked); };
     const auto files = [](std::vector<std::string> paths) {
         return [paths](const TempDir& d) {
