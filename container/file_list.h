@@ -5,8 +5,9 @@
 
 namespace dromlet {
 
-// The ordered rows that the folder scan writes and the packer reads: bare
-// entry names. The window's work fills a model that its list box shows,
+// The ordered rows that the folder scan writes and the packer reads: row 0
+// the folder's "..", then each file's path relative to the folder, steps
+// joined by "\". The window's work fills a model that its list box shows,
 // `fir` a plain vector.
 class FileList {
 public:

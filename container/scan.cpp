@@ -86,7 +86,8 @@ private:
         // Throws what keeps it from being listed, naming it: skipped, its
         // files would be missing from a pack that says it is complete.
         const host::FolderKey key = host::checkListable(folder);
-        if (std::find(path_.begin(), path_.end(), key) != path_.end()) return Result::failed(messages::folderLoop(path));
+        if (std::find(path_.begin(), path_.end(), key) != path_.end())
+            return Result::failed(messages::folderLoop(path));
         host::DirEntry entry;
         const auto search = host::findFirst(folder + "*.*", entry);
         Listed listed;

@@ -165,7 +165,8 @@ private:
     static std::vector<std::string> foldersOf(const std::string& name, const KeyOf& keyOf)
     {
         std::vector<std::string> folders;
-        for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos; at = name.find_first_of("\\/", at + 1)) {
+        for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos;
+             at = name.find_first_of("\\/", at + 1)) {
             std::string key = keyOf(std::string_view(name).substr(0, at));
             // Empty steps stay where they are: "\\a" is written as "a".
             if (!key.empty()) folders.push_back(std::move(key));
@@ -340,7 +341,8 @@ private:
         }
         std::optional<std::uint64_t> earlier = landed_.land(name, offset, windowsKey);
         if (hereToo) {
-            if (const auto here = landedHere_.land(name, offset, hostKey)) earlier = std::max(earlier.value_or(0), *here);
+            if (const auto here = landedHere_.land(name, offset, hostKey))
+                earlier = std::max(earlier.value_or(0), *here);
         }
         if (!earlier) return;
         VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);

@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-void checkListable(const std::string& folder)
+FolderKey checkListable(const std::string& folder)
 {
     // Named as the user gave it, without the separator the start action
     // appended.
@@ -52,14 +52,16 @@ void checkListable(const std::string& folder)
     const HANDLE handle = ::FindFirstFileW((*wideFolder + L"*.*").c_str(), &data);
     if (handle != INVALID_HANDLE_VALUE) {
         ::FindClose(handle);
-        return;
+    } else {
+        // The root of an empty drive lists nothing, and can be listed. A file
+        // where the folder should be is a missing folder, as on POSIX.
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND, shown);
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) fail(code, shown);
     }
-    // The root of an empty drive lists nothing, and can be listed. A file
-    // where the folder should be is a missing folder, as on POSIX.
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;
-    if (code == ERROR_INVALID_NAME || code == ERROR_DIRECTORY) fail(ERROR_PATH_NOT_FOUND, shown);
-    fail(code, shown);
+    FolderKey key;
+    if (const DWORD code = win32::folderKeyOf(*wideFolder, key)) fail(code, shown);
+    return key;
 }
 
 std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first)

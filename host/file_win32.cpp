@@ -52,6 +52,21 @@ std::wstring wideOrNone(const std::string& path)
     return converted ? std::move(*converted) : std::wstring(L"?");
 }
 
+DWORD folderKeyOf(const std::wstring& path, FolderKey& key)
+{
+    // No access asked for: the folder's information is read all the same,
+    // also of a folder this user may not list.
+    const HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD code = ::GetFileInformationByHandle(handle, &info) ? 0 : ::GetLastError();
+    ::CloseHandle(handle);
+    if (code == 0)
+        key = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return code;
+}
+
 HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition)
 {
     const HANDLE handle = ::CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

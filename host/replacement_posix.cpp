@@ -1,7 +1,9 @@
 // Replacement files on POSIX: the data go to a file that has no name of its
 // own until it is complete, then take the target's name in one step. Every
 // call is made relative to a descriptor of the target's folder, so the
-// folder a replacement began in is the one its file lands in.
+// folder a replacement began in is the one its file lands in. The folders
+// on the way of a member are opened, and made when missing, one step at a
+// time relative to the one before, never through a link.
 
 #include "host/io_error.h"
 #include "host/posix_file.h"

@@ -4,11 +4,12 @@
 // are all taken relative to that handle: the folder a replacement began in
 // is the one its file lands in, whatever is renamed or linked meanwhile.
 // A folder written into by names from outside is opened one step at a time
-// in the same way, each step relative to the one before, never through a
-// reparse point.
+// in the same way, each step relative to the one before (and made there
+// when missing), never through a reparse point.
 
 #include "host/ansi_names_win32.h"
 #include "host/file_system.h"
+#include "host/io_error.h"
 #include "host/path_safety.h"
 #include "host/temporary_name.h"
 #include "host/temporary_registry.h"
@@ -17,6 +18,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -273,6 +275,41 @@ std::wstring trimmedStep(std::wstring step, bool last)
     return step;
 }
 
+// The folder `step` inside `at`, made there when it is missing, and opened
+// as the reparse point itself where it is one: a reparse point is refused
+// with "File access denied", never gone through, whatever is made or
+// renamed in between. Something else of that name throws kErrNotAFolder
+// naming `member`. `shown` names the step.
+FolderRef openOrMakeStep(const OpenFolder& at, const std::wstring& step, const std::string& shown,
+                         const std::string& member)
+{
+    // A folder whose name ends in a dot or a blank is one that a Windows
+    // path cannot reach, nor most programs open or remove: one there already
+    // is gone through, none is made.
+    const bool makeable = step.back() != L'.' && step.back() != L' ';
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD code = openIn(at.handle(), step, FILE_READ_ATTRIBUTES, makeable ? FILE_OPEN_IF : FILE_OPEN,
+                              FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, handle);
+    if (code == ERROR_DIRECTORY) {
+        // Something that is no folder: a link to a file is still a link.
+        if (openIn(at.handle(), step, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, handle) == 0) {
+            const win32::Win32File held(handle, shown);  // closed on every way out
+            const DWORD attributes = attributesOf(handle);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                fail(ERROR_ACCESS_DENIED, shown);
+        }
+        throw IoError(kErrNotAFolder).concerning(member);
+    }
+    if (code != 0) fail(noSuchFolder(code) ? ERROR_PATH_NOT_FOUND : code, shown);
+    auto next = std::make_shared<const OpenFolder>(handle, shown);
+    const DWORD attributes = attributesOf(handle);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        fail(ERROR_ACCESS_DENIED, shown);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw IoError(kErrNotAFolder).concerning(member);
+    return next;
+}
+
 class Win32Folder final : public Folder {
 public:
     Win32Folder(FolderRef top, std::string path) : top_(std::move(top)), path_(std::move(path)) {}
@@ -309,17 +346,7 @@ public:
             const std::string shown = path_ + "\\" + ansiName(walked).text;
             const std::wstring step = trimmedStep(steps[i], false);
             if (step.empty() || step == L"." || step == L"..") fail(ERROR_PATH_NOT_FOUND, shown);
-            HANDLE handle = INVALID_HANDLE_VALUE;
-            if (const DWORD code = openIn(at->handle(), step, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
-                                          handle))
-                fail(noSuchFolder(code) ? ERROR_PATH_NOT_FOUND : code, shown);
-            auto next = std::make_shared<const OpenFolder>(handle, shown);
-            const DWORD attributes = attributesOf(handle);
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                fail(ERROR_ACCESS_DENIED, shown);
-            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                fail(ERROR_PATH_NOT_FOUND, shown);
-            at = std::move(next);
+            at = openOrMakeStep(*at, step, shown, target);
         }
         // A last step of dots or blanks only names the folder it stands in,
         // which is not replaced.
@@ -357,6 +384,27 @@ std::wstring fullPath(const std::wstring& path, const std::string& shown)
         }
         full.resize(length);
     }
+}
+
+// How much of the full path `full` is its root, which names no folder to be
+// made: "C:\", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\" (the
+// separator after it included, where there is one).
+std::size_t rootLength(const std::wstring& full)
+{
+    // Past `steps` more steps from `from`, and the separator after them.
+    const auto past = [&](std::size_t from, int steps) {
+        std::size_t at = from;
+        for (int i = 0; i < steps && at != std::wstring::npos; ++i) {
+            at = full.find(L'\\', at);
+            if (at != std::wstring::npos) ++at;
+        }
+        return at == std::wstring::npos ? full.size() : at;
+    };
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) return past(8, 2);
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return past(4, 1);
+    if (full.rfind(L"\\\\", 0) == 0) return past(2, 2);
+    if (full.size() >= 2 && full[1] == L':') return std::min<std::size_t>(full.size(), 3);
+    return full.empty() || full[0] != L'\\' ? 0 : 1;
 }
 
 } // namespace
@@ -401,6 +449,34 @@ std::unique_ptr<Folder> openFolder(const std::string& path)
     FolderRef folder = openFolderByPath(win32::wideOrNone(path), path, code);
     if (!folder) fail(ERROR_PATH_NOT_FOUND, path);
     return std::make_unique<Win32Folder>(std::move(folder), path);
+}
+
+std::unique_ptr<Folder> openOrMakeFolder(const std::string& path)
+{
+    DWORD code = 0;
+    const std::optional<std::wstring> wideText = widePath(path);
+    if (!wideText) fail(ERROR_PATH_NOT_FOUND, path);
+    if (FolderRef folder = openFolderByPath(*wideText, path, code))
+        return std::make_unique<Win32Folder>(std::move(folder), path);
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) fail(ERROR_PATH_NOT_FOUND, path);
+    // As "mkdir -p": each missing folder on the way is made, from the top
+    // down, past the root the path starts from (a drive, a share), which is
+    // never made; one that is there already is gone through, a link or
+    // junction too. A file in the way leaves the next step missing, and
+    // the folder is named for it.
+    if (windowsPathRefusal(path)) fail(ERROR_PATH_NOT_FOUND, path);
+    const std::wstring full = fullPath(*wideText, path);
+    const auto make = [&](const std::wstring& folder) {
+        if (::CreateDirectoryW(folder.c_str(), nullptr)) return;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) fail(noSuchFolder(error) ? ERROR_PATH_NOT_FOUND : error, path);
+    };
+    for (std::size_t end = full.find(L'\\', rootLength(full)); end != std::wstring::npos;
+         end = full.find(L'\\', end + 1)) {
+        if (full[end - 1] != L'\\') make(full.substr(0, end));
+    }
+    make(full);
+    return openFolder(path);
 }
 
 void setNamedTemporariesOnly(bool)

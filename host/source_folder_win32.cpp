@@ -2,74 +2,64 @@
 #include "host/io_error.h"
 #include "host/path_safety.h"
 #include "host/source_folder.h"
-
-#include <windows.h>
+#include "host/win32_file.h"
 
 namespace dromlet::host {
 namespace {
 
-// Where a folder lies: its volume and its index there.
-struct FolderId {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    bool operator==(const FolderId&) const = default;
-};
-
-// The volume and index of the folder at `path`, when it can be opened.
-std::optional<FolderId> folderId(const std::string& path)
+// The key of the folder at `path`, when it can be opened.
+std::optional<FolderKey> keyOf(const std::string& path)
 {
     const std::optional<std::wstring> wide = widePath(path);
-    if (!wide) return std::nullopt;
-    const HANDLE handle = ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
-    ::CloseHandle(handle);
-    if (!known) return std::nullopt;
-    return FolderId{info.dwVolumeSerialNumber,
-                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    FolderKey key;
+    if (!wide || win32::folderKeyOf(*wide, key) != 0) return std::nullopt;
+    return key;
 }
 
-// Windows names hold no "\", so a member's path is its folder's and its name
-// joined: it cannot reach another folder.
+// A row is already a Windows path relative to the folder, and Windows names
+// hold no "\": a member's path is its folder's and its row joined, and
+// reaches nothing outside the folder but through a link the scan followed.
 class Win32SourceFolder final : public SourceFolder {
 public:
-    explicit Win32SourceFolder(std::string text) : text_(std::move(text)), id_(folderId(text_)) {}
+    Win32SourceFolder(std::string text, FolderKey key) : text_(std::move(text)), key_(key) {}
 
-    std::unique_ptr<File> openForReading(const std::string& name) override
+    std::unique_ptr<File> openForReading(const std::string& row) override
     {
-        return host::openForReading(pathOf(name));
+        return host::openForReading(pathOf(row));
     }
 
-    std::optional<std::uint64_t> regularFileSize(const std::string& name) override
+    std::optional<std::uint64_t> regularFileSize(const std::string& row) override
     {
-        return host::regularFileSize(pathOf(name));
+        return host::regularFileSize(pathOf(row));
     }
 
-    bool isEntry(const std::string& name, const std::string& path) override
+    bool isEntry(const std::string& row, const std::string& path) override
     {
         const auto separator = path.find_last_of("\\/");
         const std::string last = separator == std::string::npos ? path : path.substr(separator + 1);
-        if (windowsNameKey(last) != windowsNameKey(name) || !id_) return false;
+        const auto rowSeparator = row.find_last_of('\\');
+        const std::string rowLast = rowSeparator == std::string::npos ? row : row.substr(rowSeparator + 1);
+        if (windowsNameKey(last) != windowsNameKey(rowLast)) return false;
+        const std::optional<FolderKey> rowFolder =
+            rowSeparator == std::string::npos ? std::optional(key_) : keyOf(pathOf(row.substr(0, rowSeparator)));
         const std::string parent = separator == std::string::npos ? "." : path.substr(0, separator + 1);
-        return folderId(parent) == id_;
+        return rowFolder && keyOf(parent) == rowFolder;
     }
 
     // Compat: the doubled "\", as the packer always has.
-    std::string pathOf(const std::string& name) const override { return text_ + "\\" + name; }
+    std::string pathOf(const std::string& row) const override { return text_ + "\\" + row; }
 
 private:
     std::string text_;
-    std::optional<FolderId> id_;
+    FolderKey key_;
 };
 
 } // namespace
 
 std::unique_ptr<SourceFolder> openSourceFolder(const std::string& folder)
 {
-    checkListable(folder);
-    return std::make_unique<Win32SourceFolder>(folder);
+    const FolderKey key = checkListable(folder);
+    return std::make_unique<Win32SourceFolder>(folder, key);
 }
 
 } // namespace dromlet::host

@@ -33,6 +33,11 @@ std::wstring wide(const std::string& path);
 // no file exactly is given to the system as one that does not exist.
 std::wstring wideOrNone(const std::string& path);
 
+// The key of the folder (or file) at `path`, a link or junction there
+// followed: its volume's serial number and its index there. Gives 0 and the
+// key, or the Windows error code.
+DWORD folderKeyOf(const std::wstring& path, FolderKey& key);
+
 // CreateFileW of `path`, shared for reading and writing; throws on failure.
 HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition);
 

@@ -133,7 +133,9 @@ std::vector<Row> rows()
         {"NameWithLeadingSlash", one("/x", kAbc), messages::kUnpacked, 0, {{"outer/dest/x", "file: abc"}}},
         // A share becomes subfolders of the folder, made there.
         {"NameWithAShare", one("\\\\server\\share\\x", kAbc), messages::kUnpacked, 0,
-         {{"outer/dest/server", "folder"}, {"outer/dest/server/share", "folder"}, {"outer/dest/server/share/x", "file: abc"}}},
+         {{"outer/dest/server", "folder"},
+          {"outer/dest/server/share", "folder"},
+          {"outer/dest/server/share/x", "file: abc"}}},
         // The folders of a path are made step by step inside the folder.
         {"MissingFoldersAreMade", one("a\\b/x", kAbc), messages::kUnpacked, 0,
          {{"outer/dest/a", "folder"}, {"outer/dest/a/b", "folder"}, {"outer/dest/a/b/x", "file: abc"}}},

@@ -57,7 +57,8 @@ class FolderTree : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* folder : {"src/.git", "src/sub/deeper", "src/zz/hollow"}) fs::create_directories(dir_.at(folder));
+        for (const char* folder : {"src/.git", "src/sub/deeper", "src/zz/hollow"})
+            fs::create_directories(dir_.at(folder));
         writeFile(dir_.at("src/.git/config"), "[core]");
         writeFile(dir_.at("src/a.txt"), "alpha");
         writeFile(dir_.at("src/sub/c.ini"), "c=1");
@@ -113,10 +114,8 @@ TEST_F(FolderTree, PacksEveryFileUnderItsRelativePathAndTellsTheEmptyFolder)
     EXPECT_EQ(out.substr(152, 152), record(6, "Header\0"sv, "config\0Signature\0"sv, ".git\\config\0"sv));
 
     std::vector<std::pair<std::string, std::uint64_t>> members;
-    ASSERT_EQ(listMembers(
-                  dir_.at("c.fir"), [&](const std::string& name, std::uint64_t size) { members.emplace_back(name, size); },
-                  {}),
-              Result::done());
+    const auto onMember = [&](const std::string& name, std::uint64_t size) { members.emplace_back(name, size); };
+    ASSERT_EQ(listMembers(dir_.at("c.fir"), onMember, {}), Result::done());
     EXPECT_EQ(members, (std::vector<std::pair<std::string, std::uint64_t>>{{".git\\config", 6},
                                                                           {"a.txt", 5},
                                                                           {"sub\\c.ini", 3},
@@ -131,9 +130,8 @@ TEST_F(FolderTree, CheckAgainstTheFolderComparesTheWholeTree)
     ASSERT_EQ(pack(list), Result::done(messages::kPacked));
     const auto check = [&] {
         std::vector<Found> found;
-        const VerifySummary summary = verifyAgainstFolder(dir_.at("c.fir"), dir_.at("src"), {}, [&](const VerifyFinding& f) {
-            found.push_back({f.kind, f.name, f.offset});
-        });
+        const VerifyFindings onFinding = [&](const VerifyFinding& f) { found.push_back({f.kind, f.name, f.offset}); };
+        const VerifySummary summary = verifyAgainstFolder(dir_.at("c.fir"), dir_.at("src"), {}, onFinding);
         EXPECT_EQ(summary.result, Result::done());
         EXPECT_TRUE(summary.wouldUnpack);
         EXPECT_EQ(summary.sameAsPack, found.empty());
@@ -180,6 +178,38 @@ TEST_F(FolderTree, UnpacksAChosenMemberPathAlone)
     EXPECT_EQ(offered.size(), 6u);
 }
 
+// A path that needs a folder where an earlier member wrote a file stops the
+// unpack naming that path; what came before stays.
+TEST(FolderTreeUnpack, FileInTheWayOfAFolderStopsNamingThePath)
+{
+    TempDir dir;
+    writeFile(dir.at("c.fir"), test::ContainerBuilder().signature().member("x", "1").member("x\\y", "2").bytes());
+    const Result result = unpackFolder(dir.at("c.fir"), dir.at("out"), {});
+    const char sep = host::folderSeparator();
+    EXPECT_EQ(result.ioError, host::kErrNotAFolder);
+    EXPECT_EQ(result.path, dir.at("out") + sep + "x" + sep + "y");
+    EXPECT_EQ(treeOf(dir.at("out")), (Tree{{"x", "file: 1"}}));
+}
+
+// Paths that land in one file, whichever separator they use, are told as
+// written twice; the later one is kept.
+TEST(FolderTreeUnpack, OnePathWrittenTwiceIsToldWhateverItsSeparators)
+{
+    TempDir dir;
+    writeFile(dir.at("c.fir"), test::ContainerBuilder()
+                                   .signature()
+                                   .member("sub\\a.txt", "1")
+                                   .member("sub/b.txt", "2")
+                                   .member("sub/a.txt", "3")
+                                   .bytes());
+    std::vector<std::string> twice;
+    Feedback feedback;
+    feedback.writtenTwice = [&](const std::string& name) { twice.push_back(name); };
+    EXPECT_EQ(unpackFolder(dir.at("c.fir"), dir.at("out"), feedback), Result::done(messages::kUnpacked));
+    EXPECT_EQ(twice, std::vector<std::string>{"sub/a.txt"});
+    EXPECT_EQ(treeOf(dir.at("out")), (Tree{{"sub", "folder"}, {"sub/a.txt", "file: 3"}, {"sub/b.txt", "file: 2"}}));
+}
+
 // The container's own entry is passed over wherever it lies in the tree; a
 // file of its name in another folder is packed.
 TEST_F(FolderTree, ContainerInASubfolderIsNotPackedIntoItself)
@@ -208,14 +238,18 @@ std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
     return out << refusal.what;
 }
 
+#ifndef _WIN32
 Result ioFailure(int code, const std::string& path)
 {
     return Result::failed(host::IoError(code).concerning(path));
 }
+#endif
 
 std::vector<Refusal> refusals()
 {
-    const auto fails = [](std::string message) { return [message](const TempDir&) { return Result::failed(message); }; };
+    const auto fails = [](std::string message) {
+        return [message](const TempDir&) { return Result::failed(message); };
+    };
     const auto packs = [](const TempDir&) { return Result::done(messages::kPacked); };
     const auto files = [](std::vector<std::string> paths) {
         return [paths](const TempDir& d) {

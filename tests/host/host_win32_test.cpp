@@ -8,6 +8,7 @@
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
+#include "host/source_folder.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,63 @@ TEST(HostFolderWin32, StepsAreTakenAsInAWindowsPath)
         EXPECT_EQ(test::errorCodeOf([&] { folder->createReplacement(name); }), host::kErrAccessDenied) << name;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"sub"});
     EXPECT_EQ(test::namesIn(dir.at("sub")), std::vector<std::string>{"a.txt"});
+}
+
+// The destination is made whichever way a Windows path gives it: from the
+// working folder, with "/" between steps, behind the "\\?\" prefix; the
+// root it starts from is never made.
+TEST(HostOpenOrMakeFolderWin32, MakesWindowsPathsOfEveryForm)
+{
+    TempDir dir;
+    wchar_t saved[MAX_PATH] = {};
+    ASSERT_TRUE(::GetCurrentDirectoryW(MAX_PATH, saved));
+    ASSERT_TRUE(::SetCurrentDirectoryA(dir.path().c_str()));
+    struct Case {
+        std::string path;
+        std::string made;  // relative to the test's folder
+    };
+    const std::string full = std::filesystem::absolute(dir.path()).string();
+    for (const Case& c : {Case{"rel\\a", "rel\\a"}, Case{"slashes/a/b/", "slashes\\a\\b"},
+                          Case{".\\dots\\..\\dotted", "dotted"}, Case{full + "\\full\\a", "full\\a"},
+                          Case{"\\\\?\\" + full + "\\long\\a", "long\\a"}}) {
+        const auto folder = host::openOrMakeFolder(c.path);
+        const auto member = folder->createReplacement("m.txt");
+        member->file().write("m", 1);
+        member->commit();
+        EXPECT_EQ(readFile(dir.at(c.made + "\\m.txt")), "m") << c.path;
+    }
+    ::SetCurrentDirectoryW(saved);
+    const std::string root = full.substr(0, 3);
+    EXPECT_NO_THROW(host::openOrMakeFolder(root));
+    EXPECT_NO_THROW(host::openOrMakeFolder("\\\\?\\" + root));
+}
+
+// A folder reached through a junction is the folder it leads to: the same
+// key, listed as a folder, and its files read and known through it. Wine 8
+// makes no junction.
+TEST(HostFolderWin32, JunctionLeadsToItsFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("top\\real"));
+    writeFile(dir.at("top\\real\\c.fir"), "cont");
+    if (!makeJunction(dir.at("top\\alias"), dir.at("top\\real")) || !isReparsePoint(dir.at("top\\alias")))
+        GTEST_SKIP() << "this system makes no junction";
+    EXPECT_EQ(host::checkListable(dir.at("top\\alias\\")), host::checkListable(dir.at("top\\real\\")));
+    host::DirEntry entry;
+    std::vector<std::string> folders;
+    const auto search = host::findFirst(dir.at("top\\*.*"), entry);
+    ASSERT_TRUE(search);
+    do {
+        if (entry.isDirectory() && entry.name != "." && entry.name != "..") folders.push_back(entry.name);
+    } while (search->next(entry));
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"alias", "real"}));
+    const auto inside = host::findFirst(dir.at("top\\alias\\*.fir"), entry);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(entry.name, "c.fir");
+    const auto folder = host::openSourceFolder(dir.at("top\\"));
+    EXPECT_EQ(folder->regularFileSize("alias\\c.fir"), std::optional<std::uint64_t>(4));
+    EXPECT_TRUE(folder->isEntry("alias\\C.FIR", dir.at("top\\real\\c.fir")));
 }
 
 TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
