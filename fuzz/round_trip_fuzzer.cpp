@@ -1,12 +1,14 @@
-// Makes a folder from the input, packs it and unpacks the container into a
-// fresh folder: every file comes back under its name with its bytes (an empty
-// one empty), and nothing else appears. Names of up to 100 bytes, with or
-// without a dot, and no separator. The first name, in listing order, that is
-// longer than 80 bytes or that Windows would take as one with an earlier name
-// stops the pack with its message, and the earlier container stays as it was.
-// The check of a container that went whole finds nothing but the names that
-// only Windows refuses, and each name holding a character Windows refuses in
-// a name is among them.
+// Makes a folder tree from the input, packs it and unpacks the container
+// into a fresh folder: every file comes back under its path with its bytes
+// (an empty one empty), and nothing else appears. Names of up to 100 bytes,
+// with or without a dot; a "/" in a name makes folders of the steps before
+// it. The first path, in the scan's order (each folder in listing order, a
+// subfolder's files where it is listed), that is longer than 80 bytes or
+// that Windows would take as one with an earlier path, folder steps
+// compared, stops the pack with its message, and the earlier container stays
+// as it was. The check of a container that went whole finds nothing but the
+// names that only Windows refuses, and each name holding a character Windows
+// refuses in a name is among them.
 //
 // Input: repeated [name length][name][content length, 2 bytes LE][content].
 
@@ -16,12 +18,14 @@
 #include "container/scan.h"
 #include "container/unpack.h"
 #include "container/verify.h"
+#include "fuzz/container_model.h"
 #include "fuzz/sandbox.h"
 #include "host/path_safety.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -32,9 +36,15 @@ using namespace dromlet;
 
 namespace {
 
+// The files of the tree, by path with "/" between its steps. Left out: a
+// path with an empty, "." or ".." step, or a folder of dots and blanks only
+// (which Windows takes for no name); one whose first step is a name the
+// destination holds already (fuzz::kSubfolder, fuzz::kPlantedLink); one that
+// would need a file where another one needs a folder.
 std::map<std::string, std::string> folderFromInput(std::string_view input)
 {
     std::map<std::string, std::string> files;
+    std::set<std::string> folders;
     while (!input.empty()) {
         const std::size_t nameLength = static_cast<unsigned char>(input[0]) % 101;
         input.remove_prefix(1);
@@ -51,9 +61,30 @@ std::map<std::string, std::string> folderFromInput(std::string_view input)
         input.remove_prefix(content.size());
 
         for (char& c : name)
-            if (c == '/' || c == '\\' || c == '\0') c = '_';
-        if (name.empty() || name == "." || name == ".." || files.count(name)) continue;
-        files[name] = content;
+            if (c == '\\' || c == '\0') c = '_';
+        std::vector<std::string> steps(1);
+        for (const char c : name) {
+            if (c == '/')
+                steps.emplace_back();
+            else
+                steps.back() += c;
+        }
+        bool usable = true;
+        std::string path;
+        std::vector<std::string> on;
+        if (steps.front() == fuzz::kSubfolder || steps.front() == fuzz::kPlantedLink) continue;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const std::string& step = steps[i];
+            if (step.empty() || step == "." || step == "..") usable = false;
+            if (i + 1 < steps.size() && step.find_first_not_of(". ") == std::string::npos) usable = false;
+            if (!path.empty()) on.push_back(path);
+            path += (path.empty() ? "" : "/") + step;
+        }
+        if (!usable || files.count(path) || folders.count(path)) continue;
+        if (std::any_of(on.begin(), on.end(), [&](const std::string& folder) { return files.count(folder) != 0; }))
+            continue;
+        folders.insert(on.begin(), on.end());
+        files[path] = content;
     }
     return files;
 }
@@ -90,6 +121,26 @@ std::string windowsKey(std::string name)
     return name;
 }
 
+// The entries of one folder of the tree: each name, and whether it is a folder.
+using Folders = std::map<std::string, std::map<std::string, bool>>;
+
+// The paths of the files the scan lists below `folder` ("" for the top), in
+// its order: each folder in listing order, a subfolder's files where it is
+// listed.
+void rowsOf(const Folders& folders, const std::string& folder, std::vector<std::string>& rows)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, isFolder] : folders.at(folder)) names.push_back(name);
+    std::sort(names.begin(), names.end(), listedBefore);
+    for (const std::string& name : names) {
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        if (folders.at(folder).at(name))
+            rowsOf(folders, path, rows);
+        else
+            rows.push_back(path);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,20 +149,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sandbox.reset({});
     const std::map<std::string, std::string> files =
         folderFromInput(std::string_view(reinterpret_cast<const char*>(data), size));
-    std::vector<std::string> listed;
-    for (const auto& [name, content] : files) {
-        fuzz::writeWhole(sandbox.source() + "/" + name, content);
-        listed.push_back(name);
+    Folders folders = {{"", {}}};
+    for (const auto& [path, content] : files) {
+        std::string at;
+        std::size_t begin = 0;
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', begin)) {
+            const std::string step = path.substr(begin, slash - begin);
+            folders[at][step] = true;
+            at = path.substr(0, slash);
+            folders[at];
+            begin = slash + 1;
+        }
+        folders[at][path.substr(begin)] = false;
+        const std::string file = sandbox.source() + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        fuzz::writeWhole(file, content);
     }
-    std::sort(listed.begin(), listed.end(), listedBefore);
+    std::vector<std::string> listed;
+    rowsOf(folders, "", listed);
     std::string refusal;
-    std::set<std::string> keys;
-    for (const std::string& name : listed) {
-        if (name.size() > 80)
-            refusal = messages::nameTooLong(name);
-        else if (!keys.insert(windowsKey(name)).second)
-            refusal = messages::sameStoredName(name);
+    std::set<std::string> fileKeys;
+    std::set<std::string> folderKeys;
+    for (const std::string& path : listed) {
+        std::string stored = path;
+        std::replace(stored.begin(), stored.end(), '/', '\\');
+        // The path's key, step by step, and the keys of its folders.
+        std::string key;
+        std::vector<std::string> on;
+        std::size_t begin = 0;
+        for (std::size_t slash = path.find('/');; slash = path.find('/', begin)) {
+            if (!key.empty() || begin > 0) key += '/';
+            key += windowsKey(path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin));
+            if (slash == std::string::npos) break;
+            on.push_back(key);
+            begin = slash + 1;
+        }
+        if (stored.size() > 80)
+            refusal = messages::nameTooLong(stored);
+        else if (fileKeys.count(key) || folderKeys.count(key) ||
+                 std::any_of(on.begin(), on.end(), [&](const std::string& folder) { return fileKeys.count(folder) != 0; }))
+            refusal = messages::sameStoredName(stored);
         if (!refusal.empty()) break;
+        fileKeys.insert(key);
+        folderKeys.insert(on.begin(), on.end());
     }
     const std::map<std::string, std::string>& expected = files;
 
@@ -139,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::finding("the check of a container that went whole found more than names for Windows");
         refusedOnWindows.insert(f.name);
     });
-    for (const auto& [name, content] : files) {
+    for (const auto& [path, content] : files) {
+        std::string name = path;
+        std::replace(name.begin(), name.end(), '/', '\\');
         const bool reserved = std::any_of(name.begin(), name.end(), [](char c) {
             return static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
         });
