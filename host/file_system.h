@@ -139,7 +139,9 @@ public:
     // rules (each made inside the one before, then opened and checked as an
     // existing step is). A step that exists and is not a folder (a file
     // written by an earlier member, say) gives "A file stands in the way of a
-    // folder" (kErrNotAFolder) naming the whole path of `name`. An earlier
+    // folder" (kErrNotAFolder) naming the whole path of `name`. On Windows a
+    // missing folder whose name ends in a dot or a blank, which no Windows
+    // path could reach, is not made: "Invalid filename". An earlier
     // file of that name may be refused by commit() rather than here (on
     // POSIX, where a new file needs no look at its name beforehand); either
     // way it stays as it was.
