@@ -19,6 +19,7 @@ const char* reasonText(host::NameRefusal refusal)
     case host::NameRefusal::DeviceName: return "names a device";
     case host::NameRefusal::ReservedCharacter: return "holds a character Windows refuses in a name";
     case host::NameRefusal::DotsOnly: return "a step of dots and blanks only leaves no name";
+    case host::NameRefusal::FolderNameEnd: return "a folder ending in a blank or in two dots cannot be made";
     }
     return "";
 }
@@ -35,6 +36,7 @@ const char* reasonKey(host::NameRefusal refusal)
     case host::NameRefusal::DeviceName: return "deviceName";
     case host::NameRefusal::ReservedCharacter: return "reservedCharacter";
     case host::NameRefusal::DotsOnly: return "dotsOnly";
+    case host::NameRefusal::FolderNameEnd: return "folderNameEnd";
     }
     return "";
 }

@@ -31,9 +31,10 @@ struct Feedback {
     // scanned: the window then shows its own text of it in its folder edit.
     // Optional.
     std::function<void(const std::string& folder)> scanning;
-    // Told, while a pack scans its folder, each folder of the tree that
-    // holds nothing at all (its path relative to the packed folder, steps
-    // joined by "\"): no record can store it, so it does not come back.
+    // Told, while a pack scans its folder, each folder of the tree with no
+    // file anywhere below it (its path relative to the packed folder, steps
+    // joined by "\"), once its own folders were told: no record can store
+    // it, so it does not come back.
     // Optional.
     std::function<void(const std::string& folder)> emptyFolder;
     // Called for each member as it is packed or unpacked. Optional.

@@ -26,8 +26,10 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
     bool checking = true;
     for (int i = 1; i < list.count(); ++i) {
         const std::string row = list.row(i);
-        if (!ownRow_ && folder.isEntry(row, container)) {
-            ownRow_ = i;
+        // Every row that is the container: two links to one folder reach it
+        // twice.
+        if (folder.isEntry(row, container)) {
+            ownRows_.push_back(i);
             if (checking) namesChecked_ = i + 1;
             continue;
         }

@@ -10,10 +10,12 @@
 #include "container/fir_entry_header.h"
 #include "host/source_folder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace dromlet {
 
@@ -38,7 +40,7 @@ public:
     const std::optional<std::string>& stop() const { return stop_; }
 
     // Whether row `row` is the container's own entry, never packed.
-    bool passesOver(int row) const { return ownRow_ && *ownRow_ == row; }
+    bool passesOver(int row) const { return std::binary_search(ownRows_.begin(), ownRows_.end(), row); }
 
     // The record last filled: at first the signature record, then each
     // member's. Compat: one record buffer serves the whole container, so text
@@ -61,7 +63,7 @@ private:
     std::unordered_set<std::string> files_;
     std::unordered_set<std::string> folders_;
     std::uint64_t total_ = 0;
-    std::optional<int> ownRow_;
+    std::vector<int> ownRows_;  // in row order: the container reached by each way to it
     int namesChecked_ = 1;  // rows before this one had their names checked
     std::optional<std::string> stop_;
 };

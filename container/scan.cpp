@@ -7,6 +7,7 @@
 #include "host/path_syntax.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace dromlet {
@@ -35,33 +36,26 @@ public:
         // is ".", and at the root of a drive it is left as a row of its own
         // (row 0, never packed).
         if (!startsWithDot(first.name)) list_.append(first.name);
-        return listRest(search, top_, {}, true).result;
+        return listRest(search, top_, {}, true);
     }
 
 private:
-    struct Listed {
-        Result result;
-        bool holdsAnything = false;
-    };
-
     // The entries of `folder` (a host path ending in its separator) after
     // the one `search` gave first; `prefix` is its relative path ending in
     // "\" (empty for the top folder).
-    Listed listRest(host::DirSearch& search, const std::string& folder, const std::string& prefix, bool top)
+    Result listRest(host::DirSearch& search, const std::string& folder, const std::string& prefix, bool top)
     {
-        Listed listed;
         host::DirEntry entry;
         while (search.next(entry)) {
-            if (feedback_.shouldStop()) return {Result::interrupted()};
+            if (feedback_.shouldStop()) return Result::interrupted();
             if (entry.name == "." || entry.name == "..") {
                 // Compat: the top folder's ".." is row 0, never packed.
                 if (top && entry.name == "..") list_.append(entry.name);
                 continue;
             }
-            listed.holdsAnything = true;
-            if (Result r = take(entry, folder, prefix); r.outcome != Outcome::Done) return {r};
+            if (Result r = take(entry, folder, prefix); r.outcome != Outcome::Done) return r;
         }
-        return listed;
+        return Result::done();
     }
 
     Result take(const host::DirEntry& entry, const std::string& folder, const std::string& prefix)
@@ -73,6 +67,7 @@ private:
                 .concerning(top_ + host::folderSeparator() + folder.substr(top_.size()) + entry.name);
         if (!entry.isDirectory()) {
             list_.append(prefix + entry.name);
+            ++files_;
             return Result::done();
         }
         return descend(folder + entry.name, prefix + entry.name);
@@ -86,24 +81,26 @@ private:
         // Throws what keeps it from being listed, naming it: skipped, its
         // files would be missing from a pack that says it is complete.
         const host::FolderKey key = host::checkListable(folder);
-        if (std::find(path_.begin(), path_.end(), key) != path_.end())
+        // Index 0 is no identity (some network shares give none): such a
+        // folder is never taken for one on the way down.
+        if (key.index != 0 && std::find(path_.begin(), path_.end(), key) != path_.end())
             return Result::failed(messages::folderLoop(path));
+        const std::uint64_t filesBefore = files_;
         host::DirEntry entry;
         const auto search = host::findFirst(folder + "*.*", entry);
-        Listed listed;
         if (search) {
             path_.push_back(key);
             // The first entry of a folder that is not a drive's root is ".".
             if (entry.name != "." && entry.name != "..") {
-                listed.holdsAnything = true;
                 if (Result r = take(entry, folder, relative + '\\'); r.outcome != Outcome::Done) return r;
             }
-            const Listed rest = listRest(*search, folder, relative + '\\', false);
+            const Result rest = listRest(*search, folder, relative + '\\', false);
             path_.pop_back();
-            if (rest.result.outcome != Outcome::Done) return rest.result;
-            listed.holdsAnything = listed.holdsAnything || rest.holdsAnything;
+            if (rest.outcome != Outcome::Done) return rest;
         }
-        if (!listed.holdsAnything && feedback_.emptyFolder) feedback_.emptyFolder(relative);
+        // No file anywhere below it: neither it nor its empty subfolders
+        // come back from the container.
+        if (files_ == filesBefore && feedback_.emptyFolder) feedback_.emptyFolder(relative);
         return Result::done();
     }
 
@@ -112,6 +109,8 @@ private:
     const Feedback& feedback_;
     // The folders from the top down to the one being listed.
     std::vector<host::FolderKey> path_;
+    // The files listed so far.
+    std::uint64_t files_ = 0;
 };
 
 } // namespace

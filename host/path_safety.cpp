@@ -111,6 +111,10 @@ std::optional<NameRefusal> relativeNameRefusal(std::string_view name, NameRules 
         if (!windows) return std::nullopt;
         // An empty step is two separators in a row, which Windows takes as one.
         if (!step.empty() && dotsAndBlanksOnly(step)) return NameRefusal::DotsOnly;
+        // Windows drops one trailing dot of a folder in a path and no blank:
+        // a folder whose name still ends in either cannot be made there.
+        const bool folderStep = step.data() + step.size() != name.data() + name.size();
+        if (folderStep && (step.ends_with(' ') || step.ends_with(".."))) return NameRefusal::FolderNameEnd;
         return windowsStepRefusal(step);
     });
 }

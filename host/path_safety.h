@@ -21,6 +21,8 @@ enum class NameRefusal {
     DeviceName,         // a step that Windows sends to a device (CON, NUL, COM1, CONIN$, ...)
     ReservedCharacter,  // a step holding < > " | ? * or a byte 1-31, which Windows refuses in a name
     DotsOnly,           // a step of dots only ("..."), which Windows takes for no name at all
+    FolderNameEnd,      // a folder step ending in a blank, or in a dot once Windows has dropped one, which
+                        // Windows cannot make
 };
 
 enum class NameRules {

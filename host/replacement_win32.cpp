@@ -338,6 +338,10 @@ public:
         // opened relative to the one before and checked on its handle, so
         // nothing made in between is followed.
         FolderRef at = top_;
+        // The member as a file in the way of one of its folders names it:
+        // with the host's separator throughout, as the folders were walked.
+        std::string member = target;
+        std::replace(member.begin(), member.end(), '/', '\\');
         std::wstring walked;
         for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
             if (!walked.empty()) walked += L'\\';
@@ -346,7 +350,7 @@ public:
             const std::string shown = path_ + "\\" + ansiName(walked).text;
             const std::wstring step = trimmedStep(steps[i], false);
             if (step.empty() || step == L"." || step == L"..") fail(ERROR_PATH_NOT_FOUND, shown);
-            at = openOrMakeStep(*at, step, shown, target);
+            at = openOrMakeStep(*at, step, shown, member);
         }
         // A last step of dots or blanks only names the folder it stands in,
         // which is not replaced.

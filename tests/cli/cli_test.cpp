@@ -678,8 +678,12 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         std::filesystem::create_directory(dir_.at("out"));
         const FirRun unpack = fir({"unpack", dir_.at("c.fir"), dir_.at("out")});
         EXPECT_EQ(unpack.status, windows ? c.unpackOnWindows : c.unpackHere) << what << unpack.err;
-        if (verify.status == 0 && c.names.front().find_first_of("\\/") == std::string::npos) {
-            EXPECT_EQ(test::namesIn(dir_.at("out")).size(), c.names.size()) << what;
+        if (verify.status == 0) {
+            // Every member came back as a file of its own, in its folder.
+            const auto tree = treeIn(dir_.at("out"));
+            EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](const auto& entry) { return !entry.first.ends_with('/'); }),
+                      static_cast<std::ptrdiff_t>(c.names.size()))
+                << what;
         }
         if (unpack.status == 1) {
             // Windows shows the code page's letters; elsewhere a byte that

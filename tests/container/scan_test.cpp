@@ -41,7 +41,7 @@ TEST(ScanDir, ListsDotDotFirstThenEveryFileOfTheTreeWhereItsFolderIsListed)
     // only the top folder's ".." is listed.
     EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", ".git\\HEAD", ".profile", "a.img", "b.exe", "sub\\c.ini",
                                                      "zz\\deep\\er\\f"}));
-    // A folder holding only a folder holds something.
+    // Told each folder with no file anywhere below it: zz has one deeper down.
     EXPECT_EQ(empty, std::vector<std::string>{"zz\\empty"});
     // Once per entry after the first (".") of each folder: 7 at the top, 2 in
     // .git, 2 in sub, 3 in zz, 2 in zz/deep, 2 in zz/deep/er, 1 in zz/empty.

@@ -52,7 +52,8 @@ std::string record(std::uint32_t size, std::string_view kind, std::string_view i
 //   src/sub/deeper/d.img   nested
 //   src/sub/empty.bin      an empty file
 //   src/z.txt
-//   src/zz/hollow/         an empty folder: no record can hold it
+//   src/zz/hollow/         an empty folder in a folder of no files: no record
+//                          can hold either
 class FolderTree : public testing::Test {
 protected:
     void SetUp() override
@@ -103,7 +104,8 @@ TEST_F(FolderTree, PacksEveryFileUnderItsRelativePathAndTellsTheEmptyFolder)
     ASSERT_EQ(pack(list, &empty), Result::done(messages::kPacked));
     EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", ".git\\config", "a.txt", "sub\\c.ini", "sub\\deeper\\d.img",
                                                      "sub\\empty.bin", "z.txt"}));
-    EXPECT_EQ(empty, std::vector<std::string>{"zz\\hollow"});
+    // zz holds only the empty hollow: neither comes back, and both are told.
+    EXPECT_EQ(empty, (std::vector<std::string>{"zz\\hollow", "zz"}));
 
     const std::string out = readFile(dir_.at("c.fir"));
     ASSERT_EQ(out.size(), 1081u);
@@ -223,6 +225,25 @@ TEST_F(FolderTree, ContainerInASubfolderIsNotPackedIntoItself)
     EXPECT_EQ(names, (std::vector<std::string>{".git\\config", "a.txt", "c.fir", "sub\\c.ini", "sub\\deeper\\d.img",
                                                "sub\\empty.bin", "z.txt"}));
 }
+
+#ifndef _WIN32
+// Reached through two links to its folder, the container is passed over at
+// both.
+TEST_F(FolderTree, ContainerReachedTwiceIsPassedOverTwice)
+{
+    fs::create_directories(dir_.at("shared"));
+    writeFile(dir_.at("shared/c.fir"), "earlier container");
+    writeFile(dir_.at("shared/x.txt"), "x");
+    fs::create_directory_symlink(dir_.at("shared"), dir_.at("src/one"));
+    fs::create_directory_symlink(dir_.at("shared"), dir_.at("src/two"));
+    VectorFileList list;
+    ASSERT_EQ(packFolder(dir_.at("shared/c.fir"), dir_.at("src"), list, {}), Result::done(messages::kPacked));
+    std::vector<std::string> names;
+    listMembers(dir_.at("shared/c.fir"), [&](const std::string& name, std::uint64_t) { names.push_back(name); }, {});
+    EXPECT_EQ(names, (std::vector<std::string>{".git\\config", "a.txt", "one\\x.txt", "sub\\c.ini",
+                                               "sub\\deeper\\d.img", "sub\\empty.bin", "two\\x.txt", "z.txt"}));
+}
+#endif
 
 // What stops the pack of a tree, before anything is written.
 struct Refusal {

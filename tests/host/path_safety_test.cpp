@@ -22,6 +22,7 @@ void PrintTo(NameRefusal refusal, std::ostream* out)
     case NameRefusal::DeviceName: *out << "DeviceName"; return;
     case NameRefusal::ReservedCharacter: *out << "ReservedCharacter"; return;
     case NameRefusal::DotsOnly: *out << "DotsOnly"; return;
+    case NameRefusal::FolderNameEnd: *out << "FolderNameEnd"; return;
     }
 }
 
@@ -59,6 +60,7 @@ constexpr auto kDevice = NameRefusal::DeviceName;
 constexpr auto kCurrent = NameRefusal::CurrentStep;
 constexpr auto kReserved = NameRefusal::ReservedCharacter;
 constexpr auto kDots = NameRefusal::DotsOnly;
+constexpr auto kFolderEnd = NameRefusal::FolderNameEnd;
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RelativeName,
@@ -85,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         RelativeCase{"...", kAllowed, kDots}, RelativeCase{"sub/....", kAllowed, kDots},
         RelativeCase{". .", kAllowed, kDots}, RelativeCase{" ", kAllowed, kDots},
         RelativeCase{".. /x", kAllowed, kDots},
+        // A folder Windows cannot make: a blank at its end, or a dot once one
+        // is dropped; a file of such a name is trimmed instead.
+        RelativeCase{"Photos /a.jpg", kAllowed, kFolderEnd}, RelativeCase{R"(v1..\a)", kAllowed, kFolderEnd},
+        RelativeCase{R"(a\b. \c)", kAllowed, kFolderEnd}, RelativeCase{R"(v1.\a)", kAllowed, kAllowed},
+        RelativeCase{"name ", kAllowed, kAllowed}, RelativeCase{"x..", kAllowed, kAllowed},
         // A drive or a stream: ordinary characters on POSIX.
         RelativeCase{"C:evil", kAllowed, kDrive}, RelativeCase{R"(c:\evil)", kAllowed, kDrive},
         RelativeCase{"1:x", kAllowed, kStream}, RelativeCase{"data.bin:stream", kAllowed, kStream},
