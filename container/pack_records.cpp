@@ -19,7 +19,6 @@ bool fitsSizeField(std::uint64_t size)
 // One look at each row, without opening it: for many small members the opens
 // would cost as much as the pack.
 PackRecords::PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list)
-    : folder_(folder)
 {
     fillSignature(record_);
     files_.reserve(static_cast<std::size_t>(list.count()));

@@ -56,7 +56,6 @@ public:
 private:
     std::optional<std::string> addName(const std::string& name);
 
-    host::SourceFolder& folder_;
     FirEntryHeader record_;
     // The stored paths, and the folders on their way, as Windows compares
     // them (host::landingKey).
