@@ -14,11 +14,11 @@ namespace {
 // close(). The size is the one the file had when it was opened.
 class HeldMember final : public host::File {
 public:
-    HeldMember(host::File& file, std::uint64_t size) : size_(size)
+    // `block` holds at least `size` bytes.
+    HeldMember(host::File& file, std::uint64_t size, char* block) : size_(size), bytes_(block)
     {
-        bytes_.resize(static_cast<std::size_t>(size));
         try {
-            bytes_.resize(file.read(bytes_.data(), bytes_.size()));
+            length_ = file.read(bytes_, static_cast<std::size_t>(size));
         } catch (...) {
             readError_ = std::current_exception();
             return;
@@ -33,8 +33,8 @@ public:
     std::size_t read(void* buffer, std::size_t count) override
     {
         if (readError_) std::rethrow_exception(readError_);
-        const std::size_t piece = std::min(count, bytes_.size() - position_);
-        if (piece > 0) std::memcpy(buffer, bytes_.data() + position_, piece);
+        const std::size_t piece = std::min(count, length_ - position_);
+        if (piece > 0) std::memcpy(buffer, bytes_ + position_, piece);
         position_ += piece;
         return piece;
     }
@@ -43,7 +43,7 @@ public:
     std::uint64_t size() override { return size_; }
     void seek(std::uint64_t offset) override
     {
-        position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+        position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, length_));
     }
 
     void close() override
@@ -52,11 +52,10 @@ public:
         if (error) std::rethrow_exception(error);
     }
 
-    std::size_t heldBytes() const { return bytes_.capacity(); }
-
 private:
     std::uint64_t size_;
-    std::vector<char> bytes_;
+    char* bytes_;
+    std::size_t length_ = 0;
     std::size_t position_ = 0;
     std::exception_ptr readError_;
     std::exception_ptr closeError_;
@@ -66,6 +65,10 @@ private:
 
 MemberReadAhead::MemberReadAhead(host::SourceFolder& folder, int workers) : folder_(folder)
 {
+    if (workers <= 0) return;
+    ring_.resize(kMaxQueued);
+    blocks_ = std::make_unique_for_overwrite<char[]>(kHeldBlocks * kReadWholeSize);
+    for (int block = static_cast<int>(kHeldBlocks) - 1; block >= 0; --block) freeBlocks_.push_back(block);
     for (int i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { work(); });
@@ -89,71 +92,113 @@ MemberReadAhead::~MemberReadAhead()
 
 bool MemberReadAhead::wantsMore()
 {
-    const std::lock_guard lock(mutex_);
-    return slots_.empty() || (!workers_.empty() && slots_.size() < kMaxQueued);
+    const std::uint64_t waiting = queued_ - taken_;
+    if (waiting == 0) return true;
+    if (workers_.empty()) return false;
+    if (waiting >= kMaxQueued) refilling_ = false;
+    else if (waiting <= kMaxQueued / 2) refilling_ = true;
+    return refilling_;
 }
 
 void MemberReadAhead::queue(std::string row)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        slots_.emplace_back().row = std::move(row);
+    if (workers_.empty()) {
+        // One at a time, opened by take().
+        if (ring_.empty()) ring_.resize(1);
+        ring_[0].row = std::move(row);
+    } else {
+        ring_[queued_ % kMaxQueued].row = std::move(row);
     }
-    workToDo_.notify_one();
+    ++queued_;
+}
+
+// Whether a worker waiting should be woken: there is a member to take and
+// room for what it reads, half the blocks at least, so that workers wake to
+// take many members rather than one at a time.
+bool MemberReadAhead::workersMayGoOn() const
+{
+    return idleWorkers_ > 0 && nextToOpen_ < shown_ && freeBlocks_.size() >= kHeldBlocks / 2 &&
+           openAhead_ < kMaxOpenAhead;
 }
 
 MemberReadAhead::Member MemberReadAhead::take()
 {
-    std::unique_lock lock(mutex_);
     if (workers_.empty()) {
         // No workers: the member is opened here and now.
-        Member member{std::move(slots_.front().row), nullptr};
-        slots_.pop_front();
-        lock.unlock();
+        ++taken_;
+        Member member{std::move(ring_[0].row), nullptr};
         member.file = folder_.openForReading(member.row);
         return member;
     }
-    memberReady_.wait(lock, [this] { return slots_.front().ready; });
-    Slot slot = std::move(slots_.front());
-    slots_.pop_front();
-    --nextToOpen_;
-    heldBytes_ -= slot.heldBytes;
-    if (slot.openAhead) --openAhead_;
-    lock.unlock();
-    workToDo_.notify_all();
-    if (slot.openError) std::rethrow_exception(slot.openError);
-    return Member{std::move(slot.row), std::move(slot.file)};
+    Slot& slot = ring_[taken_ % kMaxQueued];
+    bool wake = false;
+    {
+        std::unique_lock lock(mutex_);
+        shown_ = queued_;
+        if (!slot.ready) {
+            if (workersMayGoOn()) workToDo_.notify_all();
+            writerWaiting_ = true;
+            memberReady_.wait(lock, [&] { return slot.ready; });
+            writerWaiting_ = false;
+        }
+        slot.ready = false;
+        // The member taken before is done with.
+        if (lastBlock_ >= 0) freeBlocks_.push_back(lastBlock_);
+        lastBlock_ = std::exchange(slot.block, -1);
+        if (slot.openAhead) --openAhead_;
+        wake = workersMayGoOn();
+    }
+    if (wake) workToDo_.notify_all();
+    ++taken_;
+    Member member{std::move(slot.row), std::move(slot.file)};
+    slot.openAhead = false;
+    if (const std::exception_ptr error = std::exchange(slot.openError, nullptr)) std::rethrow_exception(error);
+    return member;
 }
 
 void MemberReadAhead::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++idleWorkers_;
         workToDo_.wait(lock, [this] {
-            return stopping_ || (nextToOpen_ < slots_.size() && heldBytes_ < kMaxHeldBytes &&
-                                 openAhead_ < kMaxOpenAhead);
+            return stopping_ || (nextToOpen_ < shown_ && !freeBlocks_.empty() && openAhead_ < kMaxOpenAhead);
         });
+        --idleWorkers_;
         if (stopping_) return;
-        // References to a deque's elements outlive pushes and pops at its
-        // ends, and this one is not popped before it is ready.
-        Slot& slot = slots_[nextToOpen_++];
-        const std::string row = slot.row;
-        lock.unlock();
-        Slot prepared;
-        prepare(prepared, row);
-        lock.lock();
-        slot.file = std::move(prepared.file);
-        slot.openError = prepared.openError;
-        slot.heldBytes = prepared.heldBytes;
-        slot.openAhead = prepared.openAhead;
-        slot.ready = true;
-        heldBytes_ += slot.heldBytes;
-        if (slot.openAhead) ++openAhead_;
-        memberReady_.notify_one();
+        while (!stopping_ && nextToOpen_ < shown_ && !freeBlocks_.empty() && openAhead_ < kMaxOpenAhead) {
+            const std::uint64_t first = nextToOpen_;
+            const std::uint64_t count = std::min<std::uint64_t>({kBatch, shown_ - first, freeBlocks_.size()});
+            nextToOpen_ += count;
+            std::string rows[kBatch];
+            int blocks[kBatch];
+            for (std::uint64_t n = 0; n < count; ++n) {
+                rows[n] = ring_[(first + n) % kMaxQueued].row;
+                blocks[n] = freeBlocks_.back();
+                freeBlocks_.pop_back();
+            }
+            lock.unlock();
+            // The slots are the workers' until handed back: prepared apart
+            // from them, and moved in under the lock.
+            Slot prepared[kBatch];
+            for (std::uint64_t n = 0; n < count; ++n) prepare(prepared[n], rows[n], blocks[n]);
+            lock.lock();
+            for (std::uint64_t n = 0; n < count; ++n) {
+                Slot& slot = ring_[(first + n) % kMaxQueued];
+                slot.file = std::move(prepared[n].file);
+                slot.openError = prepared[n].openError;
+                slot.block = prepared[n].block;
+                if (slot.block < 0) freeBlocks_.push_back(blocks[n]);
+                slot.openAhead = prepared[n].openAhead;
+                slot.ready = true;
+                if (slot.openAhead) ++openAhead_;
+            }
+            if (writerWaiting_) memberReady_.notify_one();
+        }
     }
 }
 
-void MemberReadAhead::prepare(Slot& slot, const std::string& row)
+void MemberReadAhead::prepare(Slot& slot, const std::string& row, int block) const
 {
     try {
         std::unique_ptr<host::File> file = folder_.openForReading(row);
@@ -163,9 +208,8 @@ void MemberReadAhead::prepare(Slot& slot, const std::string& row)
             slot.openAhead = true;
             return;
         }
-        auto held = std::make_unique<HeldMember>(*file, size);
-        slot.heldBytes = held->heldBytes();
-        slot.file = std::move(held);
+        slot.file = std::make_unique<HeldMember>(*file, size, blocks_.get() + static_cast<std::size_t>(block) * kReadWholeSize);
+        slot.block = block;
     } catch (...) {
         slot.openError = std::current_exception();
     }
