@@ -5,6 +5,8 @@
 #include "container/io_boundary.h"
 #include "container/messages.h"
 #include "container/pack_records.h"
+#include "container/read_ahead.h"
+#include "container/workers.h"
 #include "host/file_system.h"
 #include "host/source_folder.h"
 
@@ -26,6 +28,18 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
     PackRecords records(*folder, containerPath, list);
     if (records.stop()) return Result::failed(*records.stop());
 
+    // The members are opened, and small ones read, ahead of the writer, in
+    // the order the writer takes them: rows 1 onward but the container's
+    // own. Compat: row 0 is the folder's ".." (at the root of a drive its
+    // first entry) and is never packed.
+    MemberReadAhead ahead(*folder, workerThreads());
+    int queued = 1;
+    const auto queueAhead = [&] {
+        for (; queued < list.count() && ahead.wantsMore(); ++queued)
+            if (!records.passesOver(queued)) ahead.queue(list.row(queued));
+    };
+    queueAhead();
+
     // The container is written beside its target and takes its name only
     // once complete: every other way out leaves the earlier one as it was.
     const auto output = host::createReplacement(containerPath);
@@ -41,14 +55,12 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         if (feedback.progress) feedback.progress(copied + bytes);
         return !feedback.shouldStop();
     };
-    // Compat: row 0 is the folder's ".." (at the root of a drive its first
-    // entry) and is never packed.
     for (int i = 1; i < list.count(); ++i) {
         if (feedback.shouldStop()) return Result::interrupted();
         if (records.passesOver(i)) continue;
         if (feedback.packing) feedback.packing(i);
-        const std::string row = list.row(i);
-        const auto member = folder->openForReading(row);
+        queueAhead();
+        const auto [row, member] = ahead.take();
 
         const std::uint64_t size = member->size();
         if (const auto stop = records.fillMember(i, row, size)) return Result::failed(*stop);

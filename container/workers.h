@@ -1,0 +1,36 @@
+#pragma once
+
+// How many worker threads the engine's pack and unpack use beside the thread
+// that calls them. 0 is the one-thread path: no worker is started and the
+// calling thread does all the work itself.
+
+#include <cstdlib>
+#include <string_view>
+
+namespace dromlet {
+
+// The count chosen by measurement on a two-core machine (bench/README.md says
+// why).
+inline constexpr int kDefaultWorkerThreads = 2;
+
+// The number of worker threads to use. The environment variable
+// DROMLET_WORKER_THREADS (a whole number >= 0; 0 means no workers) overrides
+// the default; it exists for the benchmark and the tests only, and anything
+// else in it is ignored.
+inline int workerThreads()
+{
+    const char* text = std::getenv("DROMLET_WORKER_THREADS");
+    if (text == nullptr || *text == '\0')
+        return kDefaultWorkerThreads;
+    int count = 0;
+    for (const char c : std::string_view(text)) {
+        if (c < '0' || c > '9')
+            return kDefaultWorkerThreads;
+        count = count * 10 + (c - '0');
+        if (count > 64)
+            return 64;
+    }
+    return count;
+}
+
+} // namespace dromlet

@@ -1,0 +1,316 @@
+// A pack whose members are opened and read ahead on worker threads must end
+// exactly as the one-thread pack does: the same container bytes, the same
+// feedback in the same order, the same result, and the same files left, for
+// every way it can stop at a member among many small ones.
+
+#include "container/messages.h"
+#include "container/pack.h"
+#include "container/read_ahead.h"
+#include "host/file_system.h"
+#include "host/io_error.h"
+#include "host/path_syntax.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace dromlet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::Tree;
+using test::treeOf;
+using test::writeFile;
+
+// Sets DROMLET_WORKER_THREADS while it lives.
+class WorkerCount {
+public:
+    explicit WorkerCount(int count) { set(std::to_string(count)); }
+    ~WorkerCount() { set(""); }
+    WorkerCount(const WorkerCount&) = delete;
+    WorkerCount& operator=(const WorkerCount&) = delete;
+
+private:
+    static void set(const std::string& value)
+    {
+#ifdef _WIN32
+        _putenv_s("DROMLET_WORKER_THREADS", value.c_str());
+#else
+        if (value.empty())
+            ::unsetenv("DROMLET_WORKER_THREADS");
+        else
+            ::setenv("DROMLET_WORKER_THREADS", value.c_str(), 1);
+#endif
+    }
+};
+
+// Bytes that tell members apart: `size` bytes drawn from `seed`.
+std::string bytesOf(int seed, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    unsigned state = 2654435761u * static_cast<unsigned>(seed + 1);
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// Everything a pack told its front end, in order, and how it ended.
+struct PackRun {
+    std::vector<std::string> told;
+    Result result;
+    Tree after;
+};
+
+// `top` holds the earlier container "c.fir", and what the pack leaves
+// beside it; `source` the folder "src" packed. The list is row 0 ("..") and
+// `rows`.
+struct Layout {
+    TempDir top;
+    TempDir source;
+    std::string folder = source.at("src");
+    std::string container = top.at("c.fir");
+    std::vector<std::string> rows;
+    // Asked between rows; true stops the pack.
+    std::function<bool(int packing)> stopAt = [](int) { return false; };
+
+    Layout()
+    {
+        fs::create_directory(folder);
+        writeFile(container, "earlier container");
+    }
+
+    // Adds the member `name` of `size` bytes to the folder and the list.
+    void add(const std::string& name, std::size_t size)
+    {
+        const fs::path path = fs::path(folder) / name;
+        fs::create_directories(path.parent_path());
+        writeFile(path.string(), bytesOf(static_cast<int>(rows.size()), size));
+        listOnly(name);
+    }
+
+    // Adds `name` to the list alone, "/" turned into the row's "\".
+    void listOnly(std::string name)
+    {
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        rows.push_back(name);
+    }
+
+    PackRun pack(int workers)
+    {
+        const WorkerCount count(workers);
+        VectorFileList list;
+        list.append("..");
+        for (const std::string& row : rows) list.append(row);
+        PackRun run;
+        int packing = 0;
+        Feedback feedback;
+        feedback.stopRequested = [&] { return stopAt(packing); };
+        feedback.packing = [&](int row) {
+            packing = row;
+            run.told.push_back("packing " + std::to_string(row));
+        };
+        feedback.member = [&](const std::string& name, std::uint64_t size) {
+            run.told.push_back("member " + name + " " + std::to_string(size));
+        };
+        feedback.total = [&](std::uint64_t total) { run.told.push_back("total " + std::to_string(total)); };
+        feedback.progress = [&](std::uint64_t bytes) { run.told.push_back("progress " + std::to_string(bytes)); };
+        run.result = PackFiles(folder + host::folderSeparator(), container, list, feedback);
+        run.after = treeOf(top.path());
+        return run;
+    }
+};
+
+constexpr int kSmallMembers = 60;
+constexpr int kAt = 37;  // the member a failure is put at
+
+// kSmallMembers members of a few KiB, one of them (at kAt) made by `put`
+// instead.
+void smallMembersAround(Layout& layout, const std::function<void(Layout&, const std::string&)>& put)
+{
+    for (int i = 0; i < kSmallMembers; ++i) {
+        const std::string name = "m" + std::to_string(100 + i) + ".bin";
+        if (i == kAt)
+            put(layout, name);
+        else
+            layout.add(name, 1000 + 97 * static_cast<std::size_t>(i));
+    }
+}
+
+// What the one-thread pack tells before it stops.
+enum class Told { NothingAtAll, UpToTheFirstMember, UpToTheMember };
+
+struct StopCase {
+    const char* name;
+    std::function<void(Layout&, const std::string&)> put;
+    Outcome outcome = Outcome::Failed;
+    Told told = Told::UpToTheMember;
+    // Whatever it gives lives as long as a run (a file-size limit, say).
+    std::function<std::shared_ptr<void>(Layout&)> during = [](Layout&) { return std::shared_ptr<void>(); };
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& row)
+{
+    return out << row.name;
+}
+
+std::vector<StopCase> stopCases()
+{
+    std::vector<StopCase> cases = {
+        // Listed, then gone before it is opened.
+        {"MemberRemovedAfterTheScan", [](Layout& l, const std::string& name) { l.listOnly(name); }},
+        // A folder where the scan saw a file.
+        {"FolderInPlaceOfTheMember",
+         [](Layout& l, const std::string& name) {
+             fs::create_directory(fs::path(l.folder) / name);
+             l.listOnly(name);
+         }},
+        // Too large for its record: refused when its record is filled, with
+        // members after it read ahead by then.
+        {"MemberTooLargeForItsRecord",
+         [](Layout& l, const std::string& name) {
+             l.add(name, 0);
+             fs::resize_file(fs::path(l.folder) / name, std::uint64_t{1} << 31);
+         }},
+        // Refused before anything is written, with workers or without.
+        {"NameTooLongForItsField", [](Layout& l, const std::string&) { l.add(std::string(81, 'n'), 10); },
+         Outcome::Failed, Told::NothingAtAll},
+        {"StopRequestedAtTheMember",
+         [](Layout& l, const std::string& name) {
+             l.add(name, 5000);
+             l.stopAt = [](int packing) { return packing == kAt + 1; };
+         },
+         Outcome::Interrupted},
+        {"StopRequestedAtTheFirstMember",
+         [](Layout& l, const std::string& name) {
+             l.add(name, 5000);
+             l.stopAt = [](int packing) { return packing == 1; };
+         },
+         Outcome::Interrupted, Told::UpToTheFirstMember},
+    };
+#ifdef _WIN32
+    // A file another program holds without sharing it cannot be opened.
+    cases.push_back({"MemberHeldByAnotherProgram", [](Layout& l, const std::string& name) { l.add(name, 3000); },
+                     Outcome::Failed, Told::UpToTheMember, [](Layout& l) {
+                         const std::string path = l.folder + "\\" + l.rows[kAt];
+                         const HANDLE held = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                         EXPECT_NE(held, INVALID_HANDLE_VALUE);
+                         return std::shared_ptr<void>(held, [](HANDLE h) { ::CloseHandle(h); });
+                     }});
+#else
+    cases.push_back({"FifoInPlaceOfTheMember", [](Layout& l, const std::string& name) {
+                         ::mkfifo((l.folder + "/" + name).c_str(), 0644);
+                         l.listOnly(name);
+                     }});
+    // The disk fills up in the middle of the member's data: a member larger
+    // than the buffer, after many small ones gathered and written.
+    cases.push_back({"DiskFullInTheMember", [](Layout& l, const std::string& name) { l.add(name, 3 * 1024 * 1024); },
+                     Outcome::Failed, Told::UpToTheMember,
+                     [](Layout&) { return std::make_shared<test::FileSizeLimit>(2 * 1024 * 1024); }});
+#endif
+    return cases;
+}
+
+class PackWithWorkers : public testing::TestWithParam<StopCase> {};
+
+TEST_P(PackWithWorkers, StopsAtTheMemberAsTheOneThreadPackDoes)
+{
+    const StopCase& row = GetParam();
+    Layout layout;
+    smallMembersAround(layout, row.put);
+    const Tree before = treeOf(layout.top.path());
+
+    std::vector<PackRun> runs;
+    for (const int workers : {0, 1, 2, 4}) {
+        const std::shared_ptr<void> held = row.during(layout);
+        runs.push_back(layout.pack(workers));
+    }
+
+    // The one-thread pack stops at the member, tells nothing after it and
+    // leaves the earlier container as it was.
+    const PackRun& alone = runs.front();
+    EXPECT_EQ(alone.result.outcome, row.outcome) << alone.result.message;
+    EXPECT_EQ(alone.after, before);
+    const auto told = [&](int packing) {
+        return std::count(alone.told.begin(), alone.told.end(), "packing " + std::to_string(packing)) == 1;
+    };
+    switch (row.told) {
+    case Told::NothingAtAll: EXPECT_TRUE(alone.told.empty()); break;
+    case Told::UpToTheFirstMember:
+        EXPECT_TRUE(told(1));
+        EXPECT_FALSE(told(2));
+        break;
+    case Told::UpToTheMember:
+        EXPECT_TRUE(told(kAt + 1));
+        EXPECT_FALSE(told(kAt + 2));
+        break;
+    }
+
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        EXPECT_EQ(runs[i].result, alone.result);
+        EXPECT_EQ(runs[i].told, alone.told);
+        EXPECT_EQ(runs[i].after, alone.after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOneMember, PackWithWorkers, testing::ValuesIn(stopCases()),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A tree of every kind of member: empty ones, small ones (more of them than
+// the read ahead holds at once, by count and by bytes), ones opened ahead
+// but too large to read whole, ones larger than the copy buffer, in
+// subfolders too, and the container's own entry among them.
+TEST(PackWithWorkers, WritesTheSameContainerAndFeedbackWhateverTheWorkerCount)
+{
+    Layout layout;
+    const std::size_t kSmall = MemberReadAhead::kMaxQueued + 100;
+    for (std::size_t i = 0; i < kSmall; ++i) {
+        const std::string folder = i % 3 == 0 ? "" : (i % 3 == 1 ? "sub/" : "sub/deeper/");
+        layout.add(folder + "s" + std::to_string(10000 + i) + ".dat", i % 7 == 0 ? 0 : 4096 + i % 5);
+        if (i == 300) layout.add("big-a.bin", 3 * 1024 * 1024 + 17);
+        if (i == 301) layout.add("mid-a.bin", static_cast<std::size_t>(MemberReadAhead::kReadWholeSize) + 1);
+        if (i == 302) layout.add("whole.bin", static_cast<std::size_t>(MemberReadAhead::kReadWholeSize));
+        if (i == 700) layout.add("sub/big-b.bin", 1024 * 1024);
+    }
+    layout.add("last-empty.txt", 0);
+    // The container is written into the folder itself and listed there.
+    layout.container = layout.folder + host::folderSeparator() + "out.fir";
+    writeFile(layout.container, "earlier");
+    layout.listOnly("out.fir");
+    layout.add("after-own.txt", 3);
+
+    const PackRun alone = layout.pack(0);
+    ASSERT_EQ(alone.result, Result::done(messages::kPacked));
+    const std::string bytes = test::readFile(layout.container);
+    EXPECT_EQ(std::count(alone.told.begin(), alone.told.end(), "packing " + std::to_string(layout.rows.size() - 1)),
+              0);  // the container's own row
+    for (const int workers : {1, 2, 3, 8}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const PackRun run = layout.pack(workers);
+        EXPECT_EQ(run.result, alone.result);
+        EXPECT_TRUE(run.told == alone.told);
+        EXPECT_TRUE(test::readFile(layout.container) == bytes);
+    }
+}
+
+} // namespace
+} // namespace dromlet
