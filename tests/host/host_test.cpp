@@ -391,7 +391,7 @@ TEST(HostSourceFolder, ReadsRowsInSubfoldersAndKnowsTheContainerThere)
     const std::vector<std::pair<std::string, int>> missing = {{"sub\\none.txt", host::kErrFileNotFound},
                                                               {"nosub\\none.txt", host::kErrPathNotFound}};
     for (const auto& [row, code] : missing) {
-        const host::IoError error = errorOf([&] { folder->openForReading(row); });
+        const host::IoError error = errorOf([&, &path = row] { folder->openForReading(path); });
         EXPECT_EQ(error.code(), code) << row;
         EXPECT_EQ(error.path(), folder->pathOf(row)) << row;
     }
