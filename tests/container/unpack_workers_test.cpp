@@ -76,6 +76,17 @@ Members manyMembers()
     return members;
 }
 
+// Removes `path` with everything in it, read-only files too.
+void removeAll(const std::string& path)
+{
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                        ignored);
+    fs::remove_all(path);
+}
+
 // What can go wrong at a member: how the container or the folder differ
 // from the plain case, and what stops the work.
 struct Fault {
@@ -125,7 +136,7 @@ protected:
         builder.raw(fault.tail);
         test::writeFile(dir_.at("c.fir"), builder.bytes());
         const std::string out = dir_.at("out");
-        fs::remove_all(out);
+        removeAll(out);
         fs::create_directory(out);
         fault.prepare(out);
 

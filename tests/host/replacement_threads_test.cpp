@@ -25,12 +25,14 @@ using test::TempDir;
 using test::Tree;
 using test::treeOf;
 
-// The temporary files under `top`.
+// The temporary files under `top`, by their names alone: Windows lets no
+// one read one that is open.
 std::vector<std::string> temporaryFiles(const std::string& top)
 {
     std::vector<std::string> found;
-    for (const auto& [path, what] : treeOf(top)) {
-        if (path.find(".fir-") != std::string::npos) found.push_back(path);
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".fir-", 0) == 0) found.push_back(name);
     }
     return found;
 }
