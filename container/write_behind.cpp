@@ -13,7 +13,7 @@ constexpr std::size_t kSlots = 64;
 } // namespace
 
 WriteBehind::WriteBehind(host::Folder& destination, int workers)
-    : destination_(destination), arena_(kArenaSize), slots_(kSlots)
+    : destination_(destination), arena_(std::make_unique_for_overwrite<char[]>(kArenaSize)), slots_(kSlots)
 {
     static_assert(kLargestMember <= kArenaSize);
     try {
@@ -40,14 +40,14 @@ bool WriteBehind::fits(std::size_t size) const
     if (pending() >= slots_.size()) return false;
     const std::uint64_t at = placeFor(size);
     const std::uint64_t oldest = pending() > 0 ? slots_[taken_ % slots_.size()].begin : at;
-    return at + size - oldest <= arena_.size();
+    return at + size - oldest <= kArenaSize;
 }
 
 std::span<char> WriteBehind::place(std::size_t size)
 {
     placed_ = placeFor(size);
     placedSize_ = size;
-    return {arena_.data() + placed_ % arena_.size(), size};
+    return {arena_.get() + placed_ % kArenaSize, size};
 }
 
 std::uint64_t WriteBehind::placeFor(std::size_t size) const
@@ -55,7 +55,7 @@ std::uint64_t WriteBehind::placeFor(std::size_t size) const
     // Right after the newest member's data, or at the start of the arena when
     // they would not fit before its end: a member's data are never split.
     std::uint64_t at = end_;
-    if (at % arena_.size() + size > arena_.size()) at += arena_.size() - at % arena_.size();
+    if (at % kArenaSize + size > kArenaSize) at += kArenaSize - at % kArenaSize;
     return at;
 }
 
@@ -70,7 +70,7 @@ void WriteBehind::handOver(std::string name, std::uint64_t tag)
         next.member.name = std::move(name);
         next.member.tag = tag;
         next.member.size = placedSize_;
-        next.member.data = {arena_.data() + placed_ % arena_.size(), placedSize_};
+        next.member.data = {arena_.get() + placed_ % kArenaSize, placedSize_};
         next.begin = placed_;
         next.state = State::Queued;
         ++handed_;

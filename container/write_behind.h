@@ -93,7 +93,9 @@ private:
     std::uint64_t placeFor(std::size_t size) const;
 
     host::Folder& destination_;
-    std::vector<char> arena_;
+    // Where the members' data wait, used round and round; its pages are
+    // touched only once used.
+    std::unique_ptr<char[]> arena_;
     std::vector<Slot> slots_;
     // The calling thread's own: the last place() and the end of the data of
     // the newest member handed over.
