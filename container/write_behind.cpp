@@ -9,6 +9,10 @@ namespace {
 // members as fill 2 MiB, and open files no more than a process may hold.
 constexpr std::size_t kArenaSize = std::size_t{2} << 20;
 constexpr std::size_t kSlots = 64;
+// An idle worker is woken once this many members wait for one, or when the
+// calling thread has to wait itself: each wakes for a few members rather than
+// for every one, which on a busy machine costs less than the members' files.
+constexpr std::uint64_t kWakeBatch = 8;
 
 } // namespace
 
@@ -74,7 +78,7 @@ void WriteBehind::handOver(std::string name, std::uint64_t tag)
         next.begin = placed_;
         next.state = State::Queued;
         ++handed_;
-        idle = idleWorkers_ > 0;
+        idle = idleWorkers_ > 0 && handed_ - started_ >= kWakeBatch;
     }
     if (idle) workReady_.notify_one();
 }
@@ -118,7 +122,7 @@ void WriteBehind::work()
         job.member.error = error;
         job.member.shortWrite = shortWrite;
         job.state = job.member.file || error ? State::Done : State::FolderMissing;
-        if (takerWaiting_) memberDone_.notify_one();
+        if (takerWaiting_ && index == taken_) memberDone_.notify_one();
     }
 }
 
@@ -133,9 +137,14 @@ WriteBehind::Member WriteBehind::takeOldest()
 {
     std::unique_lock lock(mutex_);
     Slot& oldest = slot(taken_);
-    takerWaiting_ = true;
-    memberDone_.wait(lock, [&] { return oldest.state == State::Done || oldest.state == State::FolderMissing; });
-    takerWaiting_ = false;
+    const auto ready = [&] { return oldest.state == State::Done || oldest.state == State::FolderMissing; };
+    if (!ready()) {
+        // The members not started yet go to the workers now.
+        if (idleWorkers_ > 0 && (started_ < handed_ || !again_.empty())) workReady_.notify_all();
+        takerWaiting_ = true;
+        memberDone_.wait(lock, ready);
+        takerWaiting_ = false;
+    }
     ++taken_;
     return std::move(oldest.member);
 }
