@@ -239,6 +239,29 @@ std::vector<Fault> faults()
                       .tail = ContainerBuilder().record(5000, "short.bin").raw("12345").bytes(),
                       .outcome = Outcome::Failed,
                       .lastTold = "unpacked " + nameOf(119)});
+    // Damage a few records after the member: read while the member still
+    // waits for its name, it comes after the member's own end.
+    const auto cutSoonAfter = [](Members& m) { m.resize(84); };
+    faults.push_back({.what = "damage soon after the member",
+                      .change = cutSoonAfter,
+                      .tail = std::string(100, 'r'),
+                      .outcome = Outcome::Failed,
+                      .lastTold = "unpacked " + nameOf(83)});
+    faults.push_back({.what = "read-only file of the name, damage soon after",
+                      .change = cutSoonAfter,
+                      .tail = std::string(100, 'r'),
+                      .prepare = [k](const std::string& out) {
+                          test::writeFile(out + "/" + k, "earlier");
+                          test::makeReadOnly(out + "/" + k);
+                      },
+                      .outcome = Outcome::Failed,
+                      .lastTold = toldK});
+    faults.push_back({.what = "stop once the member is told, damage soon after",
+                      .change = cutSoonAfter,
+                      .tail = ContainerBuilder().record(5000, "short.bin").raw("12345").bytes(),
+                      .stopAtMember = k,
+                      .outcome = Outcome::Interrupted,
+                      .lastTold = toldK});
     faults.push_back({.what = "members written again, the later kept",
                       .change = [](Members& m) {
                           for (std::size_t i = 40; i < 100; i += 7) m[i].first = m[i - 1 - i % 5].first;
