@@ -5,92 +5,259 @@
 #include "container/member_record.h"
 #include "container/messages.h"
 #include "container/record_walk.h"
+#include "container/workers.h"
+#include "container/write_behind.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
 #include "host/path_syntax.h"
 
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace dromlet {
 namespace {
 
-Result unpack(const std::string& containerPath, const std::string& folder, const Feedback& feedback,
-              const MemberChoice& chosen)
-{
-    const auto container = host::openForReading(containerPath);
-    // Opened, and made with its parents when missing, at the first member
-    // that makes a file, so that a container without one unpacks anywhere
-    // and makes nothing; every member's path is then taken inside it, never
-    // through a link, its missing folders made on the way.
-    std::unique_ptr<host::Folder> destination;
-    // One buffer for the reading ahead and for copying: a member's data are
-    // copied from the file only once what was read ahead of them is used up.
-    std::vector<char> buffer(kCopyBufferSize);
-    // The progress counts the container's bytes: a member's data are done
-    // up to where its record lies, plus what was written of them.
-    std::uint64_t dataOffset = 0;
-    std::uint64_t fromReadAhead = 0;
-    const auto progress = [&](std::uint64_t bytes) {
-        if (feedback.progress) feedback.progress(dataOffset + fromReadAhead + bytes);
-        return !feedback.shouldStop();
-    };
-    // The files written so far, by this host's comparison of names; kept only
-    // when someone asks for the members written twice.
-    std::unordered_set<std::string> written;
-    const std::uint64_t length = container->size();
-    if (feedback.total) feedback.total(length);
+// The landing keys of the members handed to the workers and not yet named,
+// and of the folders on their way: a member whose own key is among them
+// (the same file written twice, or a file where an earlier member's folder
+// is to be) waits until they have their names, so that making its file looks
+// at what the one-thread order would show it.
+class PendingNames {
+public:
+    bool holds(const std::string& key) const { return counts_.contains(key); }
+    void add(const std::string& key)
+    {
+        forEachStep(key, [&](std::string_view step) { ++counts_[std::string(step)]; });
+    }
+    void remove(const std::string& key)
+    {
+        forEachStep(key, [&](std::string_view step) {
+            const auto it = counts_.find(std::string(step));
+            if (it != counts_.end() && --it->second == 0) counts_.erase(it);
+        });
+    }
 
-    const WalkEnd end = walkRecords(*container, buffer, feedback.stopRequested, [&](WalkedRecord& record) {
+private:
+    // The key itself and the key of each folder on its way ("a", "a/b" for
+    // "a/b/c").
+    template <typename Visit>
+    static void forEachStep(const std::string& key, Visit&& visit)
+    {
+        for (std::size_t at = key.find('/'); at != std::string::npos; at = key.find('/', at + 1))
+            visit(std::string_view(key).substr(0, at));
+        visit(key);
+    }
+
+    std::unordered_map<std::string, int> counts_;
+};
+
+class Unpacker {
+public:
+    Unpacker(const std::string& folder, const Feedback& feedback, const MemberChoice& chosen)
+        : folder_(folder), feedback_(feedback), chosen_(chosen), workers_(workerThreads())
+    {
+    }
+
+    Result run(const std::string& containerPath)
+    {
+        container_ = host::openForReading(containerPath);
+        const std::uint64_t length = container_->size();
+        if (feedback_.total) feedback_.total(length);
+
+        const WalkEnd end = walkRecords(*container_, buffer_, feedback_.stopRequested,
+                                        [&](WalkedRecord& record) { return visit(record); });
+        // The members written ahead come before damage that ended the walk,
+        // and before its end: a failure of theirs, or a stop while they are
+        // named, is the outcome. A stop between records drops them, as does
+        // the first member that could not be named.
+        if (end.damaged || end.result.outcome == Outcome::Done) {
+            if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
+        }
+        if (end.result.outcome != Outcome::Done) return end.result;
+        container_->close();
+        if (feedback_.progress) feedback_.progress(length);
+        return Result::done(messages::kUnpacked);
+    }
+
+private:
+    Result visit(WalkedRecord& record)
+    {
         // Every record makes a file, an empty member an empty one, except the
         // signature.
         if (!recordMakesFile(record.header)) return Result::done();
         const std::string name = record.header.fileNameText();
-        if (chosen && !chosen(name)) return Result::done();
-        if (host::relativeNameRefusal(name, host::hostNameRules()))
+        if (chosen_ && !chosen_(name)) return Result::done();
+        if (host::relativeNameRefusal(name, host::hostNameRules())) {
+            if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
             return Result::failed(
-                host::IoError(host::kErrPathNotFound).concerning(folder + host::folderSeparator() + name));
-        if (feedback.member) feedback.member(name, record.size);
+                host::IoError(host::kErrPathNotFound).concerning(folder_ + host::folderSeparator() + name));
+        }
+        record.dataTaken = true;
+        const std::span<const char> readAhead = record.reader.takeData(record.size);
+        // The first member that makes a file makes the folder: written here,
+        // as is a member too large to wait in memory.
+        if (destination_ && workers_ > 0 && record.size <= WriteBehind::kLargestMember) {
+            if (std::optional<Result> handed = handOver(record, name, readAhead)) return *handed;
+        }
+        if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
+        return writeHere(record, name, readAhead);
+    }
+
+    // Hands the member over to a worker, with its data: Done, or how the
+    // unpack ends; nothing when it is to be written here after all.
+    std::optional<Result> handOver(WalkedRecord& record, const std::string& name, std::span<const char> readAhead)
+    {
+        std::string key = host::hostLandingKey(name);
+        if (pending_.holds(key)) {
+            if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
+        }
+        if (!writeBehind_) {
+            writeBehind_.emplace(*destination_, workers_);
+            if (!writeBehind_->running()) {
+                workers_ = 0;
+                return std::nullopt;
+            }
+        }
+        const auto size = static_cast<std::size_t>(record.size);
+        while (!writeBehind_->fits(size)) {
+            if (Result taken = takeOldest(); taken.outcome != Outcome::Done) return taken;
+        }
+        const std::span<char> data = writeBehind_->place(size);
+        std::copy(readAhead.begin(), readAhead.end(), data.begin());
+        const std::uint64_t rest = size - readAhead.size();
+        if (rest > 0 && container_->read(data.data() + readAhead.size(), rest) < rest) {
+            // Written here, where the read fails as it would have, in its
+            // turn.
+            container_->seek(record.offset + fir_layout::kRecordSize + readAhead.size());
+            return std::nullopt;
+        }
+        writeBehind_->handOver(name, record.offset + fir_layout::kRecordSize + size);
+        pending_.add(key);
+        pendingKeys_.push_back(std::move(key));
+        // Those done already are named now, so that names come as soon as
+        // their turn.
+        while (writeBehind_->pending() > 0 && writeBehind_->oldestReady()) {
+            if (Result taken = takeOldest(); taken.outcome != Outcome::Done) return taken;
+        }
+        return Result::done();
+    }
+
+    // Names every member handed over, in order: Done, or how the first that
+    // could not be named ends the unpack.
+    Result takeAll()
+    {
+        while (writeBehind_ && writeBehind_->pending() > 0) {
+            if (Result taken = takeOldest(); taken.outcome != Outcome::Done) return taken;
+        }
+        return Result::done();
+    }
+
+    // Gives the oldest member handed over its name, with what the one-thread
+    // order tells and asks around it.
+    Result takeOldest()
+    {
+        WriteBehind::Member member = writeBehind_->takeOldest();
+        pending_.remove(pendingKeys_.front());
+        pendingKeys_.pop_front();
+        // Asked between records, and once the member is told.
+        if (feedback_.shouldStop()) return Result::interrupted();
+        if (feedback_.member) feedback_.member(member.name, member.size);
+        if (feedback_.shouldStop()) return Result::interrupted();
+        if (member.error) std::rethrow_exception(member.error);
+        if (!member.file) {
+            // A folder on the way was missing: made now, in its turn; the
+            // members waiting for it are tried again.
+            member.file = destination_->createReplacement(member.name);
+            writeBehind_->foldersMade();
+            if (member.file->file().write(member.data.data(), member.data.size()) < member.data.size())
+                return Result::failed(messages::kWriteError);
+        } else if (member.shortWrite) {
+            return Result::failed(messages::kWriteError);
+        }
+        if (member.size > 0) {
+            if (feedback_.progress) feedback_.progress(member.tag);
+            if (feedback_.shouldStop()) return Result::interrupted();
+        }
+        member.file->commit();
+        return named(member.name);
+    }
+
+    // The member, written whole, has its name.
+    Result named(const std::string& name)
+    {
+        if (feedback_.writtenTwice && !written_.insert(host::hostLandingKey(name)).second)
+            feedback_.writtenTwice(name);
+        if (feedback_.unpacked) feedback_.unpacked(name);
+        return Result::done();
+    }
+
+    // Writes the member on this thread, its data read ahead first.
+    Result writeHere(WalkedRecord& record, const std::string& name, std::span<const char> readAhead)
+    {
+        if (feedback_.member) feedback_.member(name, record.size);
         // What the front end was told may have stopped the work (fir's
         // output failing): not even an empty member is written then.
-        if (feedback.shouldStop()) return Result::interrupted();
+        if (feedback_.shouldStop()) return Result::interrupted();
 
         // The member goes to a temporary file first: a failure below leaves
         // the earlier file of that name as it was.
-        if (!destination) destination = host::openOrMakeFolder(folder);
-        const auto output = destination->createReplacement(name);
-        record.dataTaken = true;
-        dataOffset = record.offset + fir_layout::kRecordSize;
-        const std::span<const char> readAhead = record.reader.takeData(record.size);
+        if (!destination_) destination_ = host::openOrMakeFolder(folder_);
+        const auto output = destination_->createReplacement(name);
+        // The progress counts the container's bytes: a member's data are done
+        // up to where its record lies, plus what was written of them.
+        const std::uint64_t dataOffset = record.offset + fir_layout::kRecordSize;
+        const auto progress = [&](std::uint64_t bytes) {
+            if (feedback_.progress) feedback_.progress(dataOffset + readAhead.size() + bytes);
+            return !feedback_.shouldStop();
+        };
         if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size())
             return Result::failed(messages::kWriteError);
-        fromReadAhead = readAhead.size();
         if (!readAhead.empty() && !progress(0)) return Result::interrupted();
-        switch (copyData(*container, output->file(), record.size - readAhead.size(), buffer, progress)) {
+        switch (copyData(*container_, output->file(), record.size - readAhead.size(), buffer_, progress)) {
         case CopyResult::ShortRead: return Result::failed(messages::kReadError);
         case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
-        fromReadAhead = 0;
         output->commit();
-        if (feedback.writtenTwice && !written.insert(host::hostLandingKey(name)).second) feedback.writtenTwice(name);
-        if (feedback.unpacked) feedback.unpacked(name);
-        return Result::done();
-    });
-    if (end.result.outcome != Outcome::Done) return end.result;
-    container->close();
-    if (feedback.progress) feedback.progress(length);
-    return Result::done(messages::kUnpacked);
-}
+        return named(name);
+    }
+
+    const std::string& folder_;
+    const Feedback& feedback_;
+    const MemberChoice& chosen_;
+    int workers_;
+    std::unique_ptr<host::File> container_;
+    // Opened, and made with its parents when missing, at the first member
+    // that makes a file, so that a container without one unpacks anywhere
+    // and makes nothing; every member's path is then taken inside it, never
+    // through a link, its missing folders made on the way.
+    std::unique_ptr<host::Folder> destination_;
+    // One buffer for the reading ahead and for copying: a member's data are
+    // copied from the file only once what was read ahead of them is used up.
+    std::vector<char> buffer_ = std::vector<char>(kCopyBufferSize);
+    // The files written so far, by this host's comparison of names; kept only
+    // when someone asks for the members written twice.
+    std::unordered_set<std::string> written_;
+    // Small members written on worker threads while the container is read
+    // on; started at the second member that makes a file. Ends, its files
+    // not named dropped, before the folder it writes in.
+    std::optional<WriteBehind> writeBehind_;
+    PendingNames pending_;
+    std::deque<std::string> pendingKeys_;
+};
 
 } // namespace
 
 Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
                   const MemberChoice& chosen)
 {
-    return ioErrorsAsResult([&] { return unpack(container, folder, feedback, chosen); });
+    return ioErrorsAsResult([&] { return Unpacker(folder, feedback, chosen).run(container); });
 }
 
 } // namespace dromlet

@@ -27,6 +27,14 @@ using MemberChoice = std::function<bool(const std::string& fileName)>;
 // success message; a damaged container or a short read or write fails with
 // its message, a name unpacking refuses with "Invalid filename" naming the
 // file it would have been, any other input/output failure with its code.
+//
+// Small members are written on worker threads (workers.h tells how many)
+// while the container is read on, and take their names in container order,
+// each once every member before it has its name; the feedback and the stop
+// request stay on the calling thread. Whichever way the unpack ends, it
+// tells and leaves exactly what it would on the calling thread alone: the
+// members before the one it ended at, no file of that one or a later one, no
+// folder made for them, no temporary file.
 Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
                   const MemberChoice& chosen = {});
 

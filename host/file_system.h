@@ -146,6 +146,13 @@ public:
     // POSIX, where a new file needs no look at its name beforehand); either
     // way it stays as it was.
     virtual std::unique_ptr<Replacement> createReplacement(const std::string& name) = 0;
+
+    // As createReplacement, except that no folder is made: where a folder on
+    // the way is missing, nothing is made and nothing is returned. For work
+    // done ahead of its turn on another thread, which must leave no folder
+    // behind should the work stop before that turn. Any number of threads
+    // may call it, and createReplacement, at once on one Folder.
+    virtual std::unique_ptr<Replacement> createReplacementInExistingFolders(const std::string& name) = 0;
 };
 
 // Opens the folder `path` (which may itself be a link). One that does not

@@ -130,13 +130,13 @@ void checkReplaceable(const OpenFolder& folder, const std::string& name, const s
 class PosixReplacement final : public Replacement {
 public:
     // `checkOnCommit`: an earlier file of the name, if any, is looked at
-    // only when an unnamed file fails to take the name.
+    // only when an unnamed file fails to take the name. `registration`
+    // holds a named temporary file `temp`.
     PosixReplacement(FolderRef folder, std::string name, std::unique_ptr<PosixFile> file, Kind kind,
-                     std::string temp, bool checkOnCommit = false)
+                     std::string temp, detail::TemporaryRegistration registration, bool checkOnCommit = false)
         : folder_(std::move(folder)), name_(std::move(name)), file_(std::move(file)), kind_(kind),
-          temp_(std::move(temp)), checkOnCommit_(checkOnCommit)
+          temp_(std::move(temp)), registration_(std::move(registration)), checkOnCommit_(checkOnCommit)
     {
-        if (kind_ == Kind::Named) registration_.emplace(folder_->fd(), temp_);
     }
     ~PosixReplacement() override
     {
@@ -159,18 +159,20 @@ public:
             }
             if (checkOnCommit_) takeOverEarlier();
             std::string temp;
-            do {
+            for (;;) {
                 temp = detail::temporaryFileName();
-            } while (!nameUnnamed(file_->descriptor(), *folder_, temp));
+                registration_ = detail::TemporaryRegistration(folder_->fd(), temp);
+                if (nameUnnamed(file_->descriptor(), *folder_, temp)) break;
+                registration_.release();
+            }
             temp_ = temp;
             kind_ = Kind::Named;
-            registration_.emplace(folder_->fd(), temp_);
         }
         file_->close();
         if (kind_ == Kind::Named && ::renameat(folder_->fd(), temp_.c_str(), folder_->fd(), name_.c_str()) != 0)
             failInFolder(errno, folder_->pathOf(name_));
         committed_ = true;
-        registration_.reset();
+        registration_.release();
     }
 
 private:
@@ -192,13 +194,14 @@ private:
     std::unique_ptr<PosixFile> file_;
     Kind kind_;
     std::string temp_;
-    std::optional<detail::TemporaryRegistration> registration_;
+    detail::TemporaryRegistration registration_;
     bool checkOnCommit_;
     bool committed_ = false;
 };
 
-// The file that will hold the data until commit, or -1 with errno set.
-int createTemporary(int folder, Kind& kind, std::string& temp)
+// The file that will hold the data until commit, or -1 with errno set. A
+// named one is held in `registration` from before it is made.
+int createTemporary(int folder, Kind& kind, std::string& temp, detail::TemporaryRegistration& registration)
 {
     if (unnamedFilesUsable()) {
         const int fd = posix::openAtRetrying(folder, ".", O_TMPFILE | O_RDWR, 0666);
@@ -210,8 +213,15 @@ int createTemporary(int folder, Kind& kind, std::string& temp)
     kind = Kind::Named;
     for (;;) {
         temp = detail::temporaryFileName();
+        registration = detail::TemporaryRegistration(folder, temp);
         const int fd = posix::openAtRetrying(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        const int err = errno;
+        registration.release();
+        if (err != EEXIST) {
+            errno = err;
+            return fd;
+        }
     }
 }
 
@@ -224,7 +234,7 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
         const int fd = posix::openAtRetrying(dir, ".", O_TMPFILE | O_RDWR, 0666);
         if (fd >= 0)
             return std::make_unique<PosixReplacement>(std::move(folder), name, std::make_unique<PosixFile>(fd, name),
-                                                      Kind::Unnamed, "", true);
+                                                      Kind::Unnamed, "", detail::TemporaryRegistration(), true);
     }
     // The name itself is looked at, not what a link of that name leads to:
     // such a link is replaced.
@@ -242,7 +252,8 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
     // No temporary file beside the target (a folder this user may not
     // write, an immutable one): refused, never written in place, so the
     // earlier file stays whole whatever happens to this run.
-    const int fd = createTemporary(dir, kind, temp);
+    detail::TemporaryRegistration registration;
+    const int fd = createTemporary(dir, kind, temp, registration);
     if (fd < 0) failInFolder(errno, folder->pathOf(name));
     auto file = std::make_unique<PosixFile>(fd, name);
     if (earlier) {
@@ -254,7 +265,8 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name
             throw;
         }
     }
-    return std::make_unique<PosixReplacement>(std::move(folder), name, std::move(file), kind, std::move(temp));
+    return std::make_unique<PosixReplacement>(std::move(folder), name, std::move(file), kind, std::move(temp),
+                                              std::move(registration));
 }
 
 // `path` is relative to `at`; `shown` is how errors name the folder.
@@ -284,10 +296,12 @@ bool isNullDevice(const struct stat& st)
 // The folder `step` inside `at`, made when it is missing, never a link
 // (one there is refused with "File access denied"), whatever is made or
 // renamed in between: the folder is made by mkdirat(), which makes nothing
-// through a link, and then opened as an existing one. Something else of
-// that name throws kErrNotAFolder naming `member`. `shown` names the step.
+// through a link, and then opened as an existing one (so is one that another
+// thread made first). Something else of that name throws kErrNotAFolder
+// naming `member`. `shown` names the step. Without `make`, a missing step is
+// not made: nothing is returned for it.
 FolderRef openOrMakeStep(const OpenFolder& at, const std::string& step, const std::string& shown,
-                         const std::string& member)
+                         const std::string& member, bool make)
 {
     // A step made and taken away again between the two calls, over and over,
     // is given up on as missing.
@@ -295,6 +309,7 @@ FolderRef openOrMakeStep(const OpenFolder& at, const std::string& step, const st
         if (FolderRef next = openFolderAt(at.fd(), step, O_NOFOLLOW, shown)) return next;
         const int err = errno;
         if (err == ENOENT) {
+            if (!make) return nullptr;
             // As mkdir(1) makes it: the umask takes its bits away.
             if (::mkdirat(at.fd(), step.c_str(), 0777) != 0 && errno != EEXIST) failInFolder(errno, shown);
             continue;
@@ -314,6 +329,18 @@ public:
     explicit PosixFolder(FolderRef top) : top_(std::move(top)) {}
 
     std::unique_ptr<Replacement> createReplacement(const std::string& name) override
+    {
+        return replace(name, true);
+    }
+
+    std::unique_ptr<Replacement> createReplacementInExistingFolders(const std::string& name) override
+    {
+        return replace(name, false);
+    }
+
+private:
+    // Without `makeFolders`, nothing for a name with a missing folder.
+    std::unique_ptr<Replacement> replace(const std::string& name, bool makeFolders)
     {
         std::vector<std::string> steps(1);
         for (const char c : name) {
@@ -340,14 +367,14 @@ public:
             if (step.empty() || step == ".") continue;
             const std::string shown = at->pathOf(step);
             if (step == "..") throw IoError(kErrPathNotFound).concerning(shown);
-            at = openOrMakeStep(*at, step, shown, member);
+            at = openOrMakeStep(*at, step, shown, member, makeFolders);
+            if (!at) return nullptr;
         }
         const std::string& last = steps.back();
         if (last.empty() || last == "..") throw IoError(kErrPathNotFound).concerning(at->pathOf(last));
         return replaceIn(std::move(at), last, true);
     }
 
-private:
     FolderRef top_;
 };
 
@@ -361,7 +388,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         const int fd = posix::openRetrying(native, O_WRONLY);
         if (fd < 0) fail(errno, native);
         return std::make_unique<PosixReplacement>(nullptr, native, std::make_unique<PosixFile>(fd, native),
-                                                  Kind::Direct, "");
+                                                  Kind::Direct, "", detail::TemporaryRegistration());
     }
     // A link at the target is followed: the file it leads to is replaced in
     // its own folder, and the link stays.

@@ -145,13 +145,12 @@ void removeIn(const OpenFolder& folder, const std::wstring& name)
 // commit; or, with no folder, to the target itself (the null device).
 class Win32Replacement final : public Replacement {
 public:
+    // `registration` holds the temporary file `temp`.
     Win32Replacement(std::unique_ptr<Win32File> file, FolderRef folder, std::wstring temp, std::wstring name,
-                     std::string target)
+                     std::string target, detail::TemporaryRegistration registration)
         : file_(std::move(file)), folder_(std::move(folder)), temp_(std::move(temp)), name_(std::move(name)),
-          target_(std::move(target))
+          target_(std::move(target)), registration_(std::move(registration))
     {
-        // The console control handler removes it by its path.
-        if (folder_) registration_.emplace(0, folder_->pathOf(ansiName(temp_).text));
     }
     ~Win32Replacement() override
     {
@@ -183,7 +182,7 @@ public:
         if (reopened != INVALID_HANDLE_VALUE) ::CloseHandle(reopened);
         if (code != 0) fail(code, target_);
         committed_ = true;
-        registration_.reset();
+        registration_.release();
         file_->close();
     }
 
@@ -193,7 +192,7 @@ private:
     std::wstring temp_;
     std::wstring name_;
     std::string target_;
-    std::optional<detail::TemporaryRegistration> registration_;
+    detail::TemporaryRegistration registration_;
     bool committed_ = false;
 };
 
@@ -246,6 +245,9 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
     for (;;) {
         const std::string tempName = detail::temporaryFileName();
         const std::wstring temp(tempName.begin(), tempName.end());
+        // The console control handler removes it by its path, from before it
+        // is made.
+        detail::TemporaryRegistration registration(0, folder->pathOf(tempName));
         // Shared for deletion, so that the console control handler can remove
         // it while it is open; open for deletion, so that it can be renamed
         // by this handle.
@@ -254,7 +256,8 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
                                   FILE_NON_DIRECTORY_FILE, handle);
         if (code == 0)
             return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, target), std::move(folder),
-                                                      temp, name, target);
+                                                      temp, name, target, std::move(registration));
+        registration.release();
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
         // No temporary file beside it (a folder this user may not add to):
         // the target is refused, never written in place, so the earlier
@@ -279,17 +282,20 @@ std::wstring trimmedStep(std::wstring step, bool last)
 // as the reparse point itself where it is one: a reparse point is refused
 // with "File access denied", never gone through, whatever is made or
 // renamed in between. Something else of that name throws kErrNotAFolder
-// naming `member`. `shown` names the step.
+// naming `member`. `shown` names the step. The open that makes a missing
+// folder is one step, so two threads making the same one both open it.
+// Without `make`, a missing step is not made: nothing is returned for it.
 FolderRef openOrMakeStep(const OpenFolder& at, const std::wstring& step, const std::string& shown,
-                         const std::string& member)
+                         const std::string& member, bool make)
 {
     // A folder whose name ends in a dot or a blank is one that a Windows
     // path cannot reach, nor most programs open or remove: one there already
     // is gone through, none is made.
     const bool makeable = step.back() != L'.' && step.back() != L' ';
     HANDLE handle = INVALID_HANDLE_VALUE;
-    const DWORD code = openIn(at.handle(), step, FILE_READ_ATTRIBUTES, makeable ? FILE_OPEN_IF : FILE_OPEN,
+    const DWORD code = openIn(at.handle(), step, FILE_READ_ATTRIBUTES, makeable && make ? FILE_OPEN_IF : FILE_OPEN,
                               FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, handle);
+    if (!make && noSuchFolder(code) && code != ERROR_DIRECTORY) return nullptr;
     if (code == ERROR_DIRECTORY) {
         // Something that is no folder: a link to a file is still a link.
         if (openIn(at.handle(), step, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, handle) == 0) {
@@ -315,6 +321,18 @@ public:
     Win32Folder(FolderRef top, std::string path) : top_(std::move(top)), path_(std::move(path)) {}
 
     std::unique_ptr<Replacement> createReplacement(const std::string& name) override
+    {
+        return replace(name, true);
+    }
+
+    std::unique_ptr<Replacement> createReplacementInExistingFolders(const std::string& name) override
+    {
+        return replace(name, false);
+    }
+
+private:
+    // Without `makeFolders`, nothing for a name with a missing folder.
+    std::unique_ptr<Replacement> replace(const std::string& name, bool makeFolders)
     {
         const std::string target = path_ + "\\" + name;
         // A file written by unpacking must be a file on disk: a name that
@@ -350,7 +368,8 @@ public:
             const std::string shown = path_ + "\\" + ansiName(walked).text;
             const std::wstring step = trimmedStep(steps[i], false);
             if (step.empty() || step == L"." || step == L"..") fail(ERROR_PATH_NOT_FOUND, shown);
-            at = openOrMakeStep(*at, step, shown, member);
+            at = openOrMakeStep(*at, step, shown, member, makeFolders);
+            if (!at) return nullptr;
         }
         // A last step of dots or blanks only names the folder it stands in,
         // which is not replaced.
@@ -360,7 +379,6 @@ public:
         return replaceIn(std::move(at), last, target);
     }
 
-private:
     FolderRef top_;
     std::string path_;
 };
@@ -422,7 +440,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         if (!namesNullDevice(target)) fail(ERROR_ACCESS_DENIED, target);
         return std::make_unique<Win32Replacement>(
             std::make_unique<Win32File>(openHandle(target, GENERIC_WRITE, OPEN_EXISTING), target), nullptr,
-            std::wstring(), std::wstring(), target);
+            std::wstring(), std::wstring(), target, detail::TemporaryRegistration());
     }
     const std::wstring full = fullPath(wide(target), target);
     const std::size_t separator = full.find_last_of(L'\\');

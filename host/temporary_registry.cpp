@@ -6,8 +6,9 @@
 namespace dromlet::host::detail {
 namespace {
 
-// More than one pack or unpack ever holds at once.
-constexpr int kSlots = 64;
+// More than one pack or unpack ever holds at once, the files an unpack's
+// worker threads have written ahead of their turn included (a few dozen).
+constexpr int kSlots = 256;
 constexpr std::size_t kNameSize = 1024;
 
 enum SlotState : int { kFree, kFilling, kLive, kRemoving };
