@@ -32,7 +32,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
     // the order the writer takes them: rows 1 onward but the container's
     // own. Compat: row 0 is the folder's ".." (at the root of a drive its
     // first entry) and is never packed.
-    MemberReadAhead ahead(*folder, workerThreads());
+    MemberReadAhead ahead(*folder, workerThreads(kPackWorkerThreads));
     int queued = 1;
     const auto queueAhead = [&] {
         for (; queued < list.count() && ahead.wantsMore(); ++queued)

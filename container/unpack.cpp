@@ -59,7 +59,7 @@ private:
 class Unpacker {
 public:
     Unpacker(const std::string& folder, const Feedback& feedback, const MemberChoice& chosen)
-        : folder_(folder), feedback_(feedback), chosen_(chosen), workers_(workerThreads())
+        : folder_(folder), feedback_(feedback), chosen_(chosen), workers_(workerThreads(kUnpackWorkerThreads))
     {
     }
 
