@@ -69,8 +69,20 @@ public:
         const std::uint64_t length = container_->size();
         if (feedback_.total) feedback_.total(length);
 
-        const WalkEnd end = walkRecords(*container_, buffer_, feedback_.stopRequested,
-                                        [&](WalkedRecord& record) { return visit(record); });
+        WalkEnd end;
+        try {
+            end = walkRecords(*container_, buffer_, feedback_.stopRequested,
+                              [&](WalkedRecord& record) { return visit(record); });
+        } catch (const host::IoError&) {
+            // A read of the container that failed: the members handed over
+            // before it take their names first, as one thread had named them
+            // before it read on. A failure in a member's own turn is that
+            // member's outcome already.
+            if (!inTurn_) {
+                if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
+            }
+            throw;
+        }
         // The members written ahead come before damage that ended the walk,
         // and before its end: a failure of theirs, or a stop while they are
         // named, is the outcome. A stop between records drops them, as does
@@ -168,22 +180,26 @@ private:
         if (feedback_.shouldStop()) return Result::interrupted();
         if (feedback_.member) feedback_.member(member.name, member.size);
         if (feedback_.shouldStop()) return Result::interrupted();
-        if (member.error) std::rethrow_exception(member.error);
-        if (!member.file) {
-            // A folder on the way was missing: made now, in its turn; the
-            // members waiting for it are tried again.
+        inTurn_ = true;
+        if (member.error || member.shortWrite || !member.file) {
+            // A folder on the way was missing, or the worker failed: the
+            // member is written again here, in its turn, where it meets what
+            // one thread would have met (the earlier members named, a link an
+            // earlier member replaced, the space its dropped file took), and
+            // the folders it needs are made. The members waiting for a folder
+            // are tried again.
+            member.file.reset();
             member.file = destination_->createReplacement(member.name);
             writeBehind_->foldersMade();
             if (member.file->file().write(member.data.data(), member.data.size()) < member.data.size())
                 return Result::failed(messages::kWriteError);
-        } else if (member.shortWrite) {
-            return Result::failed(messages::kWriteError);
         }
         if (member.size > 0) {
             if (feedback_.progress) feedback_.progress(member.tag);
             if (feedback_.shouldStop()) return Result::interrupted();
         }
         member.file->commit();
+        inTurn_ = false;
         return named(member.name);
     }
 
@@ -250,6 +266,9 @@ private:
     std::optional<WriteBehind> writeBehind_;
     PendingNames pending_;
     std::deque<std::string> pendingKeys_;
+    // A member handed over is being given its name: what is thrown then is
+    // its own failure.
+    bool inTurn_ = false;
 };
 
 } // namespace
