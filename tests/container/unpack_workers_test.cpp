@@ -209,6 +209,18 @@ std::vector<Fault> faults()
                       },
                       .outcome = Outcome::Failed,
                       .lastTold = "member x\\y.bin " + std::to_string(manyMembers()[80].second.size())});
+#ifndef _WIN32
+    // A worker meets the link before the earlier member has replaced it;
+    // in its turn the member meets the file, as one thread does.
+    faults.push_back({.what = "link replaced by a file in the way of a folder",
+                      .change = [](Members& m) {
+                          m[78].first = "x";
+                          m[80].first = "x\\y.bin";
+                      },
+                      .prepare = [](const std::string& out) { std::filesystem::create_symlink("elsewhere", out + "/x"); },
+                      .outcome = Outcome::Failed,
+                      .lastTold = "member x\\y.bin " + std::to_string(manyMembers()[80].second.size())});
+#endif
     faults.push_back({.what = "folder in the way of a file",
                       .change = [](Members& m) {
                           m[78].first = "x\\y.bin";
