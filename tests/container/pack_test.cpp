@@ -18,18 +18,6 @@ using test::Recorder;
 using test::TempDir;
 using test::writeFile;
 
-// One record written out by hand: the size little-endian, then each field's
-// bytes at its offset, zeros elsewhere.
-std::string record(std::uint32_t size, std::string_view kind, std::string_view ident, std::string_view fileName)
-{
-    std::string bytes(152, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    bytes.replace(8, kind.size(), kind);
-    bytes.replace(40, ident.size(), ident);
-    bytes.replace(72, fileName.size(), fileName);
-    return bytes;
-}
-
 std::string field(const std::string& container, std::size_t recordOffset, std::size_t offset, std::size_t width)
 {
     return container.substr(recordOffset + offset, width);
@@ -61,10 +49,10 @@ TEST(PackFiles, WorkedExampleByteForByte)
 
     using namespace std::string_view_literals;
     const std::string expected =
-        record(0, "Header\0"sv, "FirFileSignature\0"sv, "--\0"sv) +
-        record(3, "Bank\0r\0"sv, "bootimg\0ignature\0"sv, "boot.img\0"sv) + "abc" +
-        record(5, "Bank\0r\0"sv, "notestxt\0gnature\0"sv, "notes.txt\0"sv) + "hello" +
-        record(5, "Resource\0"sv, "setupini\0gnature\0"sv, "setup.ini\0"sv) + "a=1\r\n";
+        test::recordBytes(0, "Header\0"sv, "FirFileSignature\0"sv, "--\0"sv) +
+        test::recordBytes(3, "Bank\0r\0"sv, "bootimg\0ignature\0"sv, "boot.img\0"sv) + "abc" +
+        test::recordBytes(5, "Bank\0r\0"sv, "notestxt\0gnature\0"sv, "notes.txt\0"sv) + "hello" +
+        test::recordBytes(5, "Resource\0"sv, "setupini\0gnature\0"sv, "setup.ini\0"sv) + "a=1\r\n";
     const std::string actual = readFile(dir.at("out.fir"));
     EXPECT_EQ(actual.size(), 621u);
     EXPECT_EQ(actual, expected);

@@ -37,28 +37,6 @@ using test::Tree;
 using test::treeOf;
 using test::writeFile;
 
-// Sets DROMLET_WORKER_THREADS while it lives.
-class WorkerCount {
-public:
-    explicit WorkerCount(int count) { set(std::to_string(count)); }
-    ~WorkerCount() { set(""); }
-    WorkerCount(const WorkerCount&) = delete;
-    WorkerCount& operator=(const WorkerCount&) = delete;
-
-private:
-    static void set(const std::string& value)
-    {
-#ifdef _WIN32
-        _putenv_s("DROMLET_WORKER_THREADS", value.c_str());
-#else
-        if (value.empty())
-            ::unsetenv("DROMLET_WORKER_THREADS");
-        else
-            ::setenv("DROMLET_WORKER_THREADS", value.c_str(), 1);
-#endif
-    }
-};
-
 // Bytes that tell members apart: `size` bytes drawn from `seed`.
 std::string bytesOf(int seed, std::size_t size)
 {
@@ -115,7 +93,7 @@ struct Layout {
 
     PackRun pack(int workers)
     {
-        const WorkerCount count(workers);
+        const test::WorkerThreads count(workers);
         VectorFileList list;
         list.append("..");
         for (const std::string& row : rows) list.append(row);

@@ -34,18 +34,6 @@ using test::treeOf;
 using test::writeFile;
 using namespace std::string_view_literals;
 
-// One record written out by hand: the size little-endian, then each field's
-// bytes at its offset, zeros elsewhere.
-std::string record(std::uint32_t size, std::string_view kind, std::string_view ident, std::string_view fileName)
-{
-    std::string bytes(152, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    bytes.replace(8, kind.size(), kind);
-    bytes.replace(40, ident.size(), ident);
-    bytes.replace(72, fileName.size(), fileName);
-    return bytes;
-}
-
 //   src/.git/config        a hidden folder
 //   src/a.txt
 //   src/sub/c.ini
@@ -112,8 +100,8 @@ TEST_F(FolderTree, PacksEveryFileUnderItsRelativePathAndTellsTheEmptyFolder)
     // Ident and Kind of the own name; the record buffer carries the bytes of
     // the records before it behind each NUL.
     EXPECT_EQ(out.substr(kDImg, 154),
-              record(2, "Bank\0rce\0"sv, "dimg\0g\0Signature\0"sv, "sub\\deeper\\d.img\0"sv) + "dd");
-    EXPECT_EQ(out.substr(152, 152), record(6, "Header\0"sv, "config\0Signature\0"sv, ".git\\config\0"sv));
+              test::recordBytes(2, "Bank\0rce\0"sv, "dimg\0g\0Signature\0"sv, "sub\\deeper\\d.img\0"sv) + "dd");
+    EXPECT_EQ(out.substr(152, 152), test::recordBytes(6, "Header\0"sv, "config\0Signature\0"sv, ".git\\config\0"sv));
 
     std::vector<std::pair<std::string, std::uint64_t>> members;
     const auto onMember = [&](const std::string& name, std::uint64_t size) { members.emplace_back(name, size); };

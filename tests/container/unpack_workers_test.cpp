@@ -27,30 +27,7 @@ using test::ContainerBuilder;
 using test::TempDir;
 using test::Tree;
 
-// DROMLET_WORKER_THREADS set for as long as it lives.
-class WorkerThreads {
-public:
-    explicit WorkerThreads(int count)
-    {
-        if (const char* value = std::getenv(kName)) saved_ = value;
-        set(std::to_string(count).c_str());
-    }
-    ~WorkerThreads() { set(saved_ ? saved_->c_str() : ""); }
-    WorkerThreads(const WorkerThreads&) = delete;
-    WorkerThreads& operator=(const WorkerThreads&) = delete;
-
-private:
-    static constexpr const char* kName = "DROMLET_WORKER_THREADS";
-    static void set(const char* value)
-    {
-#ifdef _WIN32
-        ::_putenv_s(kName, value);
-#else
-        ::setenv(kName, value, 1);
-#endif
-    }
-    std::optional<std::string> saved_;
-};
+using test::WorkerThreads;
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 

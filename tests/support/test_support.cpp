@@ -4,6 +4,7 @@
 #include "host/io_error.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -231,6 +232,46 @@ ContainerBuilder& ContainerBuilder::raw(std::string_view bytes)
 {
     bytes_.append(bytes);
     return *this;
+}
+
+std::string recordBytes(std::uint32_t size, std::string_view kind, std::string_view ident, std::string_view fileName)
+{
+    std::string bytes(152, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    bytes.replace(8, kind.size(), kind);
+    bytes.replace(40, ident.size(), ident);
+    bytes.replace(72, fileName.size(), fileName);
+    return bytes;
+}
+
+namespace {
+
+constexpr const char* kWorkerThreads = "DROMLET_WORKER_THREADS";
+
+// Sets the variable, or removes it for nothing.
+void setWorkerThreads(const std::optional<std::string>& value)
+{
+#ifdef _WIN32
+    ::_putenv_s(kWorkerThreads, value ? value->c_str() : "");
+#else
+    if (value)
+        ::setenv(kWorkerThreads, value->c_str(), 1);
+    else
+        ::unsetenv(kWorkerThreads);
+#endif
+}
+
+} // namespace
+
+WorkerThreads::WorkerThreads(int count)
+{
+    if (const char* value = std::getenv(kWorkerThreads)) saved_ = value;
+    setWorkerThreads(std::to_string(count));
+}
+
+WorkerThreads::~WorkerThreads()
+{
+    setWorkerThreads(saved_);
 }
 
 } // namespace test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,23 @@ public:
 
 private:
     std::string bytes_;
+};
+
+// One 152-byte record written out by hand: the size little-endian, then each
+// field's bytes at its offset, zeros elsewhere.
+std::string recordBytes(std::uint32_t size, std::string_view kind, std::string_view ident, std::string_view fileName);
+
+// DROMLET_WORKER_THREADS set to `count` for as long as it lives; what it was
+// before (or nothing) afterwards.
+class WorkerThreads {
+public:
+    explicit WorkerThreads(int count);
+    ~WorkerThreads();
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+private:
+    std::optional<std::string> saved_;
 };
 
 } // namespace test
