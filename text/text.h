@@ -1,0 +1,55 @@
+#pragma once
+
+// Every text the programs show goes through here. The described texts (the
+// program's own words, as its users know them) are the keys and are what is
+// shown unless another language is chosen; a catalogue gives each of them in
+// another language. The catalogues are gettext .po files in po/ (msgid: the
+// described text; msgstr: the text in that language), built into every
+// program, so nothing is looked up on disk at run time.
+//
+// The language is chosen once, at the start of a program, before any other
+// thread runs; every lookup after that only reads.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dromlet::text {
+
+// The code of the described texts: what a Russian desktop, and one with no
+// language set, gets.
+inline constexpr std::string_view kDescribed = "ru";
+
+// `described` in the chosen language: its catalogue's text, or `described`
+// itself where there is no catalogue or the catalogue has no text for it.
+// The pointer stays valid for the whole run.
+const char* tr(const char* described);
+
+// tr(described) with each "%1", "%2", ... replaced by args[0], args[1], ...
+// (a name, a number); "%%" stands for "%".
+std::string trFormat(const char* described, std::initializer_list<std::string_view> args);
+
+// The languages there are texts for: kDescribed, then the code of each
+// catalogue built in ("en", ...).
+std::vector<std::string_view> languages();
+
+// Chooses the language for the rest of the run; false, choosing nothing, for
+// a code that is not one of languages().
+bool chooseLanguage(std::string_view code);
+
+// The code of the chosen language; kDescribed until another is chosen.
+std::string_view chosenLanguage();
+
+// The languages the user's desktop asks for, most wanted first, each as a
+// lower-case language code ("ru", "de", "pt"): on Linux GNU's rule
+// (LANGUAGE, a list, unless the locale is C or POSIX; else the first set of
+// LC_ALL, LC_MESSAGES, LANG), on Windows the user's interface language.
+// Empty where no language is set (C, POSIX, unset).
+std::vector<std::string> desktopLanguages();
+
+// The language to show for `wanted` (desktopLanguages()): kDescribed for
+// none; else the first of them there are texts for; else "en".
+std::string_view languageFor(const std::vector<std::string>& wanted);
+
+} // namespace dromlet::text
