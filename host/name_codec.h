@@ -1,0 +1,65 @@
+#pragma once
+
+// The bytes a container stores for a name, and the name they stand for.
+//
+// Inside the programs every name is UTF-8, on every host. A stored name is
+// read as it was written: plain ASCII as it is; valid UTF-8 that is not
+// plain ASCII as UTF-8 (as fir on Linux writes names, and as text of an
+// 8-bit code page practically never is); any other as text of the code page
+// for stored names. A pack writes names in that code page on Windows (as
+// the firmware tool reads them) and, elsewhere, only when one was chosen;
+// otherwise it writes the name's own UTF-8 bytes. ASCII names are the same
+// bytes either way.
+//
+// The code page for stored names is chosen once, at the start of a program
+// before any other thread runs: the one the user gave, or the host's
+// default (Windows: the system's ANSI code page; elsewhere the Windows ANSI
+// code page of the user's language, 1251 where no language is set).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dromlet::host {
+
+// Chooses the code page for stored names for the rest of the run: a
+// Windows code page number (1251, 1252, 65001 for UTF-8, ...), or 0 for the
+// host's default. False, choosing nothing, for a code page this host cannot
+// convert.
+bool chooseNameCodePage(int codePage);
+
+// The code page stored names are read in (and on Windows, or when one was
+// chosen, written in).
+int nameCodePage();
+
+// The Windows ANSI code page of a language ("ru", "de", ...; lower case):
+// 1251 for the Cyrillic languages, 1250 Central European, 1253 Greek, 1254
+// Turkish, 1255 Hebrew, 1256 Arabic, 1257 Baltic, 1258 Vietnamese, 1252 for
+// every other.
+int ansiCodePageOf(std::string_view language);
+
+// `bytes`, text of the code page `codePage`, as UTF-8; nothing when a byte
+// is not a character there (or stands for a C1 control, which no ANSI code
+// page holds as a character), or the UTF-8 does not convert back to exactly
+// `bytes`.
+std::optional<std::string> fromCodePage(std::string_view bytes, int codePage);
+
+// `name`, UTF-8, as text of the code page `codePage`; nothing when the code
+// page cannot hold a character of it exactly (never a look-alike: "é" is
+// never taken for "e") or `name` is not valid UTF-8.
+std::optional<std::string> toCodePage(std::string_view name, int codePage);
+
+// The name a stored name stands for, as described above; nothing when it
+// is text of the code page for stored names that holds a byte the code page
+// does not define as a character.
+std::optional<std::string> readStoredName(std::string_view stored);
+
+// The stored name as it is shown: the name readStoredName gives, or, where
+// it gives none, the bytes with each one that is not ASCII as "\xHH".
+std::string shownStoredName(std::string_view stored);
+
+// The bytes a pack stores for `name` (UTF-8); nothing when the code page
+// names are written in cannot hold it exactly.
+std::optional<std::string> storedNameBytes(std::string_view name);
+
+} // namespace dromlet::host

@@ -1,0 +1,140 @@
+// Stored names between the bytes of a container and the UTF-8 names the
+// programs hold, on whichever host was built: the same tables natively and
+// under Wine.
+
+#include "host/name_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dromlet {
+namespace {
+
+using std::nullopt;
+using std::optional;
+using std::string;
+
+// "Прошивка.bin" as Windows with a Russian code page stores it.
+const string kFirmwareCp1251 = "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0.bin";
+const string kFirmware = "Прошивка.bin";
+
+// Leaves the host's default code page chosen again, whatever a test chose.
+class NameCodec : public ::testing::Test {
+protected:
+    void TearDown() override { ASSERT_TRUE(host::chooseNameCodePage(0)); }
+};
+
+TEST_F(NameCodec, ConvertsExactlyOrNotAtAll)
+{
+    struct Case {
+        int codePage;
+        string bytes;
+        optional<string> name;  // nothing: the bytes are not text of the code page
+    };
+    const std::vector<Case> toNames = {
+        {1251, kFirmwareCp1251, kFirmware},
+        {1251, "\xB8\xEB\xEA\xE0.txt", "ёлка.txt"},
+        {1252, "caf\xE9 \x80.txt", "café €.txt"},
+        {1253, "\xC1\xEB\xF6\xE1.txt", "Αλφα.txt"},
+        {1250, "\x8Akoda", "Škoda"},
+        {1251, "plain.txt", "plain.txt"},
+        // Bytes the code page leaves undefined.
+        {1251, "a\x98.txt", nullopt},
+        {1252, "a\x81.txt", nullopt},
+        {1253, "\xAA", nullopt},
+        // UTF-8 chosen as the code page takes valid UTF-8 only.
+        {65001, kFirmware, kFirmware},
+        {65001, kFirmwareCp1251, nullopt},
+    };
+    for (const Case& c : toNames) EXPECT_EQ(host::fromCodePage(c.bytes, c.codePage), c.name) << c.codePage << " " << c.bytes;
+
+    const std::vector<Case> toBytes = {
+        {1251, kFirmwareCp1251, kFirmware},
+        {1252, "caf\xE9 \x80.txt", "café €.txt"},
+        {1253, "\xC1\xEB\xF6\xE1.txt", "Αλφα.txt"},
+        {65001, "Αλφα.txt", "Αλφα.txt"},
+        // What the code page cannot hold, never a look-alike ("a" for "ā").
+        {1251, {}, "Αλφα.txt"},
+        {1252, {}, "\xC4\x81.txt"},
+        {1252, {}, kFirmware},
+        {1251, {}, "\xE2\x80\x8B"},  // a zero-width space: no best fit to nothing
+        // A name that is not UTF-8 at all.
+        {1252, {}, "caf\xE9"},
+    };
+    for (const Case& c : toBytes) {
+        const optional<string> bytes = c.bytes.empty() ? nullopt : optional(c.bytes);
+        EXPECT_EQ(host::toCodePage(*c.name, c.codePage), bytes) << c.codePage << " " << *c.name;
+    }
+}
+
+TEST_F(NameCodec, ReadsStoredNamesAsTheyWereWritten)
+{
+    struct Case {
+        int codePage;
+        string stored;
+        optional<string> name;
+        string shown;
+    };
+    const std::vector<Case> cases = {
+        {1251, "boot.img", "boot.img", "boot.img"},
+        {1251, "sub\\" + kFirmwareCp1251, "sub\\" + kFirmware, "sub\\" + kFirmware},
+        // UTF-8 is taken as UTF-8 whatever the code page.
+        {1251, kFirmware, kFirmware, kFirmware},
+        {1252, "Αλφα.txt", "Αλφα.txt", "Αλφα.txt"},
+        {1252, "caf\xE9", "café", "café"},
+        // The same bytes in another code page: what that page makes of them.
+        {1252, "\xCF\xF0\xEE", "Ïðî", "Ïðî"},
+        // A byte the code page does not define: no name, shown by its bytes.
+        {1251, "bad\x98\xCF.txt", nullopt, "bad\\x98\\xCF.txt"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(host::chooseNameCodePage(c.codePage));
+        EXPECT_EQ(host::nameCodePage(), c.codePage);
+        EXPECT_EQ(host::readStoredName(c.stored), c.name) << c.codePage << " " << c.shown;
+        EXPECT_EQ(host::shownStoredName(c.stored), c.shown) << c.codePage;
+    }
+}
+
+TEST_F(NameCodec, WritesAChosenCodePageAndTheHostsOwnOtherwise)
+{
+    ASSERT_TRUE(host::chooseNameCodePage(1251));
+    EXPECT_EQ(host::storedNameBytes(kFirmware), kFirmwareCp1251);
+    EXPECT_EQ(host::storedNameBytes("Αλφα.txt"), nullopt);
+    EXPECT_EQ(host::storedNameBytes("boot.img"), "boot.img");
+    ASSERT_TRUE(host::chooseNameCodePage(1253));
+    EXPECT_EQ(host::storedNameBytes("Αλφα.txt"), "\xC1\xEB\xF6\xE1.txt");
+
+    // Without a choice ASCII is kept as it is on every host, and what else
+    // is stored reads back as the same name here.
+    ASSERT_TRUE(host::chooseNameCodePage(0));
+    EXPECT_EQ(host::storedNameBytes("boot.img"), "boot.img");
+    for (const string& name : {kFirmware, string("café.txt")}) {
+        if (const optional<string> stored = host::storedNameBytes(name)) {
+            EXPECT_EQ(host::readStoredName(*stored), name);
+        }
+    }
+}
+
+TEST_F(NameCodec, RefusesCodePagesTheHostCannotConvert)
+{
+    for (const int codePage : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001})
+        EXPECT_TRUE(host::chooseNameCodePage(codePage)) << codePage;
+    ASSERT_TRUE(host::chooseNameCodePage(1251));
+    for (const int codePage : {-1, 1, 99999}) EXPECT_FALSE(host::chooseNameCodePage(codePage)) << codePage;
+    EXPECT_EQ(host::nameCodePage(), 1251);  // a refused choice changes nothing
+}
+
+TEST(NameCodecLanguages, GivesEachLanguageItsAnsiCodePage)
+{
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"ru", 1251}, {"uk", 1251}, {"bg", 1251}, {"pl", 1250}, {"cs", 1250}, {"el", 1253}, {"tr", 1254},
+        {"he", 1255}, {"ar", 1256}, {"lt", 1257}, {"vi", 1258}, {"en", 1252}, {"de", 1252}, {"pt", 1252},
+    };
+    for (const auto& [language, codePage] : cases) EXPECT_EQ(host::ansiCodePageOf(language), codePage) << language;
+}
+
+} // namespace
+} // namespace dromlet
