@@ -20,6 +20,7 @@ const char* reasonText(host::NameRefusal refusal)
     case host::NameRefusal::ReservedCharacter: return "holds a character Windows refuses in a name";
     case host::NameRefusal::DotsOnly: return "a step of dots and blanks only leaves no name";
     case host::NameRefusal::FolderNameEnd: return "a folder ending in a blank or in two dots cannot be made";
+    case host::NameRefusal::UndefinedByte: return "holds a byte its code page does not define";
     }
     return "";
 }
@@ -37,6 +38,7 @@ const char* reasonKey(host::NameRefusal refusal)
     case host::NameRefusal::ReservedCharacter: return "reservedCharacter";
     case host::NameRefusal::DotsOnly: return "dotsOnly";
     case host::NameRefusal::FolderNameEnd: return "folderNameEnd";
+    case host::NameRefusal::UndefinedByte: return "undefinedByte";
     }
     return "";
 }

@@ -5,6 +5,7 @@
 #include "container/record_walk.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/name_codec.h"
 #include "host/path_safety.h"
 
 namespace dromlet {
@@ -29,8 +30,8 @@ Result listRecords(const std::string& container, const std::function<void(const 
 {
     return walkWithoutData(container, stop, [&](const WalkedRecord& record) {
         const FirEntryHeader& header = record.header;
-        onRecord({record.offset, header.size(), header.kindText(), header.identText(), header.fileNameText(),
-                  isSignature(header)});
+        onRecord({record.offset, header.size(), header.kindText(), host::shownStoredName(header.identText()),
+                  host::shownStoredName(header.fileNameText()), isSignature(header)});
         return Result::done();
     });
 }
@@ -42,10 +43,11 @@ Result listMembers(const std::string& container,
     return walkWithoutData(container, stop, [&](const WalkedRecord& record) {
         if (!recordMakesFile(record.header)) return Result::done();
         // The unpack checks a name as it comes to it, the same way.
-        const std::string name = record.header.fileNameText();
-        if (host::relativeNameRefusal(name, host::hostNameRules()))
-            return Result::failed(host::IoError(host::kErrPathNotFound).concerning(name));
-        onMember(name, record.size);
+        const std::string stored = record.header.fileNameText();
+        const std::optional<std::string> name = host::readStoredName(stored);
+        if (!name || host::relativeNameRefusal(*name, host::hostNameRules()))
+            return Result::failed(host::IoError(host::kErrPathNotFound).concerning(host::shownStoredName(stored)));
+        onMember(*name, record.size);
         return Result::done();
     });
 }

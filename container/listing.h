@@ -15,6 +15,8 @@ struct RecordInfo {
     std::uint64_t offset = 0;  // of the record in the container
     std::int32_t size = 0;
     std::string kind;
+    // The names as they are shown: read as host::shownStoredName reads
+    // them.
     std::string ident;
     std::string fileName;
     bool signature = false;  // the signature record that begins a container
@@ -31,12 +33,14 @@ Result listRecords(const std::string& container, const std::function<void(const 
 // The members an unpack of a container would write, read without writing
 // anything: what the window lists before the user starts an unpack.
 // Calls `onMember` for each member that unpacking `container` would write,
-// in order, with the name it would be written under and its size: every
+// in order, with the name it would be written under (the stored name read
+// by host::readStoredName) and its size: every
 // record but the signature, an empty member too. The reading ends with
 // - Outcome::Done, without a message, at the end of a whole container;
 // - Outcome::Failed where an unpack would stop: at damage or data running
 //   past the end of the file with unpacking's message, at a member whose
-//   name unpacking refuses with "Invalid filename" naming the member. What
+//   name unpacking refuses, or one holding a byte its code page does not
+//   define, with "Invalid filename" naming the member. What
 //   was read before has been passed on;
 // - Outcome::Interrupted when `stop`, asked before each record is passed
 //   on, says so.

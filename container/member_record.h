@@ -17,7 +17,8 @@ inline constexpr std::size_t kLongestStoredName = fir_layout::kFileNameWidth;
 void fillSignature(FirEntryHeader& record);
 
 // Fills the record of the member listed as `row` (its path relative to the
-// packed folder, steps joined by "\") with `size` bytes. `Kind` is set for
+// packed folder, steps joined by "\", in the bytes stored for it: see
+// host/name_codec.h) with `size` bytes. `Kind` is set for
 // three extensions of the member's own name only; for any other the field
 // keeps the text of the record written before (Compat: readers of the format
 // expect the carried-over text). `Ident` is the own name without its last

@@ -2,6 +2,8 @@
 
 #include "container/member_record.h"
 #include "container/messages.h"
+#include "host/io_error.h"
+#include "host/name_codec.h"
 #include "host/path_safety.h"
 
 #include <limits>
@@ -19,6 +21,7 @@ bool fitsSizeField(std::uint64_t size)
 // One look at each row, without opening it: for many small members the opens
 // would cost as much as the pack.
 PackRecords::PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list)
+    : folder_(folder)
 {
     fillSignature(record_);
     files_.reserve(static_cast<std::size_t>(list.count()));
@@ -51,15 +54,26 @@ std::optional<std::string> PackRecords::fillMember(int row, const std::string& n
     if (row >= namesChecked_) {
         if (auto problem = addName(name)) return problem;
     }
-    dromlet::fillMember(record_, name, static_cast<std::int32_t>(size));
+    dromlet::fillMember(record_, storedBytes(name), static_cast<std::int32_t>(size));
     return std::nullopt;
 }
 
+// The bytes stored for the row `name`. A name the code page names are
+// written in cannot hold exactly names no file the container could give
+// back: "Invalid filename", naming it as it is.
+std::string PackRecords::storedBytes(const std::string& name) const
+{
+    std::optional<std::string> stored = host::storedNameBytes(name);
+    if (!stored) throw host::IoError(host::kErrPathNotFound).concerning(folder_.pathOf(name));
+    return *std::move(stored);
+}
+
 // Returns the message for a path that would come back under another name or
-// not at all, nothing for one that is fine.
+// not at all, nothing for one that is fine. Its length is that of the bytes
+// stored; Windows compares the names they stand for.
 std::optional<std::string> PackRecords::addName(const std::string& name)
 {
-    if (name.size() > kLongestStoredName) return messages::nameTooLong(name);
+    if (storedBytes(name).size() > kLongestStoredName) return messages::nameTooLong(name);
     // Windows keeps one file of paths it takes as one, and makes one folder
     // of folder steps it takes as one: unpacking there would lose a file, or
     // need a file and a folder of one name. Its keys join the steps by "/".

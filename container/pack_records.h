@@ -30,7 +30,9 @@ public:
     // paths are checked in row order up to the first row that will stop the
     // pack where it is reached (no file there, or one too large), so that the
     // pack stops on the same row as it would without this look ahead;
-    // fillMember checks the rest.
+    // fillMember checks the rest. A row whose name the code page names are
+    // written in cannot hold (host::storedNameBytes) throws "Invalid
+    // filename" naming it (SourceFolder::pathOf), here or at fillMember.
     PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list);
 
     // What the progress counts up to: the sizes of the rows that are files.
@@ -48,14 +50,17 @@ public:
     // keeps the previous record's text for a member whose extension sets none.
     const FirEntryHeader& record() const { return record_; }
 
-    // Fills the record of row `row` of the list, a file of `size` bytes.
+    // Fills the record of row `row` of the list, a file of `size` bytes,
+    // with the bytes host::storedNameBytes gives for its name.
     // Returns the message that stops the pack at this member (too large, or a
     // name the look ahead did not reach), or nothing when it may be stored.
     std::optional<std::string> fillMember(int row, const std::string& name, std::uint64_t size);
 
 private:
     std::optional<std::string> addName(const std::string& name);
+    std::string storedBytes(const std::string& name) const;
 
+    host::SourceFolder& folder_;
     FirEntryHeader record_;
     // The stored paths, and the folders on their way, as Windows compares
     // them (host::landingKey).

@@ -1,6 +1,7 @@
 #include "container/record_walk.h"
 
 #include "container/messages.h"
+#include "host/name_codec.h"
 
 namespace dromlet {
 namespace {
@@ -33,7 +34,7 @@ WalkEnd walkRecords(host::File& container, std::span<char> readAhead, const Stop
         case RecordReader::Status::End: return endedBy(Result::done());
         case RecordReader::Status::Damaged: return damagedAt(messages::kDamaged, reader.recordOffset(), {});
         case RecordReader::Status::DataShort:
-            return damagedAt(messages::kReadError, reader.recordOffset(), header.fileNameText());
+            return damagedAt(messages::kReadError, reader.recordOffset(), host::shownStoredName(header.fileNameText()));
         case RecordReader::Status::Record: break;
         }
         if (stop && stop()) return endedBy(Result::interrupted());

@@ -42,7 +42,8 @@ struct WalkEnd {
     // ended it with.
     Result result;
     // Damage ended the walk at the record at `offset`; `name` is its
-    // FileName where the record itself is whole.
+    // FileName, as it is shown (host::shownStoredName), where the record
+    // itself is whole.
     bool damaged = false;
     std::uint64_t offset = 0;
     std::string name;

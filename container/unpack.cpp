@@ -9,6 +9,7 @@
 #include "container/write_behind.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/name_codec.h"
 #include "host/path_safety.h"
 #include "host/path_syntax.h"
 
@@ -102,9 +103,12 @@ private:
         // Every record makes a file, an empty member an empty one, except the
         // signature.
         if (!recordMakesFile(record.header)) return Result::done();
-        const std::string name = record.header.fileNameText();
+        // The name as it was written: a name holding a byte its code page
+        // does not define is refused, named by its bytes.
+        const std::optional<std::string> read = host::readStoredName(record.header.fileNameText());
+        const std::string name = read ? *read : host::shownStoredName(record.header.fileNameText());
         if (chosen_ && !chosen_(name)) return Result::done();
-        if (host::relativeNameRefusal(name, host::hostNameRules())) {
+        if (!read || host::relativeNameRefusal(name, host::hostNameRules())) {
             if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
             return Result::failed(
                 host::IoError(host::kErrPathNotFound).concerning(folder_ + host::folderSeparator() + name));

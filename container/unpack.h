@@ -11,11 +11,14 @@
 
 namespace dromlet {
 
-// Tells, by its stored `FileName`, whether a member is to be unpacked.
+// Tells, by the name its stored `FileName` stands for (host::readStoredName;
+// one holding a byte its code page does not define as host::shownStoredName
+// shows it), whether a member is to be unpacked.
 using MemberChoice = std::function<bool(const std::string& fileName)>;
 
 // Recreates each member of `container` (opened for reading only), every
-// record but the signature, as folder + separator + its stored path (an empty
+// record but the signature, as folder + separator + the path its stored
+// `FileName` stands for (host::readStoredName; an empty
 // member as an empty file). `folder` is made, with its missing parents, at
 // the first member that makes a file, and so are the member's missing
 // folders inside it; no step of a path is taken through a link inside the
@@ -25,7 +28,8 @@ using MemberChoice = std::function<bool(const std::string& fileName)>;
 // written, with the same rules; the others are passed over, their names
 // unchecked, and the container is still read to its end. Done comes with the
 // success message; a damaged container or a short read or write fails with
-// its message, a name unpacking refuses with "Invalid filename" naming the
+// its message, a name unpacking refuses (one holding a byte its code page
+// does not define too) with "Invalid filename" naming the
 // file it would have been, any other input/output failure with its code.
 //
 // Small members are written on worker threads (workers.h tells how many)

@@ -10,6 +10,7 @@
 #include "container/record_walk.h"
 #include "container/scan.h"
 #include "host/file_system.h"
+#include "host/name_codec.h"
 #include "host/source_folder.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ VerifyFinding at(VerifyFinding f, std::uint64_t offset)
 
 // A record of the container that the folder's files are matched against.
 struct Stored {
-    std::string name;
+    std::string name;  // the stored bytes, which a pack now is compared by
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
     std::size_t nextSameName = kNone;  // the next record stored under the same name
@@ -193,11 +194,11 @@ public:
         const std::uint64_t length = container.size();
         if (readData && feedback_.total) feedback_.total(length);
         const WalkEnd end = walkRecords(container, buffer, feedback_.stopRequested, [&](WalkedRecord& record) {
-            const std::string name = record.header.fileNameText();
+            const std::string stored = record.header.fileNameText();
             const bool makesFile = recordMakesFile(record.header);
-            if (makesFile) checkName(name, record.offset);
+            if (makesFile) checkName(stored, record.offset);
             if (!readData) {
-                index_.add(name, record.offset, record.size);
+                index_.add(stored, record.offset, record.size);
             } else {
                 record.dataTaken = true;
                 if (Result read = readThrough(container, record, buffer); read.outcome != Outcome::Done) return read;
@@ -253,8 +254,9 @@ public:
                 }
             }
             const FirEntryHeader& expected = records.record();
-            const std::string name = expected.fileNameText();
-            Stored* match = index_.match(name);
+            const std::string bytes = expected.fileNameText();
+            const std::string name = host::shownStoredName(bytes);
+            Stored* match = index_.match(bytes);
             if (!match) {
                 report(finding(Kind::OnlyInFolder, name));
                 continue;
@@ -270,7 +272,7 @@ public:
             }
         }
         for (const Stored& record : index_.records())
-            if (!record.matched) report(at(finding(Kind::OnlyInContainer, record.name), record.offset));
+            if (!record.matched) report(at(finding(Kind::OnlyInContainer, host::shownStoredName(record.name)), record.offset));
         if (!inOrder) report(finding(Kind::OrderDiffers));
         if (feedback_.progress) feedback_.progress(container.size());
         return Result::done();
@@ -307,14 +309,23 @@ private:
         report(f);
     }
 
-    // What unpacking makes of the member `name` into an empty folder: a
-    // refusal, by every host's rules and then by Windows' (which are this
+    // What unpacking makes of the member stored as `stored` into an empty
+    // folder: a name holding a byte its code page does not define; a
+    // refusal of the name it stands for, by every host's rules and then by Windows' (which are this
     // host's own on Windows); a stop where its path needs a folder in the
     // place of an earlier member's file, or its file the place of an earlier
     // member's folder; else its file, which an earlier member may have
     // written.
-    void checkName(const std::string& name, std::uint64_t offset)
+    void checkName(const std::string& stored, std::uint64_t offset)
     {
+        const std::optional<std::string> read = host::readStoredName(stored);
+        if (!read) {
+            VerifyFinding f = at(finding(Kind::RefusedName, host::shownStoredName(stored)), offset);
+            f.refusal = host::NameRefusal::UndefinedByte;
+            report(f);
+            return;
+        }
+        const std::string& name = *read;
         auto refusal = host::relativeNameRefusal(name, host::NameRules::Portable);
         const bool windowsOnly = !refusal;
         if (windowsOnly) refusal = host::relativeNameRefusal(name, host::NameRules::Windows);
@@ -380,7 +391,7 @@ private:
     {
         const std::span<const char> record = stored.view(match.offset, fir_layout::kRecordSize);
         if (record.size() < fir_layout::kRecordSize) {
-            damaged(messages::kReadError, match.offset, match.name);
+            damaged(messages::kReadError, match.offset, host::shownStoredName(match.name));
             return Comparison::Ended;
         }
         const bool sameRecord = std::memcmp(record.data(), expected.data(), fir_layout::kRecordSize) == 0;
@@ -391,7 +402,7 @@ private:
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, memberBuffer.size()));
             const std::span<const char> piece = stored.view(dataOffset + done, want);
             if (piece.empty()) {
-                damaged(messages::kReadError, match.offset, match.name);
+                damaged(messages::kReadError, match.offset, host::shownStoredName(match.name));
                 return Comparison::Ended;
             }
             if (member->read(memberBuffer.data(), piece.size()) < piece.size()) {

@@ -47,7 +47,8 @@ struct VerifyFinding {
     };
 
     Kind kind = Kind::Damaged;
-    // The stored FileName the finding concerns; empty where there is none.
+    // The stored FileName the finding concerns, as it is shown
+    // (host::shownStoredName); empty where there is none.
     std::string name;
     // The offset of the record in the container, where there is one.
     std::uint64_t offset = 0;

@@ -23,6 +23,8 @@ enum class NameRefusal {
     DotsOnly,           // a step of dots only ("..."), which Windows takes for no name at all
     FolderNameEnd,      // a folder step ending in a blank, or in a dot once Windows has dropped one, which
                         // Windows cannot make
+    UndefinedByte,      // a stored name holding a byte its code page does not define as a character
+                        // (host/name_codec.h): it names no file on any host
 };
 
 enum class NameRules {

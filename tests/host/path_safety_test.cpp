@@ -23,6 +23,7 @@ void PrintTo(NameRefusal refusal, std::ostream* out)
     case NameRefusal::ReservedCharacter: *out << "ReservedCharacter"; return;
     case NameRefusal::DotsOnly: *out << "DotsOnly"; return;
     case NameRefusal::FolderNameEnd: *out << "FolderNameEnd"; return;
+    case NameRefusal::UndefinedByte: *out << "UndefinedByte"; return;
     }
 }
 
