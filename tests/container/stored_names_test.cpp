@@ -1,0 +1,202 @@
+// Names stored in a code page, or as UTF-8, as a container made on another
+// host holds them: each comes back, lists and verifies under the name it was
+// written as, on this host.
+
+#include "container/listing.h"
+#include "container/messages.h"
+#include "container/pack.h"
+#include "container/scan.h"
+#include "container/unpack.h"
+#include "container/verify.h"
+#include "host/io_error.h"
+#include "host/name_codec.h"
+#include "host/path_syntax.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace dromlet {
+namespace {
+
+using test::ContainerBuilder;
+using test::readFile;
+using test::Recorder;
+using test::TempDir;
+using test::writeFile;
+
+// Leaves the host's default code page chosen again, whatever a test chose.
+class StoredNames : public ::testing::Test {
+protected:
+    void TearDown() override { ASSERT_TRUE(host::chooseNameCodePage(0)); }
+};
+
+std::vector<std::string> membersOf(const std::string& container, Result* end = nullptr)
+{
+    std::vector<std::string> names;
+    const Result result = listMembers(container, [&](const std::string& name, std::uint64_t) { names.push_back(name); }, {});
+    if (end) *end = result;
+    return names;
+}
+
+std::vector<std::string> fileNamesOf(const std::string& container)
+{
+    std::vector<std::string> names;
+    listRecords(container, [&](const RecordInfo& record) { names.push_back(record.fileName); });
+    return names;
+}
+
+// Paths here are UTF-8, as the programs hold them on every host.
+std::filesystem::path utf8Path(std::string_view path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+void writeAt(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+std::string readAt(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+Result packFolder(const std::string& folder, const std::string& container)
+{
+    VectorFileList list;
+    ScanDir(folder + host::folderSeparator(), list, {});
+    Recorder recorder;
+    return PackFiles(folder + host::folderSeparator(), container, list, recorder.feedback());
+}
+
+TEST_F(StoredNames, ContainerFromAnotherHostComesBackUnderItsNamesAndPacksToTheSameBytes)
+{
+    struct Case {
+        int codePage;
+        std::string storedFile;    // as stored: the code page's bytes, or UTF-8
+        std::string storedFolder;
+        std::string file;          // the names they stand for
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        // Windows with a Russian code page, and with a Greek one.
+        {1251, "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0.bin", "\xEF\xE0\xEF\xEA\xE0", "Прошивка.bin", "папка"},
+        {1253, "\xC1\xEB\xF6\xE1.txt", "\xE2\xE9\xE2\xEB\xDF\xE1", "Αλφα.txt", "βιβλία"},
+        // fir on Linux, read where the code page is Russian: UTF-8 stays UTF-8.
+        {1251, "Αλφα.txt", "папка", "Αλφα.txt", "папка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(host::chooseNameCodePage(c.codePage));
+        TempDir dir;
+        const std::string container = ContainerBuilder()
+                                          .signature()
+                                          .member("boot.img", "BOOT")
+                                          .member(c.storedFile, "one")
+                                          .member(c.storedFolder + "\\" + c.storedFile, "two")
+                                          .bytes();
+        writeFile(dir.at("c.fir"), container);
+
+        const std::string inFolder = c.folder + "\\" + c.file;
+        EXPECT_EQ(membersOf(dir.at("c.fir")), (std::vector<std::string>{"boot.img", c.file, inFolder}));
+        EXPECT_EQ(fileNamesOf(dir.at("c.fir")), (std::vector<std::string>{"--", "boot.img", c.file, inFolder}));
+
+        Recorder recorder;
+        ASSERT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
+        EXPECT_EQ(recorder.members, (std::vector<std::string>{"boot.img", c.file, inFolder}));
+        const std::filesystem::path out = utf8Path(dir.at("out"));
+        EXPECT_EQ(readAt(out / utf8Path(c.file)), "one");
+        EXPECT_EQ(readAt(out / utf8Path(c.folder) / utf8Path(c.file)), "two");
+
+        // Where a pack here writes names in that code page, the folder it
+        // made packs again into names of the very same bytes, and verifies
+        // against that container.
+        if (host::storedNameBytes(c.file) != c.storedFile) continue;
+        ASSERT_EQ(packFolder(dir.at("out"), dir.at("again.fir")).outcome, Outcome::Done);
+        const std::string again = readFile(dir.at("again.fir"));
+        EXPECT_NE(again.find(c.storedFile + '\0'), std::string::npos);
+        EXPECT_NE(again.find(c.storedFolder + "\\" + c.storedFile + '\0'), std::string::npos);
+        EXPECT_EQ(fileNamesOf(dir.at("again.fir")), fileNamesOf(dir.at("c.fir")));
+        const VerifySummary summary = verifyAgainstFolder(
+            dir.at("again.fir"), dir.at("out"), {}, [](const VerifyFinding& f) { ADD_FAILURE() << f.name; });
+        EXPECT_TRUE(summary.sameAsPack);
+    }
+}
+
+TEST_F(StoredNames, ByteTheCodePageDoesNotDefineIsRefusedNamingItsBytes)
+{
+    ASSERT_TRUE(host::chooseNameCodePage(1251));
+    TempDir dir;
+    writeFile(dir.at("c.fir"),
+              ContainerBuilder().signature().member("ok.txt", "ok").member("bad\x98\xCF.txt", "bad").bytes());
+
+    Result listed;
+    EXPECT_EQ(membersOf(dir.at("c.fir"), &listed), std::vector<std::string>{"ok.txt"});
+    EXPECT_EQ(listed.ioError, host::kErrPathNotFound);
+    EXPECT_EQ(listed.path, "bad\\x98\\xCF.txt");
+    EXPECT_EQ(fileNamesOf(dir.at("c.fir")), (std::vector<std::string>{"--", "ok.txt", "bad\\x98\\xCF.txt"}));
+
+    Recorder recorder;
+    const Result unpacked = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+    EXPECT_EQ(unpacked.ioError, host::kErrPathNotFound);
+    EXPECT_EQ(unpacked.path, dir.at("out") + host::folderSeparator() + "bad\\x98\\xCF.txt");
+    EXPECT_EQ(test::namesIn(dir.at("out")), std::vector<std::string>{"ok.txt"});
+
+    std::vector<VerifyFinding> findings;
+    const VerifySummary summary =
+        verifyContainer(dir.at("c.fir"), {}, [&](const VerifyFinding& f) { findings.push_back(f); });
+    EXPECT_FALSE(summary.wouldUnpack);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, VerifyFinding::Kind::RefusedName);
+    EXPECT_EQ(findings[0].refusal, host::NameRefusal::UndefinedByte);
+    EXPECT_EQ(findings[0].name, "bad\\x98\\xCF.txt");
+}
+
+TEST_F(StoredNames, PackRefusesByNameWhatTheCodePageCannotHold)
+{
+    ASSERT_TRUE(host::chooseNameCodePage(1251));
+    TempDir dir;
+    const std::filesystem::path in = utf8Path(dir.at("in"));
+    std::filesystem::create_directories(in);
+    writeAt(in / "a.txt", "a");
+    writeAt(in / utf8Path("Αλφα.txt"), "alpha");
+
+    const Result packed = packFolder(dir.at("in"), dir.at("c.fir"));
+    EXPECT_EQ(packed.ioError, host::kErrPathNotFound);
+    EXPECT_TRUE(packed.path.ends_with("Αλφα.txt")) << packed.path;
+    EXPECT_FALSE(std::filesystem::exists(dir.at("c.fir")));
+}
+
+TEST_F(StoredNames, NameLengthCountsTheBytesStored)
+{
+    // 40 Cyrillic letters and ".txt": 44 bytes in code page 1251, 84 in
+    // UTF-8, past the 80 the record holds.
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "ж";
+    name += ".txt";
+    TempDir dir;
+    const std::filesystem::path in = utf8Path(dir.at("in"));
+    std::filesystem::create_directories(in);
+    writeAt(in / utf8Path(name), "long");
+
+    ASSERT_TRUE(host::chooseNameCodePage(1251));
+    EXPECT_EQ(packFolder(dir.at("in"), dir.at("c.fir")).outcome, Outcome::Done);
+    EXPECT_EQ(membersOf(dir.at("c.fir")), std::vector<std::string>{name});
+
+    ASSERT_TRUE(host::chooseNameCodePage(65001));
+    const Result tooLong = packFolder(dir.at("in"), dir.at("u.fir"));
+    EXPECT_EQ(tooLong.message, messages::nameTooLong(name));
+}
+
+} // namespace
+} // namespace dromlet
