@@ -7,7 +7,7 @@
 #include "host/io_error.h"
 
 #ifdef _WIN32
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 
 #include <windows.h>
 #else

@@ -1,6 +1,7 @@
 #include "cli/list_table.h"
 
 #include "cli/text_format.h"
+#include "host/name_codec.h"
 
 #include <algorithm>
 #include <array>
@@ -34,7 +35,8 @@ Text ListTable::add(const RecordInfo& record)
         c.width = displayWidth(c.text);
         return c;
     };
-    Row row = {cell(std::to_string(record.size)), cell(record.kind), cell(record.ident), cell(record.fileName)};
+    Row row = {cell(std::to_string(record.size)), cell(record.kind), cell(host::shownStoredName(record.ident)),
+               cell(host::shownStoredName(record.fileName))};
     if (widthsFixed_) return line(row, record.signature, true);
     for (std::size_t i = 0; i < 4; ++i) widths_[i] = std::max(widths_[i], row[i].width);
     held_.emplace_back(std::move(row), record.signature);
@@ -86,7 +88,8 @@ Text listLine(const RecordInfo& record)
     // Padded by bytes, as the fields are stored.
     const auto pad = [](std::string field, std::size_t width) { return padded(field, field.size(), width); };
     return Text(std::string(size) + kGap) + Text::name(pad(escapeControls(record.kind), 10)) + kGap +
-           Text::name(pad(escapeControls(record.ident), 32)) + kGap + Text::name(escapeControls(record.fileName)) +
+           Text::name(pad(escapeControls(host::shownStoredName(record.ident)), 32)) + kGap +
+           Text::name(escapeControls(host::shownStoredName(record.fileName))) +
            "\n";
 }
 

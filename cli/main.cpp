@@ -18,6 +18,7 @@
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
+#include "host/program_arguments.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -272,8 +273,8 @@ int unpack(const Options& options)
 std::string jsonRecord(const RecordInfo& record)
 {
     return "{\"offset\": " + std::to_string(record.offset) + ", \"size\": " + std::to_string(record.size) + ", " +
-           jsonMember("kind", record.kind) + ", " + jsonMember("ident", record.ident) + ", " +
-           jsonMember("fileName", record.fileName) + "}";
+           jsonMember("kind", record.kind) + ", " + jsonStoredName("ident", record.ident) + ", " +
+           jsonStoredName("fileName", record.fileName) + "}";
 }
 
 // However the work ended, short of output that could not be written, `close`
@@ -431,7 +432,12 @@ int main(int argc, char** argv)
     host::installInterruptCleanup();
     [[maybe_unused]] const host::InterruptCatcher interrupts{};
     try {
-        return cli::run(argc, argv);
+        // The arguments in UTF-8, as every name is held.
+        std::vector<std::string> arguments = host::programArguments(argc, argv);
+        std::vector<char*> utf8Argv{argc > 0 ? argv[0] : nullptr};
+        for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
+        utf8Argv.push_back(nullptr);
+        return cli::run(static_cast<int>(utf8Argv.size()) - 1, utf8Argv.data());
     } catch (const cli::UsageError& error) {
         cli::reportIfPossible([&] {
             cli::put(stderr, "fir: " + error.text + "\nTry 'fir --help' for more information.\n", true);

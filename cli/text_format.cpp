@@ -1,5 +1,6 @@
 #include "cli/text_format.h"
 
+#include "host/name_codec.h"
 #include "host/utf8.h"
 
 #include <algorithm>
@@ -132,6 +133,15 @@ std::string jsonMember(std::string_view key, std::string_view value)
     if (host::isValidUtf8(value)) return out;
     std::string hex;
     for (const char c : value) hex += hexEscape("%02x", static_cast<unsigned char>(c));
+    return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
+}
+
+std::string jsonStoredName(std::string_view key, std::string_view stored)
+{
+    std::string out = jsonString(key) + ": " + jsonString(host::shownStoredName(stored));
+    if (host::isValidUtf8(stored)) return out;
+    std::string hex;
+    for (const char c : stored) hex += hexEscape("%02x", static_cast<unsigned char>(c));
     return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
 }
 

@@ -35,6 +35,12 @@ std::string jsonString(std::string_view text);
 // name can be told apart from a valid one and recovered exactly.
 std::string jsonMember(std::string_view key, std::string_view value);
 
+// A JSON member for a name a container stores as `stored`: `"key": "NAME"`
+// with the name it stands for as it is shown (host::shownStoredName); where
+// `stored` is not valid UTF-8 (a code page's text) followed by
+// `"keyBytes": "HEX"`, the stored bytes in lowercase hex.
+std::string jsonStoredName(std::string_view key, std::string_view stored);
+
 // A count of bytes in words: "1 byte", "0 bytes", "1536 bytes".
 std::string byteCount(std::uint64_t bytes);
 

@@ -30,8 +30,8 @@ Result listRecords(const std::string& container, const std::function<void(const 
 {
     return walkWithoutData(container, stop, [&](const WalkedRecord& record) {
         const FirEntryHeader& header = record.header;
-        onRecord({record.offset, header.size(), header.kindText(), host::shownStoredName(header.identText()),
-                  host::shownStoredName(header.fileNameText()), isSignature(header)});
+        onRecord({record.offset, header.size(), header.kindText(), header.identText(), header.fileNameText(),
+                  isSignature(header)});
         return Result::done();
     });
 }

@@ -15,8 +15,8 @@ struct RecordInfo {
     std::uint64_t offset = 0;  // of the record in the container
     std::int32_t size = 0;
     std::string kind;
-    // The names as they are shown: read as host::shownStoredName reads
-    // them.
+    // The texts as the record stores them: the names are shown as
+    // host::shownStoredName reads them.
     std::string ident;
     std::string fileName;
     bool signature = false;  // the signature record that begins a container

@@ -29,9 +29,8 @@ inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!
 inline constexpr const char* kStopQuestion = "Stop the work in progress?";
 inline constexpr const char* kStopped = messages::kStopped;
 
-// A container named on the window program's command line: its path in the
-// local 8-bit encoding, or refused when the path cannot be written in that
-// encoding exactly.
+// A container named on the window program's command line: its path in
+// UTF-8, or refused when the path cannot be written in UTF-8 exactly.
 struct OpenedContainer {
     std::string path;
     bool refused = false;

@@ -2,6 +2,7 @@
 
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/name_codec.h"
 #include "host/path_syntax.h"
 
 #include <filesystem>
@@ -50,7 +51,7 @@ std::vector<std::string> splitSettingsLines(std::string_view content)
 std::optional<std::vector<std::string>> readSettingsLines(const std::string& path)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
     if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return std::nullopt;
     std::string content;
     try {
@@ -64,7 +65,7 @@ std::optional<std::vector<std::string>> readSettingsLines(const std::string& pat
     } catch (const host::IoError& ioError) {
         throw fileError("Cannot open file", path, ioError);
     }
-    return splitSettingsLines(content);
+    return splitSettingsLines(host::fromSystemText(content));
 }
 
 void writeSettingsFile(const std::string& path, const std::string& content)
@@ -85,7 +86,8 @@ void writeSettingsFile(const std::string& path, const std::string& content)
     } catch (const host::IoError& error) {
         throw fileError("Cannot create file", path, error);
     }
-    if (replacement->file().write(content.data(), content.size()) != content.size())
+    const std::string bytes = host::toSystemText(content);
+    if (replacement->file().write(bytes.data(), bytes.size()) != bytes.size())
         throw SettingsError("Stream write error");
     try {
         replacement->commit();

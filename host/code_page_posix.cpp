@@ -69,3 +69,17 @@ std::optional<std::string> fromUtf8(std::string_view name, int codePage)
 }
 
 } // namespace dromlet::host::code_page
+
+namespace dromlet::host {
+
+std::string fromSystemText(std::string_view bytes)
+{
+    return std::string(bytes);
+}
+
+std::string toSystemText(std::string_view text)
+{
+    return std::string(text);
+}
+
+} // namespace dromlet::host

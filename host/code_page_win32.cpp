@@ -2,6 +2,7 @@
 // the default character.
 
 #include "host/code_page.h"
+#include "host/name_codec.h"
 
 #include <windows.h>
 
@@ -69,3 +70,38 @@ std::optional<std::string> fromUtf8(std::string_view name, int codePage)
 }
 
 } // namespace dromlet::host::code_page
+
+namespace dromlet::host {
+namespace {
+
+// `text` between code pages through UTF-16, leniently: every byte of an ANSI
+// code page is some character, and "?" stands for one it cannot hold.
+std::string recoded(std::string_view text, UINT from, UINT to)
+{
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(from, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    const DWORD flags = to == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* defaultChar = to == CP_UTF8 ? nullptr : "?";
+    const int wideSize = static_cast<int>(wide.size());
+    std::string out(
+        static_cast<std::size_t>(::WideCharToMultiByte(to, flags, wide.data(), wideSize, nullptr, 0, defaultChar, nullptr)),
+        '\0');
+    ::WideCharToMultiByte(to, flags, wide.data(), wideSize, out.data(), static_cast<int>(out.size()), defaultChar, nullptr);
+    return out;
+}
+
+} // namespace
+
+std::string fromSystemText(std::string_view bytes)
+{
+    return recoded(bytes, CP_ACP, CP_UTF8);
+}
+
+std::string toSystemText(std::string_view text)
+{
+    return recoded(text, CP_UTF8, CP_ACP);
+}
+
+} // namespace dromlet::host

@@ -11,10 +11,11 @@
 namespace dromlet::host {
 
 // What a piece of text for the console is written in.
+// Both are UTF-8 (a stored name is read through host/name_codec.h first).
 enum class TextEncoding {
     Utf8,   // the program's own words
     Local,  // a name from the file system, a container or the command line:
-            // the system's 8-bit encoding (on Windows the ANSI code page)
+            // escaped on the way (escapeName)
 };
 
 struct TextPiece {
@@ -29,10 +30,10 @@ enum class ConsoleWrite {
 };
 
 // When `stream` (standard output or standard error) is a Windows console,
-// writes `pieces` there as characters, each converted from its own encoding,
-// through the console's wide-character call: they read right whatever the
-// console's code page. A name's characters that are controls or direction
-// marks in the ANSI code page are escaped on the way (escapeName). Anything
+// writes `pieces` there as characters, through the console's wide-character
+// call: they read right whatever the console's code page. A name's
+// characters that are controls or direction marks are escaped on the way
+// (escapeName). Anything
 // else (a file, a pipe, and every terminal elsewhere than on Windows, which
 // takes the bytes as they are) is NotConsole, and nothing is written: the
 // bytes stay exactly as they are.

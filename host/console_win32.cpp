@@ -26,19 +26,16 @@ HANDLE consoleOf(std::FILE* stream)
     return stream == stderr ? error : stream == stdout ? output : nullptr;
 }
 
-// A name becomes characters of the ANSI code page here, where a byte that
-// is no control as UTF-8 may be one (0xFE, the right-to-left mark in code
-// pages 1255 and 1256): it is escaped as the character it stands for.
+// A piece as characters; a name with its controls escaped.
 std::wstring widened(const TextPiece& piece)
 {
     if (piece.bytes.empty()) return {};
     const bool name = piece.encoding == TextEncoding::Local;
-    const UINT codePage = name ? CP_ACP : CP_UTF8;
     const std::string bytes = name ? escapeName(piece.bytes) : std::string(piece.bytes);
     const int size = static_cast<int>(bytes.size());
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0)),
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0)),
                       L'\0');
-    ::MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
 }
 

@@ -1,6 +1,6 @@
 // Directory search and the check that a folder can be listed, on Windows.
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/file_system.h"
 #include "host/win32_file.h"
 
@@ -9,13 +9,13 @@ namespace {
 
 using win32::fail;
 
-// An entry as the search lists it. A name the ANSI code page cannot hold
-// keeps a "?" for each character it cannot hold, and is never listed as a
-// folder: nothing can be opened by that name, so the pack that meets it
+// An entry as the search lists it, in UTF-8. A name UTF-8 cannot hold (a
+// lone surrogate) keeps a "?" for each such character, and is never listed
+// as a folder: nothing can be opened by that name, so the pack that meets it
 // stops on it by name rather than leaving it or its files out.
 DirEntry listed(const WIN32_FIND_DATAW& data)
 {
-    AnsiName name = ansiName(data.cFileName);
+    NarrowName name = narrowName(data.cFileName);
     DWORD attributes = data.dwFileAttributes;
     if (!name.exact) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
     return {std::move(name.text), attributes};

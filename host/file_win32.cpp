@@ -1,7 +1,7 @@
 // Open files on Windows, and the one place a Windows error becomes an
 // IoError for every file of the backend.
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/io_error.h"
 #include "host/win32_file.h"
 

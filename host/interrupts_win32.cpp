@@ -50,7 +50,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 void removeFile(int, const char* name)
 {
     wchar_t wide[32768];
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, name, -1, wide, static_cast<int>(std::size(wide)));
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, static_cast<int>(std::size(wide)));
     if (length > 0) ::DeleteFileW(wide);
 }
 

@@ -6,7 +6,7 @@
 
 #include "host/launcher.h"
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/io_error.h"
 
 #include <windows.h>
@@ -111,8 +111,8 @@ std::optional<std::wstring> findProgram(const std::wstring& program)
 
 void openProgram(const std::string& program, const std::string& parameters, const std::string& folder)
 {
-    // Handed on in UTF-16 as every name is; a text the ANSI code page does
-    // not convert exactly names no program or folder, and nothing starts.
+    // Handed on in UTF-16 as every name is; a text that is not well-formed
+    // UTF-8 names no program or folder, and nothing starts.
     const auto wideProgram = exactWide(program);
     const auto wideParameters = exactWide(parameters);
     const auto wideFolder = exactWide(folder);

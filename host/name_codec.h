@@ -62,4 +62,11 @@ std::string shownStoredName(std::string_view stored);
 // names are written in cannot hold it exactly.
 std::optional<std::string> storedNameBytes(std::string_view name);
 
+// Text of the system's own 8-bit files (config.txt) as UTF-8, and back: on
+// Windows text of the ANSI code page (never the chosen one; a character it
+// cannot hold is written as "?", never as a look-alike), elsewhere UTF-8
+// kept as it is.
+std::string fromSystemText(std::string_view bytes);
+std::string toSystemText(std::string_view text);
+
 } // namespace dromlet::host

@@ -49,4 +49,9 @@ std::string escapeControls(std::string_view text)
     return out;
 }
 
+std::string escapeName(std::string_view name)
+{
+    return escapeControls(name);
+}
+
 } // namespace dromlet::host

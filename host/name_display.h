@@ -27,12 +27,8 @@ bool isHiddenCharacter(char32_t character);
 // in the terminal's own encoding reads as it should.
 std::string escapeControls(std::string_view text);
 
-// A name in the system's 8-bit encoding, escaped as the characters it stands
-// for: where that encoding is UTF-8, as escapeControls; on Windows by what
-// each character of the ANSI code page means (the bytes 0xFD and 0xFE are the
-// direction marks in code pages 1255 and 1256, 0x81 is a C1 control in code
-// page 1252, and "€" there is no control at all), each byte of a character
-// escaped. The result reads back as the same characters in that encoding.
+// A name as the programs hold it, UTF-8 on every host (a stored name read
+// through host/name_codec.h first), escaped as escapeControls does.
 std::string escapeName(std::string_view name);
 
 } // namespace dromlet::host

@@ -2,7 +2,7 @@
 // each name as the system reads it (the ANSI code page), in capitals by the
 // table the file system compares names with.
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/path_safety.h"
 
 #include <windows.h>

@@ -7,7 +7,7 @@
 // in the same way, each step relative to the one before (and made there
 // when missing), never through a reparse point.
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
@@ -365,7 +365,7 @@ private:
             if (!walked.empty()) walked += L'\\';
             walked += steps[i];
             if (steps[i].empty() || steps[i] == L".") continue;
-            const std::string shown = path_ + "\\" + ansiName(walked).text;
+            const std::string shown = path_ + "\\" + narrowName(walked).text;
             const std::wstring step = trimmedStep(steps[i], false);
             if (step.empty() || step == L"." || step == L"..") fail(ERROR_PATH_NOT_FOUND, shown);
             at = openOrMakeStep(*at, step, shown, member, makeFolders);
@@ -457,7 +457,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     if (parent.empty() || parent.back() == L':') parent += L'\\';
     // Named by its full path, which the console control handler removes a
     // temporary file by.
-    std::string shown = ansiName(parent).text;
+    std::string shown = narrowName(parent).text;
     if (parent.back() == L'\\') shown.pop_back();
     DWORD code = 0;
     FolderRef folder = openFolderByPath(parent, std::move(shown), code);

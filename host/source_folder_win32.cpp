@@ -1,4 +1,4 @@
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
 #include "host/source_folder.h"

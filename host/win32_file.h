@@ -4,10 +4,10 @@
 // Windows error becomes an IoError, and the wide forms of the program's
 // 8-bit paths. Private to host/: the engine sees only file_system.h.
 //
-// Names are the ANSI code page's bytes, exactly as the container stores
-// them; every file is reached through the wide ("W") calls with the name
-// converted exactly (see ansi_names_win32.h). A name that cannot be
-// converted exactly names no file: it is an invalid file name.
+// Names are UTF-8, as on every host; every file is reached through the
+// wide ("W") calls with the name converted exactly (see
+// wide_names_win32.h). A name that cannot be converted exactly names no
+// file: it is an invalid file name.
 
 #include "host/file_system.h"
 

@@ -20,10 +20,7 @@ int runBox(HWND owner, const std::wstring& text, UINT kind)
 
 void showMessage(HWND owner, const std::string& text)
 {
-    const std::size_t colon = text.find(": ");
-    std::wstring shown = widen(text.substr(0, colon == std::string::npos ? colon : colon + 2), CP_UTF8);
-    if (colon != std::string::npos) shown += widen(text.substr(colon + 2));
-    runBox(owner, shown, MB_OK);
+    runBox(owner, widen(text), MB_OK);
 }
 
 void showError(HWND owner, const std::string& text)

@@ -1,6 +1,6 @@
 #include "win32/folder_tree.h"
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "win32/text.h"
 
 #include <shellapi.h>
@@ -22,12 +22,12 @@ std::string joined(const std::string& folder, const std::string& name)
 
 bool sameName(const std::string& a, const std::string& b)
 {
-    return ::lstrcmpiA(a.c_str(), b.c_str()) == 0;
+    return ::lstrcmpiW(widen(a).c_str(), widen(b).c_str()) == 0;
 }
 
 // Hands each subfolder of `folder` the tree shows to `found`, by its own
-// name as shown and as the 8-bit name a path is made of ("?" for each
-// character the code page cannot hold: a folder of such a name is shown
+// name as shown and as the UTF-8 name a path is made of ("?" for each lone
+// surrogate, which UTF-8 cannot hold: a folder of such a name is shown
 // right, and choosing it gives a path that names no file). `found` returns
 // false to stop.
 template <class Found>

@@ -2,7 +2,7 @@
 
 #include "form/command_line.h"
 #include "form/settings_file.h"
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "win32/main_window.h"
 #include "win32/message_loop.h"
 #include "win32/text.h"
@@ -34,7 +34,7 @@ void say(DWORD stream, std::string text)
     DWORD mode = 0;
     DWORD done = 0;
     if (::GetConsoleMode(handle, &mode)) {
-        const std::wstring wide = dromlet::win32::widen(text, CP_UTF8);
+        const std::wstring wide = dromlet::win32::widen(text);
         ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
         return;
     }
@@ -47,8 +47,8 @@ void say(DWORD stream, std::string text)
 constexpr const char* kUserConfigFolder = "%APPDATA%\\Dromlet";
 
 // The user's own settings folder, %APPDATA%\Dromlet, made when missing, as
-// an ANSI path ending in "\": its short form where the code page cannot
-// hold the long one; nothing where neither names it exactly.
+// a UTF-8 path ending in "\": its short form where UTF-8 cannot hold the
+// long one; nothing where neither names it exactly.
 std::optional<std::string> userSettingsFolder()
 {
     wchar_t roaming[MAX_PATH] = {};
@@ -56,12 +56,12 @@ std::optional<std::string> userSettingsFolder()
         return std::nullopt;
     const std::wstring folder = std::wstring(roaming) + L"\\Dromlet";
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    auto name = dromlet::host::ansiName(folder);
+    auto name = dromlet::host::narrowName(folder);
     if (!name.exact) {
         std::wstring shortForm(::GetShortPathNameW(folder.c_str(), nullptr, 0) + 1, L'\0');
         shortForm.resize(::GetShortPathNameW(folder.c_str(), shortForm.data(), static_cast<DWORD>(shortForm.size())));
         if (shortForm.empty()) return std::nullopt;
-        name = dromlet::host::ansiName(shortForm);
+        name = dromlet::host::narrowName(shortForm);
     }
     if (!name.exact) return std::nullopt;
     return name.text + "\\";
@@ -72,12 +72,12 @@ std::optional<std::string> userSettingsFolder()
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 {
     using dromlet::form::CommandLine;
-    // The arguments as the system holds them, in UTF-16: the container's
-    // path is taken into the ANSI code page only when it converts exactly.
+    // The arguments as the system holds them, in UTF-16, taken into UTF-8:
+    // the container's path is taken only when it converts exactly.
     int count = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 1; wide && i < count; ++i) arguments.push_back(dromlet::host::ansiName(wide[i]).text);
+    for (int i = 1; wide && i < count; ++i) arguments.push_back(dromlet::host::narrowName(wide[i]).text);
     const CommandLine line = dromlet::form::parseCommandLine(arguments, true);
     std::optional<dromlet::form::OpenedContainer> opened;
     if (line.action == CommandLine::Action::Open && line.container >= 0) {
@@ -85,7 +85,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
         const wchar_t* given = wide[line.container + 1];
         std::wstring full(::GetFullPathNameW(given, 0, nullptr, nullptr) + 1, L'\0');
         full.resize(::GetFullPathNameW(given, static_cast<DWORD>(full.size()), full.data(), nullptr));
-        const auto name = dromlet::host::ansiName(full.empty() ? std::wstring(given) : full);
+        const auto name = dromlet::host::narrowName(full.empty() ? std::wstring(given) : full);
         opened = dromlet::form::OpenedContainer{name.text, !name.exact};
     }
     ::LocalFree(wide);
@@ -110,8 +110,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     std::string here;
     if (line.userConfig) here = userSettingsFolder().value_or("");
     if (here.empty()) {
-        here.assign(::GetCurrentDirectoryA(0, nullptr), '\0');
-        here.resize(::GetCurrentDirectoryA(static_cast<DWORD>(here.size()), here.data()));
+        std::wstring current(::GetCurrentDirectoryW(0, nullptr), L'\0');
+        current.resize(::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+        here = dromlet::host::narrowName(current).text;
         if (here.empty() || here.back() != '\\') here += '\\';
     }
 

@@ -1,32 +1,22 @@
 #include "win32/text.h"
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 
 namespace dromlet::win32 {
 
-std::wstring widen(std::string_view text, UINT codePage)
+std::wstring widen(std::string_view text)
 {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0)),
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
                       L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
 }
 
-std::string narrow(std::wstring_view text, UINT codePage)
+std::string narrow(std::wstring_view text)
 {
-    // Never a best fit, which would name another file: "?" for each
-    // character the code page cannot hold, as a folder listing gives it.
-    if (codePage == CP_ACP) return host::ansiName(text).text;
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    std::string bytes(
-        static_cast<std::size_t>(::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    ::WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                          nullptr);
-    return bytes;
+    return host::narrowName(text).text;
 }
 
 std::wstring wideWindowText(HWND window)

@@ -6,6 +6,7 @@
 #include "cli/text_format.h"
 #include "container/messages.h"
 #include "host/io_error.h"
+#include "host/name_codec.h"
 #include "host/path_safety.h"
 #include "tests/support/test_support.h"
 
@@ -650,13 +651,11 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         {{"..."}, "refused name on Windows at byte 152: ...: a step of dots and blanks only leaves no name", 0, 2},
         {{"conin$.log"}, "refused name on Windows at byte 152: conin$.log: names a device", 0, 2},
         {{"LPT0"}, "refused name on Windows at byte 152: LPT0: names a device", 0, 2},
-        {{"Com\xB9 .txt"}, "refused name on Windows at byte 152: Com\xB9 .txt: names a device", 0, 2},
+        {{"Com¹ .txt"}, "refused name on Windows at byte 152: Com¹ .txt: names a device", 0, 2},
         {{"a.txt", "a.txt"}, "written twice: a.txt (records at bytes 152 and 305)", 1, 1},
         {{"a.txt", "A.TXT."}, "written twice: A.TXT. (records at bytes 152 and 305)", 0, 1},
-        // e and E with an acute accent in code page 1252, short i and its
-        // capital in 1251: one letter in either case for Windows, two bytes
-        // that are not UTF-8 elsewhere.
-        {{"caf\xE9.txt", "CAF\xC9.TXT"}, "", 0, 1, "written twice: CAF\xC9.TXT (records at bytes 152 and 305)"},
+        // One letter in either case for Windows, two names elsewhere.
+        {{"café.txt", "CAFÉ.TXT"}, "written twice: CAFÉ.TXT (records at bytes 152 and 305)", 0, 1},
     };
     for (const Case& c : cases) {
         const std::string what = testing::PrintToString(c.names);
@@ -976,6 +975,9 @@ struct NameCase {
     std::string name;
     std::string shown;
     std::string json;
+    // How list shows it stored in a container, where that differs from
+    // `shown`: a name that is not UTF-8 is read as text of the code page.
+    std::string listed = {};
 };
 
 const std::vector<NameCase> kControlNames = {
@@ -984,9 +986,13 @@ const std::vector<NameCase> kControlNames = {
     {"del\x7f", "del\\x7F", R"("fileName": "del\u007f")"},
     // C1 as a UTF-8 character (CSI, U+009B) and as a lone byte.
     {"csi\xc2\x9b" "2J", "csi\\xC2\\x9B2J", R"("fileName": "csi\u009b2J")"},
-    {"raw\x9b" "2J", "raw\\x9B2J", R"("fileName": "raw\u009b2J", "fileNameBytes": "7261779b324a")"},
-    // cp1251 letters: not UTF-8, and no control either.
-    {"\xd4\xe0\xe9\xeb", "\xd4\xe0\xe9\xeb", R"("fileName": "\u00d4\u00e0\u00e9\u00eb", "fileNameBytes": "d4e0e9eb")"},
+    // Not UTF-8: as a file's name the lone C1 byte is escaped; stored in a
+    // container the name is read as text of the code page, where 0x9B is no
+    // control but "›" (in every code page a language gets), and comes with
+    // its stored bytes.
+    {"raw\x9b" "2J", "raw\\x9B2J", R"("fileName": "raw›2J", "fileNameBytes": "7261779b324a")", "raw›2J"},
+    // Not UTF-8 and no control either: "«©»" in those code pages.
+    {"\xab\xa9\xbb", "\xab\xa9\xbb", R"("fileName": "«©»", "fileNameBytes": "aba9bb")", "«©»"},
     {"caf\xc3\xa9", "caf\xc3\xa9", "\"fileName\": \"caf\xc3\xa9\"}"},
     // The direction controls, which would show a name reversed (U+202E) or
     // move the text around it (U+2066, U+200F).
@@ -1113,7 +1119,8 @@ TEST_F(Fir, NamesFromAContainerReachNoTerminalAsControls)
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(json.status, 0);
     for (const NameCase& c : kControlNames) {
-        EXPECT_NE(text.out.find("  " + c.shown + "\n"), std::string::npos) << c.shown << "\n" << text.out;
+        const std::string listed = c.listed.empty() ? c.shown : c.listed;
+        EXPECT_NE(text.out.find("  " + listed + "\n"), std::string::npos) << listed << "\n" << text.out;
         EXPECT_NE(json.out.find(c.json), std::string::npos) << c.json << "\n" << json.out;
     }
     // The UTF-8 names give no bytes: only the two that are not UTF-8 do.
@@ -1517,18 +1524,24 @@ TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)
 
 TEST(ListTable, ColumnsLineUpByDisplayWidth)
 {
+    // Stored names that are not UTF-8 are read in code page 1251 here, and
+    // the host's default is chosen again at the end.
+    struct CodePage {
+        CodePage() { EXPECT_TRUE(host::chooseNameCodePage(1251)); }
+        ~CodePage() { host::chooseNameCodePage(0); }
+    } codePage;
     const std::vector<RecordInfo> records = {
         {0, 0, "Header", "FirFileSignature", "--", true},
         {152, 3, "Bank", "\xe5\x9b\xba\xe4\xbb\xb6img", "\xe5\x9b\xba\xe4\xbb\xb6.img", false},
         {307, 12345, "Bank", "caf\xc3\xa9txt", "caf\xc3\xa9.txt", false},
-        {464, 5, "Resource", "\xd4\xe0ini", "\xd4\xe0.ini", false},
+        {464, 5, "Resource", "\xd4\xe0ini", "\xd4\xe0.ini", false},  // "Фа" in code page 1251
     };
     EXPECT_EQ(cli::listTable(records).bytes(),
               " SIZE  KIND      IDENT             FILE NAME\n"
               "    0  Header    FirFileSignature  --  (signature record)\n"
               "    3  Bank      \xe5\x9b\xba\xe4\xbb\xb6img           \xe5\x9b\xba\xe4\xbb\xb6.img\n"
               "12345  Bank      caf\xc3\xa9txt           caf\xc3\xa9.txt\n"
-              "    5  Resource  \\xD4\\xE0ini       \\xD4\\xE0.ini\n");
+              "    5  Resource  \xd0\xa4\xd0\xb0ini             \xd0\xa4\xd0\xb0.ini\n");
 }
 
 // The widths come from the first rows; a later row is written at once in

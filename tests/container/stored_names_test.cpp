@@ -43,10 +43,11 @@ std::vector<std::string> membersOf(const std::string& container, Result* end = n
     return names;
 }
 
+// The records' stored names, as they are shown.
 std::vector<std::string> fileNamesOf(const std::string& container)
 {
     std::vector<std::string> names;
-    listRecords(container, [&](const RecordInfo& record) { names.push_back(record.fileName); });
+    listRecords(container, [&](const RecordInfo& record) { names.push_back(host::shownStoredName(record.fileName)); });
     return names;
 }
 

@@ -3,7 +3,7 @@
 // file written by unpacking is always a file on disk, never a device, a
 // stream of another file, or a hidden or system file replaced.
 
-#include "host/ansi_names_win32.h"
+#include "host/wide_names_win32.h"
 #include "host/file_system.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
@@ -240,112 +240,68 @@ TEST(HostReplacementWin32, TemporaryFileGoesWhenTheProcessIsInterrupted)
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
-// Whether the ANSI code page is one the name cases below are written for:
-// an English (1252) or a Russian (1251) system. Wine takes it from the
-// locale it runs in.
-bool westernOrCyrillicCodePage()
-{
-    return ::GetACP() == 1252 || ::GetACP() == 1251;
-}
-
-// Two names land in one file as Windows compares the names it reads in the
-// ANSI code page. The bytes are chosen to be letters in both code pages the
-// checks run in: 0xE9 and 0xC9 are "é" and "É" in 1252, "й" and "Й" in 1251.
+// Two names land in one file as Windows compares them, whatever the ANSI
+// code page: the names are UTF-8 here as on every host.
 TEST(HostLandingKeyWin32, NamesLandInOneFileAsWindowsComparesThem)
 {
-    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
     struct Case {
         const char* a;
         const char* b;
         bool same;
     };
     for (const Case c : {
-             Case{"Caf\xE9.TXT", "caf\xE9.txt", true}, Case{"caf\xE9.txt", "CAF\xC9.TXT", true},
-             Case{"Sub\\caf\xE9. .", "SUB/CAF\xC9", true}, Case{"a\\\\b", "a/b", true},
-             // Capitals and small letters beyond the first half of the code
-             // page: "ôàéë" / "ÔÀÉË" in 1252, "файл" / "ФАЙЛ" in 1251.
-             Case{"\xF4\xE0\xE9\xEB", "\xD4\xC0\xC9\xCB", true},
-             // Not one letter in either code page.
-             Case{"caf\xE9", "cafe", false}, Case{"\xE9", "\xC8", false}, Case{"a/b", "ab", false},
+             Case{"Café.TXT", "café.txt", true}, Case{"café.txt", "CAFÉ.TXT", true},
+             Case{"Sub\\café. .", "SUB/CAFÉ", true}, Case{"a\\\\b", "a/b", true},
+             Case{"файл", "ФАЙЛ", true}, Case{"αλφα", "ΑΛΦΑ", true},
+             Case{"café", "cafe", false}, Case{"é", "È", false}, Case{"a/b", "ab", false},
          }) {
         EXPECT_EQ(host::hostLandingKey(c.a) == host::hostLandingKey(c.b), c.same) << c.a << " / " << c.b;
     }
 }
 
-TEST(AnsiNamesWin32, ConvertExactlyOrSayTheyCannot)
+TEST(NarrowNamesWin32, ConvertExactlyOrSayTheyCannot)
 {
-    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
     struct Case {
         std::wstring wide;
-        std::string ansi;  // as a listing gives it
+        std::string utf8;  // as a listing gives it
         bool exact;
     };
-    const std::wstring privet = L"\u041F\u0440\u0438\u0432\u0435\u0442.txt";
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {L"plain name.txt", "plain name.txt", true},
-        {L"\u4E2D.txt", "?.txt", false},
-        // A character beyond 16 bits is one "?", a lone surrogate too.
-        {L"a\U0001F600b", "a?b", false},
+        // Whatever the ANSI code page holds.
+        {L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", "Привет.txt", true},
+        {L"\u0391\u03BB\u03C6\u03B1.txt", "Αλφα.txt", true},
+        {L"\u4E2D.txt", "中.txt", true},
+        {L"a\U0001F600b", "a\xF0\x9F\x98\x80" "b", true},
+        // A lone surrogate has no UTF-8: one "?".
         {std::wstring(L"x") + wchar_t{0xD800} + L"y", "x?y", false},
     };
-    if (::GetACP() == 1252) {
-        cases.push_back({L"caf\u00E9", "caf\xE9", true});
-        cases.push_back({privet, "??????.txt", false});
-        // No best fit: the code page's "a" does not stand for it.
-        cases.push_back({L"\u0101.txt", "?.txt", false});
-    } else {
-        cases.push_back({privet, "\xCF\xF0\xE8\xE2\xE5\xF2.txt", true});
-        cases.push_back({L"caf\u00E9", "caf?", false});
-    }
     for (const Case& c : cases) {
-        const host::AnsiName name = host::ansiName(c.wide);
-        EXPECT_EQ(name.text, c.ansi);
-        EXPECT_EQ(name.exact, c.exact) << c.ansi;
+        const host::NarrowName name = host::narrowName(c.wide);
+        EXPECT_EQ(name.text, c.utf8);
+        EXPECT_EQ(name.exact, c.exact) << c.utf8;
         // Back to UTF-16 only what names that one file.
-        EXPECT_EQ(host::widePath(name.text), c.exact ? std::optional(c.wide) : std::nullopt) << c.ansi;
+        EXPECT_EQ(host::widePath(name.text), c.exact ? std::optional(c.wide) : std::nullopt) << c.utf8;
     }
+    EXPECT_EQ(host::widePath("caf\xE9"), std::nullopt);  // not UTF-8
     EXPECT_EQ(host::widePath("\\\\?\\C:\\long\\way"), std::optional<std::wstring>(L"\\\\?\\C:\\long\\way"));
     EXPECT_EQ(host::widePath("C:\\any*.txt"), std::nullopt);
 }
 
-// A name is shown by what each of its characters means in the code page:
-// the direction marks of the Hebrew and Arabic code pages, the C1 controls a
-// Western one holds, and a double-byte character whose trail byte alone
-// would be a "\" stays whole.
-TEST(AnsiNamesWin32, ControlsAreEscapedAsTheCharactersTheyStandFor)
+// Names the ANSI code page cannot hold are listed, descended and opened
+// under their own names.
+TEST(HostDirSearchWin32, NamesBeyondTheCodePageAreListedAndOpened)
 {
-    struct Case {
-        unsigned codePage;
-        std::string name;
-        std::string shown;
-    };
-    const std::vector<Case> cases = {
-        {1252, "tab\t.txt", "tab\\x09.txt"},
-        {1252, "c1\x81\x9d\x7f.txt", "c1\\x81\\x9D\\x7F.txt"},
-        {1252, "\x80 \xfd\xfe.txt", "\x80 \xfd\xfe.txt"},  // the euro sign, "ý" and "þ"
-        {1255, "evil\xfe.txt\xfd", "evil\\xFE.txt\\xFD"},  // RLM and LRM
-        {1256, "\xc7\xfe\xfd", "\xc7\\xFE\\xFD"},
-        {1251, "\xcf\xf0\xe8\xe2\xe5\xf2", "\xcf\xf0\xe8\xe2\xe5\xf2"},
-        {932, "\x95\x5c\x81\x40\x0a", "\x95\x5c\x81\x40\\x0A"},
-        {CP_UTF8, "evil\xe2\x80\xae.txt", "evil\\xE2\\x80\\xAE.txt"},
-    };
-    for (const Case& c : cases) {
-        if (!::IsValidCodePage(c.codePage)) continue;
-        EXPECT_EQ(host::escapeAnsiName(c.name, c.codePage), c.shown) << c.codePage << " " << c.shown;
-    }
-}
-
-TEST(HostDirSearchWin32, NameTheCodePageCannotHoldIsListedToBeRefusedByName)
-{
-    if (!westernOrCyrillicCodePage()) GTEST_SKIP() << "no cases for code page " << ::GetACP();
     TempDir dir;
     const std::wstring folder = *host::widePath(dir.path());
     const HANDLE file = ::CreateFileW((folder + L"\\\u4E2D.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     // Wine in the C locale keeps no such name on the Unix side.
     if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no such name here";
+    DWORD written = 0;
+    ::WriteFile(file, "zh", 2, &written, nullptr);
     ::CloseHandle(file);
-    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\\u4E2D\u6587").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((folder + L"\\\u0391\u03BB\u03C6\u03B1").c_str(), nullptr));
     writeFile(dir.at("plain.txt"), "plain");
 
     std::vector<std::pair<std::string, bool>> listed;
@@ -356,22 +312,13 @@ TEST(HostDirSearchWin32, NameTheCodePageCannotHoldIsListedToBeRefusedByName)
         if (entry.name != "." && entry.name != "..") listed.emplace_back(entry.name, entry.isDirectory());
     } while (search->next(entry));
     std::sort(listed.begin(), listed.end());
-    // The folder too is a plain entry: never descended, so its files are not
-    // left out of a pack without a word.
-    EXPECT_EQ(listed, (std::vector<std::pair<std::string, bool>>{{"?.txt", false}, {"??", false}, {"plain.txt", false}}));
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, bool>>{{"plain.txt", false}, {"Αλφα", true}, {"中.txt", false}}));
 
-    for (const std::string name : {"?.txt", "??"}) {
-        const std::string path = dir.path() + "\\" + name;
-        try {
-            host::openForReading(path);
-            ADD_FAILURE() << name << " opened";
-        } catch (const host::IoError& error) {
-            EXPECT_EQ(error.code(), host::kErrPathNotFound) << name;
-            EXPECT_EQ(error.path(), path);
-        }
-        EXPECT_FALSE(host::regularFileSize(path));
-    }
-    EXPECT_EQ(readFile(dir.at("plain.txt")), "plain");
+    const std::string path = dir.path() + "\\中.txt";
+    EXPECT_EQ(host::regularFileSize(path), std::optional<std::uint64_t>(2));
+    char bytes[2] = {};
+    EXPECT_EQ(host::openForReading(path)->read(bytes, 2), 2u);
+    EXPECT_EQ(std::string(bytes, 2), "zh");
 }
 
 } // namespace

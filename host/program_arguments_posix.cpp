@@ -1,0 +1,10 @@
+#include "host/program_arguments.h"
+
+namespace dromlet::host {
+
+std::vector<std::string> programArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+} // namespace dromlet::host
