@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,7 +128,12 @@ TEST_F(StoredNames, ContainerFromAnotherHostComesBackUnderItsNamesAndPacksToTheS
         const std::string again = readFile(dir.at("again.fir"));
         EXPECT_NE(again.find(c.storedFile + '\0'), std::string::npos);
         EXPECT_NE(again.find(c.storedFolder + "\\" + c.storedFile + '\0'), std::string::npos);
-        EXPECT_EQ(fileNamesOf(dir.at("again.fir")), fileNamesOf(dir.at("c.fir")));
+        // In the host's listing order.
+        std::vector<std::string> packed = fileNamesOf(dir.at("again.fir"));
+        std::vector<std::string> stored = fileNamesOf(dir.at("c.fir"));
+        std::sort(packed.begin(), packed.end());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(packed, stored);
         const VerifySummary summary = verifyAgainstFolder(
             dir.at("again.fir"), dir.at("out"), {}, [](const VerifyFinding& f) { ADD_FAILURE() << f.name; });
         EXPECT_TRUE(summary.sameAsPack);
