@@ -68,8 +68,8 @@ std::string windowsNameKey(std::string_view name);
 std::string landingKey(std::string_view name, NameRules rules);
 
 // As landingKey, by this host's own comparison of names: on Windows the
-// system's case-insensitive comparison of the names as it reads them (the
-// ANSI code page), elsewhere the bytes.
+// system's case-insensitive comparison of the names (UTF-8, as every name is
+// held), elsewhere the bytes.
 std::string hostLandingKey(std::string_view name);
 
 } // namespace dromlet::host

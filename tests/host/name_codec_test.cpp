@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +129,27 @@ TEST_F(NameCodec, RefusesCodePagesTheHostCannotConvert)
     ASSERT_TRUE(host::chooseNameCodePage(1251));
     for (const int codePage : {-1, 1, 99999}) EXPECT_FALSE(host::chooseNameCodePage(codePage)) << codePage;
     EXPECT_EQ(host::nameCodePage(), 1251);  // a refused choice changes nothing
+}
+
+// config.txt keeps its bytes: the ANSI code page on Windows (whatever code
+// page names are stored in), UTF-8 elsewhere.
+TEST_F(NameCodec, SystemTextIsTheAnsiCodePageOnWindowsAndUtf8Elsewhere)
+{
+    ASSERT_TRUE(host::chooseNameCodePage(1253));
+    const string folder = "C:\\Прошивки\\";
+#ifdef _WIN32
+    const int ansi = static_cast<int>(::GetACP());
+    const optional<string> bytes = host::toCodePage(folder, ansi);
+    // What the code page cannot hold is written as "?", never a look-alike.
+    EXPECT_EQ(host::toSystemText(folder), bytes.value_or("C:\\????????\\"));
+    if (bytes) {
+        EXPECT_EQ(host::fromSystemText(*bytes), folder);
+    }
+#else
+    EXPECT_EQ(host::toSystemText(folder), folder);
+    EXPECT_EQ(host::fromSystemText(folder), folder);
+#endif
+    EXPECT_EQ(host::fromSystemText("C:\\plain\\"), "C:\\plain\\");
 }
 
 TEST(NameCodecLanguages, GivesEachLanguageItsAnsiCodePage)
