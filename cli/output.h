@@ -24,10 +24,10 @@ struct OutputFailed {
 
 // Output text that knows which of its parts are names. The program's own
 // words are UTF-8 (in the source as well); names from the file system, a
-// container or the command line are bytes in the system's 8-bit encoding,
-// the ANSI code page on Windows. A Windows console is handed each part as
-// characters of its own encoding; a file, a pipe or a POSIX terminal gets
-// the bytes as they are.
+// container (read through host/name_codec.h) or the command line are UTF-8
+// too, on every host, and are escaped on a console. A Windows console is
+// handed the text as characters; a file, a pipe or a POSIX terminal gets
+// the bytes as they are: UTF-8 throughout.
 class Text {
 public:
     Text() = default;
@@ -36,7 +36,7 @@ public:
     Text(const std::string& words) : Text(std::string_view(words)) {}
     Text(const char* words) : Text(std::string_view(words)) {}
 
-    // A name, in the system's 8-bit encoding.
+    // A name.
     static Text name(std::string_view bytes);
 
     Text& operator+=(const Text& more);

@@ -201,7 +201,7 @@ public:
 // with the directory bit, as the folder it leads to (Windows lists a folder
 // link or junction so by itself); a link that leads nowhere is a plain
 // entry. On Windows an entry whose name
-// the ANSI code page cannot hold is listed with "?" for each such character
+// UTF-8 cannot hold (a lone surrogate) is listed with "?" for each such character
 // and without the directory bit: nothing opens by that name ("Invalid
 // filename"), so a pack stops on it by name. Stores the first entry in
 // `first`; returns nullptr, without throwing, when the folder cannot be

@@ -1,5 +1,5 @@
 // Which names Windows takes as one file, by the system's own comparison:
-// each name as the system reads it (the ANSI code page), in capitals by the
+// each name (UTF-8, as every name is held) in capitals by the
 // table the file system compares names with.
 
 #include "host/wide_names_win32.h"
