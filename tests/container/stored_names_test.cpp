@@ -73,6 +73,15 @@ std::string readAt(const std::filesystem::path& path)
     return content.str();
 }
 
+// Whether the file system here takes Greek and Cyrillic names (Wine in the
+// C locale keeps none on the Unix side).
+bool takesNamesBeyondAscii()
+{
+    TempDir dir;
+    std::ofstream out(utf8Path(dir.at("Αλφα-Ж")));
+    return out.good();
+}
+
 Result packFolder(const std::string& folder, const std::string& container)
 {
     VectorFileList list;
@@ -83,6 +92,7 @@ Result packFolder(const std::string& folder, const std::string& container)
 
 TEST_F(StoredNames, ContainerFromAnotherHostComesBackUnderItsNamesAndPacksToTheSameBytes)
 {
+    if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";
     struct Case {
         int codePage;
         std::string storedFile;    // as stored: the code page's bytes, or UTF-8
@@ -171,6 +181,7 @@ TEST_F(StoredNames, ByteTheCodePageDoesNotDefineIsRefusedNamingItsBytes)
 
 TEST_F(StoredNames, PackRefusesByNameWhatTheCodePageCannotHold)
 {
+    if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";
     ASSERT_TRUE(host::chooseNameCodePage(1251));
     TempDir dir;
     const std::filesystem::path in = utf8Path(dir.at("in"));
@@ -186,6 +197,7 @@ TEST_F(StoredNames, PackRefusesByNameWhatTheCodePageCannotHold)
 
 TEST_F(StoredNames, NameLengthCountsTheBytesStored)
 {
+    if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";
     // 40 Cyrillic letters and ".txt": 44 bytes in code page 1251, 84 in
     // UTF-8, past the 80 the record holds.
     std::string name;
