@@ -18,6 +18,7 @@
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/path_safety.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,7 +144,8 @@ public:
             if (!verbose_) return;
             output([&] {
                 progress_.clear();
-                put(stdout, Text::name(escapeControls(folder)) + " (empty folder, left out)\n", true);
+                put(stdout, fill(text::tr("%1 (empty folder, left out)"), {Text::name(escapeControls(folder))}) + "\n",
+                    true);
             });
         };
         feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
@@ -246,7 +248,9 @@ int unpack(const Options& options)
     const auto tellWrittenTwice = [&] {
         reporter.clearProgress();
         for (const std::string& name : writtenTwice)
-            put(stderr, Text("fir: written twice, the later kept: ") + Text::name(escapeControls(name)) + "\n", true);
+            put(stderr,
+                "fir: " + fill(text::tr("written twice, the later kept: %1"), {Text::name(escapeControls(name))}) + "\n",
+                true);
     };
     if (result.outcome != Outcome::Done) {
         const int status = reporter.finish(result);
@@ -263,7 +267,7 @@ int unpack(const Options& options)
     for (const std::string& name : names) {
         if (found.count(memberKey(name)) != 0 || !told.insert(name).second) continue;
         reporter.clearProgress();
-        put(stderr, Text("fir: not in container: ") + Text::name(escapeControls(name)) + "\n", true);
+        put(stderr, "fir: " + fill(text::tr("not in container: %1"), {Text::name(escapeControls(name))}) + "\n", true);
         missing = true;
     }
     return missing || !writtenTwice.empty() ? kExitStopped : reporter.finish(result);
@@ -395,6 +399,7 @@ int run(int argc, char** argv)
     case Request::Command: break;
     }
     const Options options = parseCommandLine(argc, argv);
+    // TODO: choose the code page of stored names: host::chooseNameCodePage(options.codePage), false being a usage error.
     switch (options.command) {
     case Command::Pack: return pack(options);
     case Command::Unpack: return unpack(options);
@@ -412,7 +417,7 @@ int outputFailed(const OutputFailed& failure)
     if (failure.closedPipe()) return kExitClosedPipe;
     if (failure.stream != stderr) {
         const std::string reason =
-            failure.error != 0 ? std::generic_category().message(failure.error) : "write error";
+            failure.error != 0 ? std::generic_category().message(failure.error) : text::tr("write error");
         reportIfPossible([&] { printError(failure.streamName(), reason); });
     }
     return kExitError;
@@ -431,10 +436,12 @@ int main(int argc, char** argv)
     host::installInterruptCleanup();
     [[maybe_unused]] const host::InterruptCatcher interrupts{};
     try {
+        // Before anything is shown, a usage error and --help included.
+        cli::chooseLanguage(argc, argv);
         return cli::run(argc, argv);
     } catch (const cli::UsageError& error) {
         cli::reportIfPossible([&] {
-            cli::put(stderr, "fir: " + error.text + "\nTry 'fir --help' for more information.\n", true);
+            cli::put(stderr, "fir: " + error.text + "\n" + text::tr("Try 'fir --help' for more information.") + "\n", true);
         });
         return cli::kExitError;
     } catch (const cli::OutputFailed& failure) {

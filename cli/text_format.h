@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cli/output.h"
 #include "host/name_display.h"
 #include "host/path_syntax.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,11 @@ std::string jsonString(std::string_view text);
 // followed by `"keyBytes": "HEX"`, its bytes in lowercase hex, so that such a
 // name can be told apart from a valid one and recovered exactly.
 std::string jsonMember(std::string_view key, std::string_view value);
+
+// `pattern` (a text tr() gave) with each "%1", "%2", ... replaced by args[0],
+// args[1], ... and "%%" by "%", as text::format does, keeping which parts are
+// names.
+Text fill(std::string_view pattern, std::initializer_list<Text> args);
 
 // A count of bytes in words: "1 byte", "0 bytes", "1536 bytes".
 std::string byteCount(std::uint64_t bytes);
