@@ -206,13 +206,15 @@ std::string_view synopsisName(const OptionDefinition& option)
 }
 
 // The options a command's synopsis shows at `placement`: those that go
-// with it and take a value or go with some commands only; the requests
-// (--help, --version) have a synopsis of their own.
-std::vector<const OptionDefinition*> shownOptions(Command command, Placement placement)
+// with some commands only, and where `everyValue` those that take a value
+// as well (the manual page; the help's usage lines stay within 80 columns,
+// its list of options names them). The requests (--help, --version) have a
+// synopsis of their own.
+std::vector<const OptionDefinition*> shownOptions(Command command, Placement placement, bool everyValue = false)
 {
     std::vector<const OptionDefinition*> shown;
     for (const OptionDefinition& option : kOptions)
-        if ((option.commands != kEveryCommand || takesValue(option)) && goesWith(option, command) &&
+        if ((option.commands != kEveryCommand || (everyValue && takesValue(option))) && goesWith(option, command) &&
             option.placement == placement && option.request == Request::Command)
             shown.push_back(&option);
     return shown;
@@ -475,7 +477,7 @@ std::string manualPageSynopsis()
 {
     std::string out;
     const auto options = [&](const CommandDefinition& command, Placement placement) {
-        for (const OptionDefinition* option : shownOptions(command.command, placement)) {
+        for (const OptionDefinition* option : shownOptions(command.command, placement, true)) {
             const std::string value = takesValue(*option) ? "=\\fI" + std::string(option->value) + "\\fR" : "";
             out += ".RB [ " + roff(synopsisName(*option)) + value + " ]\n";
         }
