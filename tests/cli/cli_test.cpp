@@ -6,8 +6,10 @@
 #include "cli/text_format.h"
 #include "container/messages.h"
 #include "host/io_error.h"
+#include "container/result.h"
 #include "host/path_safety.h"
 #include "tests/support/test_support.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -1656,6 +1658,38 @@ TEST(TextFormat, SizesAndCounts)
     // Where only "/" separates, as in POSIX paths, a "\" belongs to a name.
     EXPECT_EQ(cli::displayPath("fw//boot.img", '/'), "fw/boot.img");
     EXPECT_EQ(cli::displayPath("odd\\\\name/a", '/'), "odd\\\\name/a");
+}
+
+// The engine's results keep the described texts, whatever the language;
+// they are shown in the chosen one, a named file kept apart from the words.
+TEST(TextFormat, EngineMessagesAreShownInTheChosenLanguage)
+{
+    struct Restore {
+        ~Restore() { text::chooseLanguage(text::kDescribed); }
+    } restore;
+    const Result packed = Result::done(messages::kPacked);
+    const Result tooLarge = Result::failed(messages::tooLarge("sub\\huge.bin"));
+    const Result io = Result::failed(host::IoError(host::kErrAccessDenied));
+    EXPECT_EQ(resultText(packed), "Файл собран");
+    ASSERT_TRUE(text::chooseLanguage("en"));
+    EXPECT_EQ(packed.message, "Файл собран");
+    EXPECT_EQ(resultText(packed), "Container packed.");
+    EXPECT_EQ(resultText(Result::done(messages::kUnpacked)), "Unpacking finished!");
+    EXPECT_EQ(resultText(Result::failed(messages::kDamaged)), "Container is damaged!");
+    EXPECT_EQ(resultText(tooLarge), "File is too large to pack: sub\\huge.bin");
+    EXPECT_EQ(resultText(Result::interrupted()), "Stopped.");
+    EXPECT_EQ(resultText(io), "File access denied");
+    EXPECT_EQ(shownMessage("not one of the engine's"), "not one of the engine's");
+    // A name that looks like a message stays a name.
+    EXPECT_EQ(shownMessage(messages::folderLoop("Файл собран")), "Folder link leads back up the tree: Файл собран");
+
+    // Placeholders filled with names keep them apart from the words.
+    const cli::Text filled = cli::fill("%2 and %1, 100%%", {cli::name("a"), cli::Text("b")});
+    EXPECT_EQ(filled.bytes(), "b and a, 100%");
+    const std::vector<host::TextPiece> pieces = filled.pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[1].bytes, "a");
+    EXPECT_EQ(pieces[1].encoding, host::TextEncoding::Local);
 }
 
 TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)
