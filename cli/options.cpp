@@ -181,6 +181,13 @@ std::string languageList()
     return out;
 }
 
+// An option written without its value: "--language" or "--language=".
+UsageError missingValue(const OptionDefinition& option)
+{
+    return UsageError{
+        text::trFormat("%1 needs a value: %2", {option.longName, spelled(option, option.longName)})};
+}
+
 // An option's help in the chosen language.
 std::string optionHelp(const char* help)
 {
@@ -309,13 +316,17 @@ void chooseLanguage(int argc, char** argv)
 {
     text::chooseLanguage(text::languageFor(text::desktopLanguages()));
     std::optional<std::string> asked;
+    const OptionDefinition* language = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == kEndOfOptions) break;
         const OptionDefinition* option = findOption(arg);
-        if (option != nullptr && option->take == takeLanguage && arg.find('=') != std::string_view::npos)
+        if (option != nullptr && option->take == takeLanguage && arg.find('=') != std::string_view::npos) {
             asked = std::string(arg.substr(arg.find('=') + 1));
+            language = option;
+        }
     }
+    if (asked && asked->empty()) throw missingValue(*language);
     if (asked && !text::chooseLanguage(*asked))
         throw UsageError{fill(text::tr("unknown language %1 (there are: %2)"), {name(escapeControls(*asked)), languageList()})};
 }
@@ -336,8 +347,7 @@ Options parseCommandLine(int argc, char** argv)
             if (option->flag != nullptr) options.*(option->flag) = true;
             if (takesValue(*option)) {
                 const std::size_t equals = arg.find('=');
-                if (equals == std::string::npos)
-                    throw UsageError{text::trFormat("%1 needs a value: %2", {arg, spelled(*option, option->longName)})};
+                if (equals == std::string::npos || equals + 1 == arg.size()) throw missingValue(*option);
                 option->take(options, arg.substr(equals + 1));
             }
             given.emplace_back(option, takesValue(*option) ? std::string(option->longName) : arg);

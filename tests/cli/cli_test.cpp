@@ -688,10 +688,10 @@ TEST_F(Fir, RefusesALanguageOrCodePageItCannotTake)
     const Case cases[] = {
         {{"--language=de", "list", "x.fir"}, "fir: unknown language de (there are: ru, en)\n"},
         {{"--help", "--language=EN"}, "fir: unknown language EN (there are: ru, en)\n"},
-        {{"--language=", "--version"}, "fir: unknown language  (there are: ru, en)\n"},
+        {{"--language=", "--version"}, "fir: --language needs a value: --language=CODE\n"},
         {{"list", "--language", "x.fir"}, "fir: --language needs a value: --language=CODE\n"},
         {{"--code-page=cp1251", "list", "x.fir"}, "fir: not a code page number: cp1251\n"},
-        {{"--code-page=", "list", "x.fir"}, "fir: not a code page number: \n"},
+        {{"--code-page=", "list", "x.fir"}, "fir: --code-page needs a value: --code-page=N\n"},
         {{"--code-page=0", "list", "x.fir"}, "fir: not a code page number: 0\n"},
         {{"--code-page=65536", "list", "x.fir"}, "fir: not a code page number: 65536\n"},
         {{"--code-page=-1251", "list", "x.fir"}, "fir: not a code page number: -1251\n"},
