@@ -51,10 +51,11 @@ int main(int argc, char** argv)
     dromlet::form::chooseLanguage(argumentsOf(argc, argv));
     {
         // Qt's own options ("-style", "-platform", ...) are taken out by
-        // QApplication below: before that, only an unknown option in the
-        // long form is refused.
+        // QApplication below: before that, every error but an unknown option
+        // in the short form is told.
         const auto early = parseCommandLine(argumentsOf(argc, argv), true);
-        if (early.action != dromlet::form::CommandLine::Action::Error || early.unknownOption.starts_with("--")) {
+        const bool maybeQts = early.unknownOption.starts_with('-') && !early.unknownOption.starts_with("--");
+        if (early.action != dromlet::form::CommandLine::Action::Error || !maybeQts) {
             if (const int status = answered(early); status >= 0) return status;
         }
     }
