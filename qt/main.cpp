@@ -53,10 +53,11 @@ int main(int argc, char** argv)
         // Qt's own options ("-style", "-platform", ...) are taken out by
         // QApplication below: before that, every error but an unknown option
         // in the short form is told.
-        const auto early = parseCommandLine(argumentsOf(argc, argv), true);
+        auto early = parseCommandLine(argumentsOf(argc, argv), true);
         const bool maybeQts = early.unknownOption.starts_with('-') && !early.unknownOption.starts_with("--");
-        if (early.action != dromlet::form::CommandLine::Action::Error || !maybeQts) {
-            if (const int status = answered(early); status >= 0) return status;
+        if (early.action != dromlet::form::CommandLine::Action::Open && !maybeQts) {
+            dromlet::form::chooseNameCodePage(early);
+            return answered(early);
         }
     }
     // Qt sees only what comes before "--": after it every argument is a
