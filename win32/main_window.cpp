@@ -158,14 +158,20 @@ void TForm1::filesDropped(HDROP drop)
 
 // ---- what the form logic asks of the window
 
+// An edit holds a path, in the local 8-bit encoding; every other control's
+// text is a caption, in UTF-8.
 std::string TForm1::text(form::form1::Id which) const
 {
-    return windowText(control(which));
+    if (which == Edit1 || which == Edit2) return windowText(control(which));
+    return narrow(wideWindowText(control(which)), CP_UTF8);
 }
 
 void TForm1::setText(form::form1::Id which, const std::string& text)
 {
-    setWindowText(control(which), text);
+    if (which == Edit1 || which == Edit2)
+        setWindowText(control(which), text);
+    else
+        ::SetWindowTextW(control(which), widen(text, CP_UTF8).c_str());
 }
 
 bool TForm1::checked(form::form1::Id which) const
