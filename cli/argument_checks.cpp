@@ -5,6 +5,7 @@
 #include "container/record_reader.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "text/text.h"
 
 #ifdef _WIN32
 #include "host/wide_names_win32.h"
@@ -61,7 +62,7 @@ std::string folderPart(const std::string& path)
 
 std::optional<ArgumentFault> containerFault(const std::string& container)
 {
-    if (!pathExists(container)) return ArgumentFault{container, "File does not exist", kExitError};
+    if (!pathExists(container)) return ArgumentFault{container, text::tr("File does not exist"), kExitError};
     std::unique_ptr<host::File> file;
     try {
         file = host::openForReading(container);
@@ -77,13 +78,14 @@ std::optional<ArgumentFault> containerFault(const std::string& container)
         return std::nullopt;
     }
     if (signature) return std::nullopt;
-    return ArgumentFault{container, "Not a container (it does not begin with the signature record)", kExitStopped};
+    return ArgumentFault{container, text::tr("Not a container (it does not begin with the signature record)"),
+                         kExitStopped};
 }
 
 std::optional<ArgumentFault> missingFolder(const std::string& folder)
 {
     if (pathExists(folder)) return std::nullopt;
-    return ArgumentFault{folder, "Folder does not exist", kExitError};
+    return ArgumentFault{folder, text::tr("Folder does not exist"), kExitError};
 }
 
 std::optional<ArgumentFault> missingFolderOfNewFile(const std::string& file)

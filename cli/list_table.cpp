@@ -2,6 +2,7 @@
 
 #include "cli/text_format.h"
 #include "host/name_codec.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,7 @@
 namespace dromlet::cli {
 namespace {
 
-constexpr const char* kSignatureMark = "(signature record)";
+constexpr const char* kSignatureMark = text::marked("(signature record)");
 constexpr const char* kGap = "  ";
 
 std::string padded(std::string text, std::size_t width, std::size_t columns)
@@ -19,13 +20,21 @@ std::string padded(std::string text, std::size_t width, std::size_t columns)
     return text;
 }
 
-const std::array<const char*, 4> kHeader = {"SIZE", "KIND", "IDENT", "FILE NAME"};
+// The header row, words of the program's own on a terminal (a pipe or a file
+// gets no header).
+constexpr std::array<const char*, 4> kHeader = {text::marked("SIZE"), text::marked("KIND"), text::marked("IDENT"),
+                                                text::marked("FILE NAME")};
+
+std::string headerWord(std::size_t column)
+{
+    return text::tr(kHeader[column]);
+}
 
 } // namespace
 
 ListTable::ListTable(std::size_t widthRows) : widthRows_(widthRows)
 {
-    for (std::size_t i = 0; i < 4; ++i) widths_[i] = displayWidth(kHeader[i]);
+    for (std::size_t i = 0; i < 4; ++i) widths_[i] = displayWidth(headerWord(i));
 }
 
 Text ListTable::add(const RecordInfo& record)
@@ -52,7 +61,7 @@ Text ListTable::flushHeld()
 {
     widthsFixed_ = true;
     Row header;
-    for (std::size_t i = 0; i < 4; ++i) header[i] = {kHeader[i], displayWidth(kHeader[i])};
+    for (std::size_t i = 0; i < 4; ++i) header[i] = {headerWord(i), displayWidth(headerWord(i))};
     Text out = line(header, false, false);
     for (const auto& [row, signature] : held_) out += line(row, signature, true);
     held_.clear();
@@ -69,7 +78,7 @@ Text ListTable::line(const Row& row, bool signature, bool names) const
     Text text = std::string(sizeWidth - row[0].width, ' ') + row[0].text;
     for (std::size_t i = 1; i < 3; ++i) text += kGap + field(padded(row[i].text, row[i].width, widths_[i]));
     text += kGap + field(row[3].text);
-    if (signature) text += std::string(kGap) + kSignatureMark;
+    if (signature) text += std::string(kGap) + text::tr(kSignatureMark);
     return text + "\n";
 }
 

@@ -17,8 +17,10 @@
 #include "host/console.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
+#include "host/name_codec.h"
 #include "host/path_safety.h"
 #include "host/program_arguments.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,7 +146,8 @@ public:
             if (!verbose_) return;
             output([&] {
                 progress_.clear();
-                put(stdout, Text::name(escapeControls(folder)) + " (empty folder, left out)\n", true);
+                put(stdout, fill(text::tr("%1 (empty folder, left out)"), {Text::name(escapeControls(folder))}) + "\n",
+                    true);
             });
         };
         feedback.total = [this](std::uint64_t bytes) { progress_.total(bytes); };
@@ -247,7 +250,9 @@ int unpack(const Options& options)
     const auto tellWrittenTwice = [&] {
         reporter.clearProgress();
         for (const std::string& name : writtenTwice)
-            put(stderr, Text("fir: written twice, the later kept: ") + Text::name(escapeControls(name)) + "\n", true);
+            put(stderr,
+                "fir: " + fill(text::tr("written twice, the later kept: %1"), {Text::name(escapeControls(name))}) + "\n",
+                true);
     };
     if (result.outcome != Outcome::Done) {
         const int status = reporter.finish(result);
@@ -264,7 +269,7 @@ int unpack(const Options& options)
     for (const std::string& name : names) {
         if (found.count(memberKey(name)) != 0 || !told.insert(name).second) continue;
         reporter.clearProgress();
-        put(stderr, Text("fir: not in container: ") + Text::name(escapeControls(name)) + "\n", true);
+        put(stderr, "fir: " + fill(text::tr("not in container: %1"), {Text::name(escapeControls(name))}) + "\n", true);
         missing = true;
     }
     return missing || !writtenTwice.empty() ? kExitStopped : reporter.finish(result);
@@ -396,6 +401,8 @@ int run(int argc, char** argv)
     case Request::Command: break;
     }
     const Options options = parseCommandLine(argc, argv);
+    if (!host::chooseNameCodePage(options.codePage))
+        throw UsageError{fill(text::tr("code page %1 cannot be used here"), {Text(std::to_string(options.codePage))})};
     switch (options.command) {
     case Command::Pack: return pack(options);
     case Command::Unpack: return unpack(options);
@@ -413,7 +420,7 @@ int outputFailed(const OutputFailed& failure)
     if (failure.closedPipe()) return kExitClosedPipe;
     if (failure.stream != stderr) {
         const std::string reason =
-            failure.error != 0 ? std::generic_category().message(failure.error) : "write error";
+            failure.error != 0 ? std::generic_category().message(failure.error) : text::tr("write error");
         reportIfPossible([&] { printError(failure.streamName(), reason); });
     }
     return kExitError;
@@ -437,10 +444,13 @@ int main(int argc, char** argv)
         std::vector<char*> utf8Argv{argc > 0 ? argv[0] : nullptr};
         for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
         utf8Argv.push_back(nullptr);
-        return cli::run(static_cast<int>(utf8Argv.size()) - 1, utf8Argv.data());
+        const int utf8Argc = static_cast<int>(utf8Argv.size()) - 1;
+        // Before anything is shown, a usage error and --help included.
+        cli::chooseLanguage(utf8Argc, utf8Argv.data());
+        return cli::run(utf8Argc, utf8Argv.data());
     } catch (const cli::UsageError& error) {
         cli::reportIfPossible([&] {
-            cli::put(stderr, "fir: " + error.text + "\nTry 'fir --help' for more information.\n", true);
+            cli::put(stderr, "fir: " + error.text + "\n" + text::tr("Try 'fir --help' for more information.") + "\n", true);
         });
         return cli::kExitError;
     } catch (const cli::OutputFailed& failure) {

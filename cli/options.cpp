@@ -2,8 +2,10 @@
 
 #include "cli/text_format.h"
 #include "container/start_action.h"
+#include "text/text.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -27,8 +29,9 @@ struct CommandDefinition {
     Command command;
     std::string_view name;
     std::span<const Operand> operands;
-    // The help text's lines, as wrapped there.
-    std::string_view help;
+    // The help text's lines, as wrapped there (a described text, shown in
+    // the chosen language).
+    const char* help;
 };
 
 // Where the help's usage lines and the manual page show an option: fir takes
@@ -48,14 +51,41 @@ constexpr CommandSet kEveryCommand = commandBit(Command::Pack) | commandBit(Comm
 struct OptionDefinition {
     std::string_view shortName;  // empty when there is none
     std::string_view longName;
-    // What it does: sets a flag of Options, or asks for something instead
-    // of a command.
+    // What it does: sets a flag of Options, takes a value into Options
+    // (written --name=VALUE), or asks for something instead of a command.
     bool Options::*flag;
+    void (*take)(Options&, const std::string& value);
+    std::string_view value;  // the value's name in the help, "CODE"; empty for a flag
     Request request;
     CommandSet commands;  // the commands it goes with
     Placement placement;
-    std::string_view help;
+    // The help's lines, as wrapped there; a "%1" in them stands for the
+    // language codes there are.
+    const char* help;
 };
+
+// The language is chosen before the command line is read (chooseLanguage);
+// here it is only kept.
+void takeLanguage(Options& options, const std::string& code)
+{
+    options.language = code;
+}
+
+// A Windows code page: a number from 1 to 65535.
+void takeCodePage(Options& options, const std::string& number)
+{
+    int value = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9' || value > 65535) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535)
+        throw UsageError{fill(text::tr("not a code page number: %1"), {name(escapeControls(number))})};
+    options.codePage = value;
+}
 
 constexpr Operand kPackOperands[] = {{"FOLDER", OperandKind::Folder}, {"CONTAINER", OperandKind::File}};
 constexpr Operand kUnpackOperands[] = {
@@ -65,55 +95,103 @@ constexpr Operand kVerifyOperands[] = {{"CONTAINER", OperandKind::File}, {"FOLDE
 
 constexpr CommandDefinition kCommands[] = {
     {Command::Pack, "pack", kPackOperands,
-     "write the files of FOLDER and of all its subfolders into\n"
-     "CONTAINER, each under its path in FOLDER (sub\\c.ini)"},
+     text::marked("write the files of FOLDER and of all its subfolders into\n"
+                  "CONTAINER, each under its path in FOLDER (sub\\c.ini)")},
     {Command::Unpack, "unpack", kUnpackOperands,
-     "recreate the files held in CONTAINER inside FOLDER, making it\n"
-     "and the subfolders they need; with NAMEs, only the members\n"
-     "stored under those paths (as list shows them; \"/\" or \"\\\"\n"
-     "between their steps)"},
+     text::marked("recreate the files held in CONTAINER inside FOLDER, making it\n"
+                  "and the subfolders they need; with NAMEs, only the members\n"
+                  "stored under those paths (as list shows them; \"/\" or \"\\\"\n"
+                  "between their steps)")},
     {Command::List, "list", kListOperands,
-     "show each record of CONTAINER: size, kind, ident, file name;\n"
-     "a table with a header row on a terminal, else fixed columns"},
+     text::marked("show each record of CONTAINER: size, kind, ident, file name;\n"
+                  "a table with a header row on a terminal, else fixed columns")},
     {Command::Verify, "verify", kVerifyOperands,
-     "read CONTAINER as unpack would, writing nothing: report damage,\n"
-     "every name unpack would refuse here or on Windows, every path\n"
-     "that would be a file and a folder at once, and every member\n"
-     "written twice (into a file an earlier member wrote); with FOLDER,\n"
-     "also whether a pack of FOLDER now would write exactly these bytes\n"
-     "(changed, record differs, only in container, only in folder, order\n"
-     "differs)"},
+     text::marked("read CONTAINER as unpack would, writing nothing: report damage,\n"
+                  "every name unpack would refuse here or on Windows, every path\n"
+                  "that would be a file and a folder at once, and every member\n"
+                  "written twice (into a file an earlier member wrote); with FOLDER,\n"
+                  "also whether a pack of FOLDER now would write exactly these bytes\n"
+                  "(changed, record differs, only in container, only in folder, order\n"
+                  "differs)")},
 };
 
 constexpr OptionDefinition kOptions[] = {
-    {"-v", "--verbose", &Options::verbose, Request::Command, commandBit(Command::Pack) | commandBit(Command::Unpack),
-     Placement::BeforeCommand, "name each file as it is packed or unpacked,\n"
-     "and each empty folder a pack leaves out"},
-    {"", "--json", &Options::json, Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
+    {"-v", "--verbose", &Options::verbose, nullptr, "", Request::Command,
+     commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
+     text::marked("name each file as it is packed or unpacked,\n"
+                  "and each empty folder a pack leaves out")},
+    {"", "--json", &Options::json, nullptr, "", Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
-     "list: the records as a JSON array; verify: the findings\n"
-     "and a summary as one JSON object"},
-    {"-h", "--help", nullptr, Request::Help, kEveryCommand, Placement::BeforeCommand, "show this help"},
-    {"", "--version", nullptr, Request::Version, kEveryCommand, Placement::BeforeCommand, "show the version"},
+     text::marked("list: the records as a JSON array; verify: the findings\n"
+                  "and a summary as one JSON object")},
+    {"", "--language", nullptr, takeLanguage, "CODE", Request::Command, kEveryCommand, Placement::BeforeCommand,
+     text::marked("show every text in language CODE (%1)\n"
+                  "instead of the desktop's language")},
+    {"", "--code-page", nullptr, takeCodePage, "N", Request::Command, kEveryCommand, Placement::BeforeCommand,
+     text::marked("read stored names that are not UTF-8 in Windows\n"
+                  "code page N (1251, 1252, ...); pack stores names in it")},
+    {"-h", "--help", nullptr, nullptr, "", Request::Help, kEveryCommand, Placement::BeforeCommand,
+     text::marked("show this help")},
+    {"", "--version", nullptr, nullptr, "", Request::Version, kEveryCommand, Placement::BeforeCommand,
+     text::marked("show the version")},
 };
 
-constexpr std::string_view kExitStatusHelp =
-    "Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
-    "short read or write, file too large), a file that is not a container, a NAME\n"
-    "not in the container, a member written twice by unpack, or verify found the\n"
-    "container would not unpack into an empty folder (or differs from what a pack\n"
-    "of FOLDER would write), 2 input/output or usage error (a path that does not\n"
-    "exist, or output that cannot be written), 130 stopped by Ctrl-C, 143\n"
-    "terminated.\n";
+constexpr const char* kExitStatusHelp =
+    text::marked("Exit status: 0 done, 1 stopped with a message of its own (damaged container,\n"
+                 "short read or write, file too large), a file that is not a container, a NAME\n"
+                 "not in the container, a member written twice by unpack, or verify found the\n"
+                 "container would not unpack into an empty folder (or differs from what a pack\n"
+                 "of FOLDER would write), 2 input/output or usage error (a path that does not\n"
+                 "exist, or output that cannot be written), 130 stopped by Ctrl-C, 143\n"
+                 "terminated.\n");
 
 // Everything after this argument is an operand, never an option.
 constexpr std::string_view kEndOfOptions = "--";
 
+// The option `arg` is, a value option by its name before "=" (or alone,
+// when its value is missing).
 const OptionDefinition* findOption(std::string_view arg)
 {
-    for (const OptionDefinition& option : kOptions)
-        if (arg == option.longName || (!option.shortName.empty() && arg == option.shortName)) return &option;
+    const std::string_view named = arg.substr(0, arg.find('='));
+    for (const OptionDefinition& option : kOptions) {
+        if (!option.value.empty() ? named == option.longName
+                                  : arg == option.longName || (!option.shortName.empty() && arg == option.shortName))
+            return &option;
+    }
     return nullptr;
+}
+
+bool takesValue(const OptionDefinition& option)
+{
+    return option.take != nullptr;
+}
+
+// "--language=CODE": an option as the help, the usage lines and the manual
+// page write it.
+std::string spelled(const OptionDefinition& option, std::string_view name)
+{
+    return std::string(name) + (takesValue(option) ? "=" + std::string(option.value) : "");
+}
+
+// The language codes there are, for the help and the usage error: "ru, en".
+std::string languageList()
+{
+    std::string out;
+    for (const std::string_view code : text::languages()) out.append(out.empty() ? "" : ", ").append(code);
+    return out;
+}
+
+// An option written without its value: "--language" or "--language=".
+UsageError missingValue(const OptionDefinition& option)
+{
+    return UsageError{
+        text::trFormat("%1 needs a value: %2", {option.longName, spelled(option, option.longName)})};
+}
+
+// An option's help in the chosen language.
+std::string optionHelp(const char* help)
+{
+    return text::format(text::tr(help), {languageList()});
 }
 
 const CommandDefinition* findCommand(std::string_view word)
@@ -135,12 +213,16 @@ std::string_view synopsisName(const OptionDefinition& option)
 }
 
 // The options a command's synopsis shows at `placement`: those that go
-// with some commands only.
-std::vector<const OptionDefinition*> shownOptions(Command command, Placement placement)
+// with some commands only, and where `everyValue` those that take a value
+// as well (the manual page; the help's usage lines stay within 80 columns,
+// its list of options names them). The requests (--help, --version) have a
+// synopsis of their own.
+std::vector<const OptionDefinition*> shownOptions(Command command, Placement placement, bool everyValue = false)
 {
     std::vector<const OptionDefinition*> shown;
     for (const OptionDefinition& option : kOptions)
-        if (option.commands != kEveryCommand && goesWith(option, command) && option.placement == placement)
+        if ((option.commands != kEveryCommand || (everyValue && takesValue(option))) && goesWith(option, command) &&
+            option.placement == placement && option.request == Request::Command)
             shown.push_back(&option);
     return shown;
 }
@@ -153,8 +235,12 @@ std::string commandNames(CommandSet commands)
         if ((commands & commandBit(command.command)) != 0) names.push_back(command.name);
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i != 0) out += i + 1 == names.size() ? " and " : ", ";
-        out += names[i];
+        if (i == 0)
+            out = names[i];
+        else if (i + 1 == names.size())
+            out = text::trFormat("%1 and %2", {out, names[i]});
+        else
+            out.append(", ").append(names[i]);
     }
     return out;
 }
@@ -168,10 +254,10 @@ std::string usageLine(const CommandDefinition& command)
 {
     std::string line = "fir";
     for (const OptionDefinition* option : shownOptions(command.command, Placement::BeforeCommand))
-        line.append(" [").append(synopsisName(*option)).append("]");
+        line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
     line.append(" ").append(command.name);
     for (const OptionDefinition* option : shownOptions(command.command, Placement::AfterCommand))
-        line.append(" [").append(synopsisName(*option)).append("]");
+        line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
     for (const Operand& operand : command.operands) {
         line.append(operand.optional ? " [" : " ").append(operand.name);
         line.append(operand.repeated ? "..." : "").append(operand.optional ? "]" : "");
@@ -180,14 +266,14 @@ std::string usageLine(const CommandDefinition& command)
 }
 
 // Every name of every option that goes with one of `commands`, for the
-// completion to offer: "-v --verbose -h --help --version".
+// completion to offer: "-v --verbose --language= -h --help --version".
 std::string optionWords(CommandSet commands)
 {
     std::string words;
     for (const OptionDefinition& option : kOptions) {
         if ((option.commands & commands) == 0) continue;
         for (const std::string_view name : {option.shortName, option.longName})
-            if (!name.empty()) words.append(words.empty() ? "" : " ").append(name);
+            if (!name.empty()) words.append(words.empty() ? "" : " ").append(name).append(takesValue(option) ? "=" : "");
     }
     return words;
 }
@@ -226,6 +312,25 @@ Request requestOf(int argc, char** argv)
     return Request::Command;
 }
 
+void chooseLanguage(int argc, char** argv)
+{
+    text::chooseLanguage(text::languageFor(text::desktopLanguages()));
+    std::optional<std::string> asked;
+    const OptionDefinition* language = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == kEndOfOptions) break;
+        const OptionDefinition* option = findOption(arg);
+        if (option != nullptr && option->take == takeLanguage && arg.find('=') != std::string_view::npos) {
+            asked = std::string(arg.substr(arg.find('=') + 1));
+            language = option;
+        }
+    }
+    if (asked && asked->empty()) throw missingValue(*language);
+    if (asked && !text::chooseLanguage(*asked))
+        throw UsageError{fill(text::tr("unknown language %1 (there are: %2)"), {name(escapeControls(*asked)), languageList()})};
+}
+
 Options parseCommandLine(int argc, char** argv)
 {
     Options options;
@@ -240,18 +345,24 @@ Options parseCommandLine(int argc, char** argv)
             optionsEnded = true;
         } else if (const OptionDefinition* option = findOption(arg)) {
             if (option->flag != nullptr) options.*(option->flag) = true;
-            given.emplace_back(option, arg);
+            if (takesValue(*option)) {
+                const std::size_t equals = arg.find('=');
+                if (equals == std::string::npos || equals + 1 == arg.size()) throw missingValue(*option);
+                option->take(options, arg.substr(equals + 1));
+            }
+            given.emplace_back(option, takesValue(*option) ? std::string(option->longName) : arg);
         } else {
-            throw UsageError{"unknown option " + name(escapeControls(arg))};
+            throw UsageError{fill(text::tr("unknown option %1"), {name(escapeControls(arg))})};
         }
     }
-    if (options.words.empty()) throw UsageError{"no command given"};
+    if (options.words.empty()) throw UsageError{text::tr("no command given")};
     // A mistyped command is named as such, not blamed on an option.
     const CommandDefinition* command = findCommand(options.words[0]);
-    if (command == nullptr) throw UsageError{"unknown command " + name(escapeControls(options.words[0]))};
+    if (command == nullptr)
+        throw UsageError{fill(text::tr("unknown command %1"), {name(escapeControls(options.words[0]))})};
     for (const auto& [option, spelling] : given) {
         if (option->commands == kEveryCommand || goesWith(*option, command->command)) continue;
-        throw UsageError{spelling + " goes with " + commandNames(option->commands) + " only"};
+        throw UsageError{text::trFormat("%1 goes with %2 only", {spelling, commandNames(option->commands)})};
     }
     options.command = command->command;
 
@@ -260,10 +371,10 @@ Options parseCommandLine(int argc, char** argv)
         command->operands.begin(), command->operands.end(), [](const Operand& operand) { return !operand.optional; }));
     const bool repeated = !command->operands.empty() && command->operands.back().repeated;
     if (count < required || (!repeated && count > command->operands.size()))
-        throw UsageError{"wrong number of arguments"};
+        throw UsageError{text::tr("wrong number of arguments")};
     for (std::size_t i = 0; i < count; ++i) {
         const Operand& operand = command->operands[std::min(i, command->operands.size() - 1)];
-        if (isPath(operand) && isBlank(options.words[i + 1])) throw UsageError{"a blank argument"};
+        if (isPath(operand) && isBlank(options.words[i + 1])) throw UsageError{text::tr("a blank argument")};
     }
     return options;
 }
@@ -271,24 +382,27 @@ Options parseCommandLine(int argc, char** argv)
 std::string helpText()
 {
     std::string out;
+    const std::string usage = text::tr("Usage: ");
     for (const CommandDefinition& command : kCommands)
-        out += (out.empty() ? "Usage: " : "       ") + usageLine(command) + "\n";
+        out += (out.empty() ? usage : std::string(displayWidth(usage), ' ')) + usageLine(command) + "\n";
     out += "\n";
 
     std::size_t longestCommand = 0;
     for (const CommandDefinition& command : kCommands) longestCommand = std::max(longestCommand, command.name.size());
     for (const CommandDefinition& command : kCommands)
-        out += helpEntry("  " + std::string(command.name), command.help, 2 + longestCommand + 4);
+        out += helpEntry("  " + std::string(command.name), text::tr(command.help), 2 + longestCommand + 4);
     out += "\n";
 
     std::size_t longestOption = 0;
-    for (const OptionDefinition& option : kOptions) longestOption = std::max(longestOption, option.longName.size());
+    for (const OptionDefinition& option : kOptions)
+        longestOption = std::max(longestOption, spelled(option, option.longName).size());
     for (const OptionDefinition& option : kOptions) {
         const std::string shortName = option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
-        out += helpEntry("  " + shortName + std::string(option.longName), option.help, 2 + 4 + longestOption + 2);
+        out += helpEntry("  " + shortName + spelled(option, option.longName), optionHelp(option.help),
+                         2 + 4 + longestOption + 2);
     }
     out += "\n";
-    out += kExitStatusHelp;
+    out += text::tr(kExitStatusHelp);
     return out;
 }
 
@@ -297,6 +411,17 @@ std::string bashCompletion()
     std::string commandOptions;
     std::string operands;
     std::string commandWords;
+    // The values an option's value is completed from: the language codes;
+    // a code page is any number.
+    std::string values;
+    for (const OptionDefinition& option : kOptions) {
+        if (!takesValue(option)) continue;
+        std::string words;
+        if (option.take == takeLanguage)
+            for (const std::string_view code : text::languages()) words.append(words.empty() ? "" : " ").append(code);
+        values += "    " + std::string(option.longName) + ") COMPREPLY=($(compgen -W \"" + words +
+                  "\" -- \"$cur\")); return ;;\n";
+    }
     for (const CommandDefinition& command : kCommands) {
         const std::string name(command.name);
         commandWords.append(commandWords.empty() ? "" : " ").append(name);
@@ -317,8 +442,16 @@ std::string bashCompletion()
            "# folders and files where the command takes them.\n"
            "_fir()\n"
            "{\n"
-           "    local cur prev words cword\n"
-           "    _init_completion || return\n"
+           "    local cur prev words cword split\n"
+           "    _init_completion -s || return\n"
+           "\n"
+           "    # The value of --name=VALUE.\n"
+           "    if [[ $split == true ]]; then\n"
+           "        case $prev in\n" +
+           values +
+           "        esac\n"
+           "        return\n"
+           "    fi\n"
            "\n"
            "    # The command and the operands given so far, options left out.\n"
            "    local i command=\"\" count=0 options_ended=\"\"\n"
@@ -336,6 +469,8 @@ std::string bashCompletion()
            commandOptions + "        *) opts=\"" + optionWords(kEveryCommand) + "\" ;;\n" +
            "        esac\n"
            "        COMPREPLY=($(compgen -W \"$opts\" -- \"$cur\"))\n"
+           "        # An option that takes a value is completed up to its \"=\".\n"
+           "        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n"
            "        return\n"
            "    fi\n"
            "\n"
@@ -352,8 +487,10 @@ std::string manualPageSynopsis()
 {
     std::string out;
     const auto options = [&](const CommandDefinition& command, Placement placement) {
-        for (const OptionDefinition* option : shownOptions(command.command, placement))
-            out += ".RB [ " + roff(synopsisName(*option)) + " ]\n";
+        for (const OptionDefinition* option : shownOptions(command.command, placement, true)) {
+            const std::string value = takesValue(*option) ? "=\\fI" + std::string(option->value) + "\\fR" : "";
+            out += ".RB [ " + roff(synopsisName(*option)) + value + " ]\n";
+        }
     };
     for (const CommandDefinition& command : kCommands) {
         out += ".B fir\n";

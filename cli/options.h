@@ -18,11 +18,17 @@ struct Options {
     Command command = Command::Pack;
     bool verbose = false;
     bool json = false;
+    // --language=CODE as given (chooseLanguage has applied it), empty without it.
+    std::string language;
+    // --code-page=N: the code page stored names are read and written in; 0
+    // when not given.
+    int codePage = 0;
     // The command's word, then its operands, as given.
     std::vector<std::string> words;
 };
 
-// A command line fir cannot take, in words that follow "fir: ".
+// A command line fir cannot take, in words that follow "fir: ", in the
+// chosen language.
 struct UsageError {
     Text text;
 };
@@ -33,9 +39,16 @@ enum class Request { Command, Help, Version };
 
 Request requestOf(int argc, char** argv);
 
+// Chooses the language of everything fir shows, before anything is shown:
+// --language=CODE wherever it stands before "--" (the last one given), else
+// the desktop's (text::desktopLanguages). Throws UsageError, with the
+// desktop's language chosen, for a code there are no texts for.
+void chooseLanguage(int argc, char** argv);
+
 // The command, its operands and its options. Throws UsageError for an
 // unknown option, a missing or unknown command, an option the command does
-// not take, a wrong number of operands, or a blank path.
+// not take, an option without its value or a code page that is not a
+// number, a wrong number of operands, or a blank path.
 Options parseCommandLine(int argc, char** argv);
 
 // What --help prints.

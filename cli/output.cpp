@@ -1,5 +1,7 @@
 #include "cli/output.h"
 
+#include "text/text.h"
+
 #include <cerrno>
 
 namespace dromlet::cli {
@@ -21,7 +23,7 @@ bool OutputFailed::closedPipe() const
 
 const char* OutputFailed::streamName() const
 {
-    return stream == stderr ? "standard error" : "standard output";
+    return stream == stderr ? text::tr("standard error") : text::tr("standard output");
 }
 
 Text Text::name(std::string_view bytes)

@@ -2,6 +2,7 @@
 
 #include "cli/output.h"
 #include "cli/text_format.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,15 @@ std::string progressText(std::uint64_t done, std::uint64_t total, std::chrono::d
         total == 0 || done == total
             ? 100u
             : std::min(99u, static_cast<unsigned>(static_cast<long double>(done) * 100 / total));
-    std::string line = std::to_string(percent) + "%  " + sizeText(done) + " of " + sizeText(total) + "  ";
+    std::string line = std::to_string(percent) + "%  " + text::trFormat("%1 of %2", {sizeText(done), sizeText(total)}) + "  ";
     const double seconds = elapsed.count();
-    if (done == 0 || seconds <= 0) return line + "--/s  -- left";
+    // No rate and no time left to tell yet.
+    if (done == 0 || seconds <= 0)
+        return line + text::trFormat("%1/s", {"--"}) + "  " + text::trFormat("%1 left", {"--"});
     const double rate = static_cast<double>(done) / seconds;
     const auto left = static_cast<std::uint64_t>(std::ceil(static_cast<double>(total - done) / rate));
-    return line + sizeText(static_cast<std::uint64_t>(rate)) + "/s  " + durationText(left) + " left";
+    return line + text::trFormat("%1/s", {sizeText(static_cast<std::uint64_t>(rate))}) + "  " +
+           text::trFormat("%1 left", {durationText(left)});
 }
 
 Progress::Progress(bool enabled) : enabled_(enabled), start_(std::chrono::steady_clock::now()) {}

@@ -2,6 +2,7 @@
 
 #include "host/name_codec.h"
 #include "host/utf8.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>
@@ -145,9 +146,27 @@ std::string jsonStoredName(std::string_view key, std::string_view stored)
     return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
 }
 
+Text fill(std::string_view pattern, std::initializer_list<Text> args)
+{
+    Text out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        const char next = pattern[i + 1];
+        const bool argument = next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < args.size();
+        if (next != '%' && !argument) continue;
+        out += Text(pattern.substr(start, i - start));
+        out += argument ? args.begin()[next - '1'] : Text("%");
+        start = i + 2;
+        ++i;
+    }
+    return out + Text(pattern.substr(start));
+}
+
 std::string byteCount(std::uint64_t bytes)
 {
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const std::string count = std::to_string(bytes);
+    return bytes == 1 ? text::trFormat("%1 byte", {count}) : text::trFormat("%1 bytes", {count});
 }
 
 std::string sizeText(std::uint64_t bytes)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cli/output.h"
 #include "host/name_display.h"
 #include "host/path_syntax.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,11 @@ std::string jsonMember(std::string_view key, std::string_view value);
 // `stored` is not valid UTF-8 (a code page's text) followed by
 // `"keyBytes": "HEX"`, the stored bytes in lowercase hex.
 std::string jsonStoredName(std::string_view key, std::string_view stored);
+
+// `pattern` (a text tr() gave) with each "%1", "%2", ... replaced by args[0],
+// args[1], ... and "%%" by "%", as text::format does, keeping which parts are
+// names.
+Text fill(std::string_view pattern, std::initializer_list<Text> args);
 
 // A count of bytes in words: "1 byte", "0 bytes", "1536 bytes".
 std::string byteCount(std::uint64_t bytes);

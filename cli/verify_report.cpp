@@ -1,6 +1,8 @@
 #include "cli/verify_report.h"
 
 #include "cli/text_format.h"
+#include "container/result.h"
+#include "text/text.h"
 
 namespace dromlet::cli {
 namespace {
@@ -10,17 +12,18 @@ using Kind = VerifyFinding::Kind;
 const char* reasonText(host::NameRefusal refusal)
 {
     switch (refusal) {
-    case host::NameRefusal::Empty: return "no name at all";
-    case host::NameRefusal::TrailingSeparator: return "ends in a separator, naming no file";
-    case host::NameRefusal::ParentStep: return "a \"..\" step leads out of the folder";
-    case host::NameRefusal::CurrentStep: return "a \".\" step names no file or folder of its own";
-    case host::NameRefusal::DrivePrefix: return "a drive prefix leads out of the folder";
-    case host::NameRefusal::Stream: return "a \":\" names a data stream of another file";
-    case host::NameRefusal::DeviceName: return "names a device";
-    case host::NameRefusal::ReservedCharacter: return "holds a character Windows refuses in a name";
-    case host::NameRefusal::DotsOnly: return "a step of dots and blanks only leaves no name";
-    case host::NameRefusal::FolderNameEnd: return "a folder ending in a blank or in two dots cannot be made";
-    case host::NameRefusal::UndefinedByte: return "holds a byte its code page does not define";
+    case host::NameRefusal::Empty: return text::tr("no name at all");
+    case host::NameRefusal::TrailingSeparator: return text::tr("ends in a separator, naming no file");
+    case host::NameRefusal::ParentStep: return text::tr("a \"..\" step leads out of the folder");
+    case host::NameRefusal::CurrentStep: return text::tr("a \".\" step names no file or folder of its own");
+    case host::NameRefusal::DrivePrefix: return text::tr("a drive prefix leads out of the folder");
+    case host::NameRefusal::Stream: return text::tr("a \":\" names a data stream of another file");
+    case host::NameRefusal::DeviceName: return text::tr("names a device");
+    case host::NameRefusal::ReservedCharacter: return text::tr("holds a character Windows refuses in a name");
+    case host::NameRefusal::DotsOnly: return text::tr("a step of dots and blanks only leaves no name");
+    case host::NameRefusal::FolderNameEnd:
+        return text::tr("a folder ending in a blank or in two dots cannot be made");
+    case host::NameRefusal::UndefinedByte: return text::tr("holds a byte its code page does not define");
     }
     return "";
 }
@@ -60,10 +63,6 @@ const char* kindKey(Kind kind)
     return "";
 }
 
-std::string count(std::uint64_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 } // namespace
 
@@ -71,25 +70,27 @@ Text findingText(const VerifyFinding& f)
 {
     const Text name = Text::name(escapeControls(f.name));
     const std::string offset = std::to_string(f.offset);
+    const std::string earlier = std::to_string(f.earlierOffset);
+    const std::string message = shownMessage(f.message);
+    const auto line = [](const Text& text) { return text + "\n"; };
     switch (f.kind) {
     case Kind::Damaged:
-        return Text("damaged at byte " + offset) + (f.name.empty() ? Text() : " (" + name + ")") + ": " + f.message +
-               "\n";
+        return line(f.name.empty() ? fill(text::tr("damaged at byte %1: %2"), {offset, message})
+                                   : fill(text::tr("damaged at byte %1 (%2): %3"), {offset, name, message}));
     case Kind::RefusedName:
-        return std::string("refused name") + (f.windowsOnly ? " on Windows" : "") + " at byte " + offset + ": " +
-               name + ": " + reasonText(f.refusal) + "\n";
+        return line(f.windowsOnly ? fill(text::tr("refused name on Windows at byte %1: %2: %3"),
+                                         {offset, name, reasonText(f.refusal)})
+                                  : fill(text::tr("refused name at byte %1: %2: %3"), {offset, name, reasonText(f.refusal)}));
     case Kind::NeedsFolder:
-        return "file and folder at once: " + name + " (records at bytes " + std::to_string(f.earlierOffset) +
-               " and " + offset + ")\n";
+        return line(fill(text::tr("file and folder at once: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
     case Kind::WrittenTwice:
-        return "written twice: " + name + " (records at bytes " + std::to_string(f.earlierOffset) + " and " + offset +
-               ")\n";
-    case Kind::PackStops: return "pack stops: " + engineMessage(escapeControls(f.message)) + "\n";
-    case Kind::Changed: return "changed: " + name + "\n";
-    case Kind::RecordDiffers: return "record differs: " + name + "\n";
-    case Kind::OnlyInContainer: return "only in container: " + name + "\n";
-    case Kind::OnlyInFolder: return "only in folder: " + name + "\n";
-    case Kind::OrderDiffers: return "order differs\n";
+        return line(fill(text::tr("written twice: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
+    case Kind::PackStops: return line(fill(text::tr("pack stops: %1"), {engineMessage(escapeControls(message))}));
+    case Kind::Changed: return line(fill(text::tr("changed: %1"), {name}));
+    case Kind::RecordDiffers: return line(fill(text::tr("record differs: %1"), {name}));
+    case Kind::OnlyInContainer: return line(fill(text::tr("only in container: %1"), {name}));
+    case Kind::OnlyInFolder: return line(fill(text::tr("only in folder: %1"), {name}));
+    case Kind::OrderDiffers: return line(text::tr("order differs"));
     }
     return {};
 }
@@ -112,11 +113,21 @@ std::string findingJson(const VerifyFinding& f)
 
 Text summaryText(const VerifySummary& s, std::uint64_t findings, const std::string& folder)
 {
-    std::string out = count(s.members, "member", "members") + ", " + byteCount(s.bytes);
-    if (findings != 0) out += "; " + count(findings, "finding", "findings");
-    if (folder.empty()) return out + (s.wouldUnpack ? ": would unpack\n" : ": would not unpack\n");
+    const std::string members = std::to_string(s.members);
+    std::string counts = s.members == 1 ? text::trFormat("%1 member", {members}) : text::trFormat("%1 members", {members});
+    counts += ", " + byteCount(s.bytes);
+    if (findings != 0) {
+        const std::string number = std::to_string(findings);
+        counts += "; " + (findings == 1 ? text::trFormat("%1 finding", {number}) : text::trFormat("%1 findings", {number}));
+    }
+    if (folder.empty())
+        return text::format(s.wouldUnpack ? text::tr("%1: would unpack") : text::tr("%1: would not unpack"), {counts}) +
+               "\n";
     const Text shown = Text::name(escapeControls(displayPath(folder)));
-    return out + ": a pack of " + shown + (s.sameAsPack ? " would write the same bytes\n" : " would write other bytes\n");
+    return fill(s.sameAsPack ? text::tr("%1: a pack of %2 would write the same bytes")
+                             : text::tr("%1: a pack of %2 would write other bytes"),
+                {counts, shown}) +
+           "\n";
 }
 
 std::string summaryJson(const VerifySummary& s, std::uint64_t findings, bool againstFolder)

@@ -2,6 +2,7 @@
 
 #include "container/messages.h"
 #include "host/io_error.h"
+#include "text/text.h"
 
 namespace dromlet {
 
@@ -14,12 +15,28 @@ Result Result::failed(const host::IoError& error)
     return result;
 }
 
+std::string shownMessage(const std::string& message)
+{
+    for (const char* fixed : {messages::kPacked, messages::kUnpacked, messages::kDamaged, messages::kReadError,
+                              messages::kWriteError, messages::kStopped})
+        if (message == fixed) return text::tr(fixed);
+    for (const char* naming :
+         {messages::kTooLarge, messages::kNameTooLong, messages::kSameStoredName, messages::kFolderLoop}) {
+        // The words before the name, up to the placeholder at the end.
+        const std::string words = text::format(naming, {""});
+        if (message.size() > words.size() && message.compare(0, words.size(), words) == 0)
+            return text::trFormat(naming, {std::string_view(message).substr(words.size())});
+    }
+    return message;
+}
+
 std::string resultText(const Result& result)
 {
     switch (result.outcome) {
-    case Outcome::Done: return result.message;
-    case Outcome::Failed: return result.isIoError() ? host::ioErrorText(result.ioError, result.systemNumber) : result.message;
-    case Outcome::Interrupted: return messages::kStopped;
+    case Outcome::Done: return shownMessage(result.message);
+    case Outcome::Failed:
+        return result.isIoError() ? host::ioErrorText(result.ioError, result.systemNumber) : shownMessage(result.message);
+    case Outcome::Interrupted: return text::tr(messages::kStopped);
     case Outcome::Blank: break;
     }
     return {};

@@ -57,10 +57,15 @@ private:
     }
 };
 
-// The words of a result, as the front ends show it: the success message, the
-// engine's own failure message, an input/output error's text (without its
-// path), or "Stopped." for a stop. Empty for a blank start. This is the one
-// place results become words.
+// The words of a result, as the front ends show it, in the chosen language:
+// the success message, the engine's own failure message, an input/output
+// error's text (without its path), or "Stopped." for a stop. Empty for a
+// blank start. This is the one place results become words.
 std::string resultText(const Result& result);
+
+// One of the engine's messages (messages.h), kept as the described text in a
+// result or a verify finding, in the chosen language: a message naming a file
+// keeps its name. Any other text comes back as it is.
+std::string shownMessage(const std::string& message);
 
 } // namespace dromlet

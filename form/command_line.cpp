@@ -1,6 +1,79 @@
 #include "form/command_line.h"
 
+#include "host/name_codec.h"
+
+#include "text/text.h"
+
+#include <charconv>
+#include <optional>
+
 namespace dromlet::form {
+namespace {
+
+constexpr std::string_view kLanguage = "--language";
+constexpr std::string_view kCodePage = "--code-page";
+
+// The value of the option `name` when `arguments[i]` is that option:
+// "NAME=VALUE", or "NAME" with the value as the next argument (`i` then
+// steps over it; nothing when there is none). No option: nothing, `isOption`
+// false.
+std::optional<std::string> valueOf(std::string_view name, const std::vector<std::string>& arguments,
+                                   std::size_t& i, bool& isOption)
+{
+    const std::string_view argument = arguments[i];
+    isOption = false;
+    if (!argument.starts_with(name)) return std::nullopt;
+    const std::string_view rest = argument.substr(name.size());
+    if (rest.starts_with('=')) {
+        isOption = true;
+        return std::string(rest.substr(1));
+    }
+    if (!rest.empty()) return std::nullopt;
+    isOption = true;
+    if (i + 1 >= arguments.size()) return std::nullopt;
+    return arguments[++i];
+}
+
+bool isLanguage(std::string_view code)
+{
+    for (const std::string_view known : text::languages())
+        if (known == code) return true;
+    return false;
+}
+
+std::string languageList()
+{
+    std::string list;
+    for (const std::string_view code : text::languages()) {
+        if (!list.empty()) list += ", ";
+        list += code;
+    }
+    return list;
+}
+
+// A code page's number: 1 to 65535, in decimal digits only.
+std::optional<int> codePageNumber(std::string_view value)
+{
+    int number = 0;
+    const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || value.front() == '-' || value.front() == '+' || failure != std::errc() ||
+        end != value.data() + value.size() || number < 1 || number > 65535)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+void chooseLanguage(const std::vector<std::string>& arguments)
+{
+    std::string wanted;
+    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+        bool isOption = false;
+        if (const auto value = valueOf(kLanguage, arguments, i, isOption)) wanted = *value;
+    }
+    if (wanted.empty() || !text::chooseLanguage(wanted))
+        text::chooseLanguage(text::languageFor(text::desktopLanguages()));
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption)
 {
@@ -13,6 +86,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool use
     bool options = true;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        bool isOption = false;
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "-h" || argument == "--help")) {
@@ -23,11 +97,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool use
             return line;
         } else if (options && userConfigOption && argument == "--user-config") {
             line.userConfig = true;
+        } else if (const auto code = options ? valueOf(kLanguage, arguments, i, isOption) : std::nullopt;
+                   isOption) {
+            if (!code) return fail(text::trFormat("option '%1' needs a value", {kLanguage}));
+            if (!isLanguage(*code))
+                return fail(text::trFormat("unknown language '%1' (there are: %2)", {*code, languageList()}));
+            line.language = *code;
+        } else if (const auto number = options ? valueOf(kCodePage, arguments, i, isOption) : std::nullopt;
+                   isOption) {
+            if (!number) return fail(text::trFormat("option '%1' needs a value", {kCodePage}));
+            const auto codePage = codePageNumber(*number);
+            if (!codePage) return fail(text::trFormat("invalid code page '%1'", {*number}));
+            line.codePage = *codePage;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             line.unknownOption = argument;
-            return fail("unknown option '" + argument + "'");
+            return fail(text::trFormat("unknown option '%1'", {argument}));
         } else if (line.container >= 0) {
-            return fail("more than one container given");
+            return fail(text::tr("more than one container given"));
         } else {
             line.container = static_cast<int>(i);
         }
@@ -35,31 +121,49 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool use
     return line;
 }
 
+void chooseNameCodePage(CommandLine& line)
+{
+    if (line.action == CommandLine::Action::Error) return;
+    const bool usable = host::chooseNameCodePage(line.codePage);
+    if (!usable) {
+        line.action = CommandLine::Action::Error;
+        line.error = text::trFormat("code page %1 cannot be used here", {std::to_string(line.codePage)});
+    }
+}
+
 std::string usage(std::string_view userConfigFolder)
 {
     const bool userConfig = !userConfigFolder.empty();
-    std::string text = userConfig ? "Usage: dromlet [--user-config] [--] [CONTAINER]\n"
-                                  : "Usage: dromlet [--] [CONTAINER]\n";
-    text += "\n"
-            "Opens the window. With CONTAINER, the window starts in UnPack mode with\n"
-            "CONTAINER in \"Fir-File\" and lists its members. After \"--\" an argument\n"
-            "is a container's path even where it begins with \"-\".\n"
-            "\n";
+    std::string text =
+        userConfig ? text::tr("Usage: dromlet [--user-config] [--language=CODE] [--code-page=N] [--] [CONTAINER]\n")
+                   : text::tr("Usage: dromlet [--language=CODE] [--code-page=N] [--] [CONTAINER]\n");
+    text += "\n";
+    text += text::tr("Opens the window. With CONTAINER, the window starts in UnPack mode with\n"
+                     "CONTAINER in \"Fir-File\" and lists its members. After \"--\" an argument\n"
+                     "is a container's path even where it begins with \"-\".\n");
+    text += "\n";
     if (userConfig) {
-        text += "      --user-config  keep config.txt in the user's own folder,\n"
-                "                     ";
-        text += userConfigFolder;
-        text += ",\n"
-                "                     instead of the current folder\n";
+        text += text::trFormat("      --user-config    keep config.txt in the user's own folder,\n"
+                               "                       %1,\n"
+                               "                       instead of the current folder\n",
+                               {userConfigFolder});
     }
-    text += "  -h, --help         show this help\n"
-            "      --version      show the version\n";
+    text += text::trFormat("      --language=CODE  show the texts in language CODE: %1\n", {languageList()});
+    text += text::tr("      --code-page=N    read stored names that are not UTF-8, and pack names,\n"
+                     "                       in code page N (such as 1251 or 1252)\n");
+    text += text::tr("  -h, --help           show this help\n"
+                     "      --version        show the version\n");
     return text;
 }
 
 std::string versionLine(const std::string& version)
 {
     return "dromlet (Dromlet) " + version + "\n";
+}
+
+std::string tryHelp()
+{
+    return text::tr("Try 'dromlet --help' for more information.\n");
 }
 
 } // namespace dromlet::form

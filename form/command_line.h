@@ -1,7 +1,8 @@
 #pragma once
 
-// The window program's command line: `dromlet [--user-config] [--] [CONTAINER]`,
-// `--help` and `--version`. Both front ends read it the same way.
+// The window program's command line: `dromlet [--user-config]
+// [--language=CODE] [--code-page=N] [--] [CONTAINER]`, `--help` and
+// `--version`. Both front ends read it the same way.
 
 #include <string>
 #include <string_view>
@@ -19,20 +20,37 @@ struct CommandLine {
     Action action = Action::Open;
     bool userConfig = false;  // --user-config was given
     int container = -1;       // the index of the container's argument; -1: none
-    std::string error;
+    std::string language;     // --language's code; empty: not given
+    int codePage = 0;         // --code-page's number; 0: not given
+    std::string error;        // in the chosen language
     std::string unknownOption;  // the option that made the error, if one did
 };
+
+// Chooses the language of every text the program shows from here on:
+// --language=CODE among `arguments` (as parseCommandLine takes them) where
+// CODE is one there are texts for, else the one the user's desktop asks
+// for. Called first, before anything is shown: a CODE there are no texts
+// for is then refused by parseCommandLine, in the desktop's language.
+void chooseLanguage(const std::vector<std::string>& arguments);
 
 // `arguments` without the program's name. "--" ends the options: every
 // argument after it is a container's path, whatever it looks like. One
 // argument that is not an option names a container. --user-config is an
-// option only where `userConfigOption` says so.
+// option only where `userConfigOption` says so. --language and --code-page
+// take their value after "=" or as the next argument.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption);
+
+// Chooses the code page names are read and packed in, for the rest of the
+// run: the one --code-page gave, else the host's. A code page the host
+// cannot convert turns `line` into an error. Called once the line is read,
+// before anything else is shown.
+void chooseNameCodePage(CommandLine& line);
 
 // The help text, and the line --version prints. `userConfigFolder` tells
 // where --user-config keeps config.txt; empty where there is no such option.
 std::string usage(std::string_view userConfigFolder);
 std::string versionLine(const std::string& version);
-inline constexpr const char* kTryHelp = "Try 'dromlet --help' for more information.\n";
+// The hint under an error, in the chosen language.
+std::string tryHelp();
 
 } // namespace dromlet::form

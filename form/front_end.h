@@ -43,7 +43,8 @@ class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
 
-    // A control's text: the edit's content, or the caption.
+    // A control's text: the edit's content, or the caption (UTF-8, as
+    // text::tr gives it).
     virtual std::string text(form1::Id control) const = 0;
     virtual void setText(form1::Id control, const std::string& text) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "form/settings_file.h"
 #include "host/io_error.h"
+#include "text/text.h"
 
 #include <exception>
 #include <optional>
@@ -23,7 +24,7 @@ bool MainForm::run(const std::function<void()>& handler) noexcept
         } catch (const std::exception& error) {
             window_.showError(error.what());
         } catch (...) {
-            window_.showError("Unknown error");
+            window_.showError(text::tr("Unknown error"));
         }
     } catch (...) {
         // Nothing is left to show it with; the program goes on all the same.
@@ -37,12 +38,12 @@ void MainForm::rb1Click()
         stopListing();
         if (window_.checked(form1::rb1)) {
             mode_ = Mode::Pack;
-            window_.setText(form1::gb3, kFolderForPack);
-            window_.setText(form1::Button3, kStartPack);
+            window_.setText(form1::gb3, text::tr(kFolderForPack));
+            window_.setText(form1::Button3, text::tr(kStartPack));
         } else if (window_.checked(form1::rb2)) {
             mode_ = Mode::Unpack;
-            window_.setText(form1::gb3, kFolderForUnpack);
-            window_.setText(form1::Button3, kStartUnpack);
+            window_.setText(form1::gb3, text::tr(kFolderForUnpack));
+            window_.setText(form1::Button3, text::tr(kStartUnpack));
             listMembers();
         }
     });
@@ -86,7 +87,7 @@ void MainForm::cb1Click()
     run([this] {
         // A refused claim leaves the box checked: it shows the wish, and the
         // next change of it tries again.
-        if (window_.checked(form1::cb1) && !window_.claimHotkey()) window_.showMessage(kHotkeyRefused);
+        if (window_.checked(form1::cb1) && !window_.claimHotkey()) window_.showMessage(text::tr(kHotkeyRefused));
         if (!window_.checked(form1::cb1)) window_.releaseHotkey();
     });
 }

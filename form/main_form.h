@@ -25,8 +25,9 @@
 
 namespace dromlet::form {
 
-inline constexpr const char* kHotkeyRefused = "Unable to Register WIN+F9 hotkey!";
-inline constexpr const char* kStopQuestion = "Stop the work in progress?";
+// As described; shown as text::tr() of them.
+inline constexpr const char* kHotkeyRefused = shown::tr("Unable to Register WIN+F9 hotkey!");
+inline constexpr const char* kStopQuestion = shown::tr("Stop the work in progress?");
 inline constexpr const char* kStopped = messages::kStopped;
 
 // A container named on the window program's command line: its path in

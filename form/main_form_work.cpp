@@ -12,6 +12,7 @@
 #include "form/shown_file_list.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -192,7 +193,7 @@ void MainForm::tellEnd(Run& work)
                     launchFdTool(fdToolParameters(work.container), fdToolFolder(work.container));
                 } catch (const host::IoError& error) {
                     // Said of the program, so that it does not read as a failed pack.
-                    throw std::runtime_error(std::string("Cannot start ") + kFdToolProgram + ": " + error.what());
+                    throw std::runtime_error(text::trFormat("Cannot start fd.exe: %1", {error.what()}));
                 }
             }
         } catch (...) {
@@ -218,7 +219,7 @@ bool MainForm::askToStop()
     if (work_->stop) return true;
     if (work_->ended) return false;
     asking_ = true;
-    const bool yes = window_.askYesNo(kStopQuestion);
+    const bool yes = window_.askYesNo(text::tr(kStopQuestion));
     asking_ = false;
     // The work may have ended while the question was open: then there is
     // nothing left to stop.

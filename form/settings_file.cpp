@@ -4,6 +4,7 @@
 #include "host/io_error.h"
 #include "host/name_codec.h"
 #include "host/path_syntax.h"
+#include "text/text.h"
 
 #include <filesystem>
 #include <string_view>
@@ -21,9 +22,14 @@ std::string description(const host::IoError& error)
     return text;
 }
 
-SettingsError fileError(const char* what, const std::string& path, const host::IoError& error)
+SettingsError openError(const std::string& path, const host::IoError& error)
 {
-    return SettingsError(std::string(what) + " \"" + path + "\". " + description(error));
+    return SettingsError(text::trFormat("Cannot open file \"%1\". %2", {path, description(error)}));
+}
+
+SettingsError createError(const std::string& path, const host::IoError& error)
+{
+    return SettingsError(text::trFormat("Cannot create file \"%1\". %2", {path, description(error)}));
 }
 
 } // namespace
@@ -63,7 +69,7 @@ std::optional<std::vector<std::string>> readSettingsLines(const std::string& pat
         content.resize(file->read(content.data(), content.size()));
         file->close();
     } catch (const host::IoError& ioError) {
-        throw fileError("Cannot open file", path, ioError);
+        throw openError(path, ioError);
     }
     return splitSettingsLines(host::fromSystemText(content));
 }
@@ -84,22 +90,22 @@ void writeSettingsFile(const std::string& path, const std::string& content)
     try {
         replacement = host::openFolder(folder)->createReplacement(name);
     } catch (const host::IoError& error) {
-        throw fileError("Cannot create file", path, error);
+        throw createError(path, error);
     }
     const std::string bytes = host::toSystemText(content);
     if (replacement->file().write(bytes.data(), bytes.size()) != bytes.size())
-        throw SettingsError("Stream write error");
+        throw SettingsError(text::tr("Stream write error"));
     try {
         replacement->commit();
     } catch (const host::IoError& error) {
         // An earlier file that may not be replaced can be found only now.
-        throw fileError("Cannot create file", path, error);
+        throw createError(path, error);
     }
 }
 
 SettingsError missingLine(int index)
 {
-    return SettingsError("List index out of bounds (" + std::to_string(index) + ")");
+    return SettingsError(text::trFormat("List index out of bounds (%1)", {std::to_string(index)}));
 }
 
 } // namespace dromlet::form

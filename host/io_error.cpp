@@ -1,18 +1,22 @@
 #include "host/io_error.h"
 
+#include "text/text.h"
+
 namespace dromlet::host {
 
 std::string ioErrorText(int code, bool systemNumber)
 {
-    if (systemNumber) return "I/O error " + std::to_string(code);
-    switch (code) {
-    case kErrFileNotFound: return "File not found";
-    case kErrPathNotFound: return "Invalid filename";
-    case kErrTooManyOpenFiles: return "Too many open files";
-    case kErrAccessDenied: return "File access denied";
-    case kErrNotAFolder: return "A file stands in the way of a folder";
-    default: return "I/O error " + std::to_string(code);
+    if (!systemNumber) {
+        switch (code) {
+        case kErrFileNotFound: return text::tr("File not found");
+        case kErrPathNotFound: return text::tr("Invalid filename");
+        case kErrTooManyOpenFiles: return text::tr("Too many open files");
+        case kErrAccessDenied: return text::tr("File access denied");
+        case kErrNotAFolder: return text::tr("A file stands in the way of a folder");
+        default: break;
+        }
     }
+    return text::trFormat("I/O error %1", {std::to_string(code)});
 }
 
 IoError::IoError(int code, bool systemNumber)

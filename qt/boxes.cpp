@@ -1,6 +1,7 @@
 #include "qt/boxes.h"
 
 #include "host/io_error.h"
+#include "text/text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +86,9 @@ void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner, const T
     const Ownership ownership(box, owner, toFront);
     fitTitle(box);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
+    // Named by the program, as every other text: Qt's own name would follow
+    // Qt's catalogues and the desktop's theme, not the chosen language.
+    ok->setText(QString::fromUtf8(text::tr("OK")));
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
@@ -130,6 +134,8 @@ bool askYesNo(const QString& text, QWidget* owner)
                     QMessageBox::Yes | QMessageBox::No);
     const Ownership ownership(box, owner, {});
     fitTitle(box);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(text::tr("&Yes")));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(text::tr("&No")));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);

@@ -1,5 +1,7 @@
 #include "qt/folder_tree.h"
 
+#include "text/text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -23,7 +25,7 @@ bool isShown(const QString& path)
 } // namespace
 
 FolderTreePathError::FolderTreePathError(const QString& text)
-    : std::runtime_error(QStringLiteral("Error setting path: \"%1\"").arg(text).toLocal8Bit().toStdString())
+    : std::runtime_error(text::trFormat("Error setting path: \"%1\"", {text.toLocal8Bit().toStdString()}))
 {
 }
 

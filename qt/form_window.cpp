@@ -2,6 +2,7 @@
 
 #include "qt/folder_tree.h"
 #include "qt/group_frame.h"
+#include "text/text.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -21,7 +22,7 @@ namespace {
 void setUpWindow(QWidget& window, const form::WindowDesign& design)
 {
     window.setObjectName(QLatin1String(design.name));
-    window.setWindowTitle(QLatin1String(design.caption));
+    window.setWindowTitle(QString::fromUtf8(text::tr(design.caption)));
     QFont small = window.font();
     small.setPixelSize(11);
     window.setFont(small);
@@ -36,7 +37,7 @@ void setUpWindow(QWidget& window, const form::WindowDesign& design)
 QWidget* makeControl(const form::ControlRow& row, QWidget* parent)
 {
     using form::Kind;
-    const QString caption = QLatin1String(row.caption);
+    const QString caption = *row.caption ? QString::fromUtf8(text::tr(row.caption)) : QString();
     const bool checked = row.state == form::State::Checked;
     switch (row.kind) {
     case Kind::Panel: {

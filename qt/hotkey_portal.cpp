@@ -1,4 +1,5 @@
 #include "qt/hotkey_backends.h"
+#include "text/text.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -29,7 +30,6 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
 const QString kShortcutId = QStringLiteral("start-action");
-const QString kShortcutDescription = QStringLiteral("Start Pack or UnPack");
 // In freedesktop's shortcut notation LOGO is the Windows key (Super),
 // and the key is named by its XKB keysym.
 const QString kPreferredTrigger = QStringLiteral("LOGO+F9");
@@ -166,7 +166,7 @@ public:
                                                            QStringLiteral("BindShortcuts"));
         const QList<Shortcut> shortcuts{
             {kShortcutId,
-             {{QStringLiteral("description"), kShortcutDescription},
+             {{QStringLiteral("description"), QString::fromUtf8(text::tr("Start Pack or UnPack"))},
               {QStringLiteral("preferred_trigger"), kPreferredTrigger}}}};
         bind << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
              << parentWindow(window) << QVariantMap{{QStringLiteral("handle_token"), bindToken}};

@@ -1,5 +1,7 @@
 #include "qt/list_box_file_list.h"
 
+#include "text/text.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ std::string ListBoxFileList::name(int index) const
 {
     flush();
     const QListWidgetItem* item = list_->item(index);
-    if (!item) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    if (!item) throw std::out_of_range(text::trFormat("List index out of bounds (%1)", {std::to_string(index)}));
     const QVariant bytes = item->data(kNameBytesRole);
     if (bytes.isValid()) {
         const QByteArray name = bytes.toByteArray();

@@ -4,6 +4,7 @@
 #include "host/interrupts.h"
 #include "qt/main_window.h"
 #include "qt/settings_folder.h"
+#include "text/text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ std::vector<std::string> argumentsOf(int argc, char** argv)
 }
 
 // Where --user-config keeps config.txt, as the help tells it.
-constexpr const char* kUserConfigFolder = "$XDG_CONFIG_HOME/dromlet (by default ~/.config/dromlet)";
+constexpr const char* kUserConfigFolder = dromlet::form::shown::tr("$XDG_CONFIG_HOME/dromlet (by default ~/.config/dromlet)");
 
 // Help, the version and a wrong argument are answered without a window (and
 // without a display).
@@ -31,10 +32,10 @@ int answered(const dromlet::form::CommandLine& line)
 {
     using Action = dromlet::form::CommandLine::Action;
     switch (line.action) {
-    case Action::Help: std::fputs(dromlet::form::usage(kUserConfigFolder).c_str(), stdout); return 0;
+    case Action::Help: std::fputs(dromlet::form::usage(dromlet::text::tr(kUserConfigFolder)).c_str(), stdout); return 0;
     case Action::Version: std::fputs(dromlet::form::versionLine(DROMLET_VERSION).c_str(), stdout); return 0;
     case Action::Error:
-        std::fprintf(stderr, "dromlet: %s\n%s", line.error.c_str(), dromlet::form::kTryHelp);
+        std::fprintf(stderr, "dromlet: %s\n%s", line.error.c_str(), dromlet::form::tryHelp().c_str());
         return 2;
     case Action::Open: break;
     }
@@ -46,13 +47,17 @@ int answered(const dromlet::form::CommandLine& line)
 int main(int argc, char** argv)
 {
     using dromlet::form::parseCommandLine;
+    // Every text from here on is in the chosen language, help and errors too.
+    dromlet::form::chooseLanguage(argumentsOf(argc, argv));
     {
         // Qt's own options ("-style", "-platform", ...) are taken out by
-        // QApplication below: before that, only an unknown option in the
-        // long form is refused.
-        const auto early = parseCommandLine(argumentsOf(argc, argv), true);
-        if (early.action != dromlet::form::CommandLine::Action::Error || early.unknownOption.starts_with("--")) {
-            if (const int status = answered(early); status >= 0) return status;
+        // QApplication below: before that, every error but an unknown option
+        // in the short form is told.
+        auto early = parseCommandLine(argumentsOf(argc, argv), true);
+        const bool maybeQts = early.unknownOption.starts_with('-') && !early.unknownOption.starts_with("--");
+        if (early.action != dromlet::form::CommandLine::Action::Open && !maybeQts) {
+            dromlet::form::chooseNameCodePage(early);
+            return answered(early);
         }
     }
     // Qt sees only what comes before "--": after it every argument is a
@@ -67,7 +72,8 @@ int main(int argc, char** argv)
     // ours, and anything else that looks like an option is refused.
     std::vector<std::string> arguments = argumentsOf(qtCount, qtArguments.data());
     arguments.insert(arguments.end(), argv + optionsEnd, argv + argc);
-    const auto line = parseCommandLine(arguments, true);
+    auto line = parseCommandLine(arguments, true);
+    dromlet::form::chooseNameCodePage(line);
     if (const int status = answered(line); status >= 0) return status;
 
     // A logout's SIGTERM leaves no named temporary file behind.
@@ -75,7 +81,7 @@ int main(int argc, char** argv)
     // The name shows on the task bar and titles the message boxes. It is not
     // set as the display name: Qt would append that to every window's title,
     // the folder chooser's "Choose Folder" included.
-    QApplication::setApplicationName(QStringLiteral("Dromlet"));
+    QApplication::setApplicationName(QString::fromUtf8(dromlet::text::tr("Dromlet")));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dromlet.svg")));
 
     // Read now: the settings stay in the folder the program was started

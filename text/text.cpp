@@ -1,18 +1,37 @@
 #include "text/text.h"
 
-// Stand-in until the catalogues are built in: every text is the described one.
+#include "text/catalogue.h"
+
+#include <algorithm>
 
 namespace dromlet::text {
+namespace {
+
+struct Chosen {
+    std::string_view code = kDescribed;
+    Catalogue catalogue;
+};
+
+// Written once, at the start of the program, before any other thread runs.
+Chosen& chosen()
+{
+    static Chosen language;
+    return language;
+}
+
+} // namespace
 
 const char* tr(const char* described)
 {
-    return described;
+    const Chosen& language = chosen();
+    if (language.code == kDescribed) return described;
+    const char* translation = language.catalogue.find(described);
+    return translation != nullptr ? translation : described;
 }
 
-std::string trFormat(const char* described, std::initializer_list<std::string_view> args)
+std::string format(std::string_view pattern, std::initializer_list<std::string_view> args)
 {
     std::string out;
-    const std::string_view pattern = tr(described);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '%' && i + 1 < pattern.size()) {
             const char next = pattern[i + 1];
@@ -32,29 +51,46 @@ std::string trFormat(const char* described, std::initializer_list<std::string_vi
     return out;
 }
 
+std::string trFormat(const char* described, std::initializer_list<std::string_view> args)
+{
+    return format(tr(described), args);
+}
+
 std::vector<std::string_view> languages()
 {
-    return {kDescribed};
+    std::vector<std::string_view> codes = {kDescribed};
+    for (const BuiltInCatalogue& catalogue : builtInCatalogues()) codes.emplace_back(catalogue.code);
+    return codes;
 }
 
 bool chooseLanguage(std::string_view code)
 {
-    return code == kDescribed;
+    if (code == kDescribed) {
+        chosen() = Chosen{};
+        return true;
+    }
+    for (const BuiltInCatalogue& catalogue : builtInCatalogues()) {
+        if (code != catalogue.code) continue;
+        chosen() = Chosen{catalogue.code, Catalogue(catalogue.bytes, catalogue.size)};
+        return true;
+    }
+    return false;
 }
 
 std::string_view chosenLanguage()
 {
-    return kDescribed;
-}
-
-std::vector<std::string> desktopLanguages()
-{
-    return {};
+    return chosen().code;
 }
 
 std::string_view languageFor(const std::vector<std::string>& wanted)
 {
-    return wanted.empty() ? kDescribed : std::string_view("en");
+    if (wanted.empty()) return kDescribed;
+    const std::vector<std::string_view> codes = languages();
+    for (const std::string& language : wanted) {
+        const auto known = std::find(codes.begin(), codes.end(), language);
+        if (known != codes.end()) return *known;
+    }
+    return "en";
 }
 
 } // namespace dromlet::text

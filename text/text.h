@@ -30,6 +30,18 @@ const char* tr(const char* described);
 // (a name, a number); "%%" stands for "%".
 std::string trFormat(const char* described, std::initializer_list<std::string_view> args);
 
+// `pattern` with its placeholders filled in as trFormat does, without a
+// lookup: for a pattern tr() gave already, or a described text kept as data.
+std::string format(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Marks a described text that is kept (in a constant, a table) and looked up
+// with tr() where it is shown: the catalogue check finds it as it finds the
+// texts in tr(...) and trFormat(...).
+constexpr const char* marked(const char* described)
+{
+    return described;
+}
+
 // The languages there are texts for: kDescribed, then the code of each
 // catalogue built in ("en", ...).
 std::vector<std::string_view> languages();

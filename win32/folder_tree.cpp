@@ -1,6 +1,7 @@
 #include "win32/folder_tree.h"
 
 #include "host/wide_names_win32.h"
+#include "text/text.h"
 #include "win32/text.h"
 
 #include <shellapi.h>
@@ -75,7 +76,7 @@ FolderTree::FolderTree(HWND tree) : tree_(tree)
     folderImage_ = iconOf("folder", SHGFI_USEFILEATTRIBUTES);
     openFolderImage_ = iconOf("folder", SHGFI_USEFILEATTRIBUTES | SHGFI_OPENICON);
 
-    std::wstring label = L"Desktop";
+    std::wstring label = widen(text::tr("Desktop"));
     int image = folderImage_;
     LPITEMIDLIST desktop = nullptr;
     if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop))) {
@@ -111,7 +112,7 @@ void FolderTree::setPath(const std::string& text)
     std::wstring wideFull(length, L'\0');
     if (length) wideFull.resize(::GetFullPathNameW(wide->c_str(), length, wideFull.data(), nullptr));
     if (!length || ::GetFileAttributesW(wideFull.c_str()) == INVALID_FILE_ATTRIBUTES)
-        throw FolderTreePathError("Error setting path: \"" + text + "\"");
+        throw FolderTreePathError(text::trFormat("Error setting path: \"%1\"", {text}));
     std::string full = narrow(wideFull);
     while (full.size() > 3 && full.back() == '\\') full.pop_back();
 

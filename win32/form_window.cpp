@@ -1,5 +1,6 @@
 #include "win32/form_window.h"
 
+#include "text/text.h"
 #include "win32/dpi.h"
 #include "win32/text.h"
 
@@ -72,7 +73,7 @@ void FormWindow::create(const wchar_t* className, const form::WindowDesign& desi
 {
     registerClass(className, &FormWindow::windowProc);
     design_ = design.client;
-    window_ = ::CreateWindowExW(0, className, widen(design.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+    window_ = ::CreateWindowExW(0, className, widen(text::tr(design.caption)).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     // From here on the window's messages reach handle().
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -83,7 +84,8 @@ void FormWindow::create(const wchar_t* className, const form::WindowDesign& desi
         const NativeControl native = nativeControl(row, previous);
         HWND child = nullptr;
         if (native.windowClass)
-            child = ::CreateWindowExW(native.exStyle, native.windowClass, widen(row.caption).c_str(),
+            child = ::CreateWindowExW(native.exStyle, native.windowClass,
+                                      *row.caption ? widen(text::tr(row.caption)).c_str() : L"",
                                       WS_CHILD | WS_VISIBLE | native.style, 0, 0, 0, 0, window_,
                                       reinterpret_cast<HMENU>(id), ::GetModuleHandleW(nullptr), nullptr);
         if (child && row.state == form::State::Checked) ::SendMessageW(child, BM_SETCHECK, BST_CHECKED, 0);

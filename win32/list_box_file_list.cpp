@@ -1,6 +1,7 @@
 #include "win32/list_box_file_list.h"
 
 #include "win32/text.h"
+#include "text/text.h"
 
 #include <stdexcept>
 
@@ -9,7 +10,7 @@ namespace dromlet::win32 {
 std::string ListBoxFileList::name(int index) const
 {
     if (index < 0 || index >= count())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        throw std::out_of_range(text::trFormat("List index out of bounds (%1)", {std::to_string(index)}));
     return names_[static_cast<std::size_t>(index)];
 }
 

@@ -3,6 +3,7 @@
 #include "form/command_line.h"
 #include "form/settings_file.h"
 #include "host/wide_names_win32.h"
+#include "text/text.h"
 #include "win32/main_window.h"
 #include "win32/message_loop.h"
 #include "win32/text.h"
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,6 +69,19 @@ std::optional<std::string> userSettingsFolder()
     return name.text + "\\";
 }
 
+// The system's own texts in the program's windows (the boxes' buttons, the
+// file dialog) follow the thread's interface language: the chosen one,
+// where Windows has it.
+void useLanguageForSystemTexts()
+{
+    const std::string_view chosen = dromlet::text::chosenLanguage();
+    const LANGID language = chosen == "en"                          ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                            : chosen == dromlet::text::kDescribed ? MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA)
+                                                                  : LANGID{0};
+    if (language && PRIMARYLANGID(::GetUserDefaultUILanguage()) != PRIMARYLANGID(language))
+        ::SetThreadUILanguage(language);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
@@ -78,7 +93,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int i = 1; wide && i < count; ++i) arguments.push_back(dromlet::host::narrowName(wide[i]).text);
-    const CommandLine line = dromlet::form::parseCommandLine(arguments, true);
+    // Every text from here on is in the chosen language, help and errors too.
+    dromlet::form::chooseLanguage(arguments);
+    useLanguageForSystemTexts();
+    CommandLine line = dromlet::form::parseCommandLine(arguments, true);
+    dromlet::form::chooseNameCodePage(line);
     std::optional<dromlet::form::OpenedContainer> opened;
     if (line.action == CommandLine::Action::Open && line.container >= 0) {
         // Made absolute now: the file dialog may move the current folder.
@@ -93,7 +112,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     case CommandLine::Action::Help: say(STD_OUTPUT_HANDLE, dromlet::form::usage(kUserConfigFolder)); return 0;
     case CommandLine::Action::Version: say(STD_OUTPUT_HANDLE, dromlet::form::versionLine(DROMLET_VERSION)); return 0;
     case CommandLine::Action::Error:
-        say(STD_ERROR_HANDLE, "dromlet: " + line.error + "\n" + dromlet::form::kTryHelp);
+        say(STD_ERROR_HANDLE, "dromlet: " + line.error + "\n" + dromlet::form::tryHelp());
         return 2;
     case CommandLine::Action::Open: break;
     }

@@ -158,14 +158,19 @@ void TForm1::filesDropped(HDROP drop)
 
 // ---- what the form logic asks of the window
 
+// An edit holds a path, every other control's text a caption: both UTF-8.
 std::string TForm1::text(form::form1::Id which) const
 {
-    return windowText(control(which));
+    if (which == Edit1 || which == Edit2) return windowText(control(which));
+    return narrow(wideWindowText(control(which)));
 }
 
 void TForm1::setText(form::form1::Id which, const std::string& text)
 {
-    setWindowText(control(which), text);
+    if (which == Edit1 || which == Edit2)
+        setWindowText(control(which), text);
+    else
+        ::SetWindowTextW(control(which), widen(text).c_str());
 }
 
 bool TForm1::checked(form::form1::Id which) const

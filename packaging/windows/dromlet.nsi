@@ -1,4 +1,4 @@
-; The Windows installer of Dromlet: both programs for the current user, no
+﻿; The Windows installer of Dromlet: both programs for the current user, no
 ; administrator rights, a Start-menu shortcut, optionally .fir files opened
 ; with the window, and an uninstaller listed in "Apps & features".
 ;
@@ -44,7 +44,17 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "The Dromlet developers"
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The pages follow the user's interface language: Russian on a Russian
+; Windows, English on every other. The first one named is the default.
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Russian"
+
+LangString SHORTCUT_COMMENT ${LANG_ENGLISH} "Pack the files of a folder into one container file and back"
+LangString SHORTCUT_COMMENT ${LANG_RUSSIAN} "Упаковать файлы папки в один файл-контейнер и распаковать обратно"
+LangString SECTION_ASSOCIATION ${LANG_ENGLISH} "Open .fir files with Dromlet"
+LangString SECTION_ASSOCIATION ${LANG_RUSSIAN} "Открывать файлы .fir в Dromlet"
+LangString FILE_TYPE ${LANG_ENGLISH} "Dromlet container"
+LangString FILE_TYPE ${LANG_RUSSIAN} "Контейнер Dromlet"
 
 ; Tells Explorer that file types changed, so icons and "Open" follow at once.
 !macro NotifyAssociationsChanged
@@ -64,7 +74,7 @@ Section "Dromlet" SectionPrograms
     ; folder at this point) with the user's own config.txt, kept in
     ; %APPDATA%\Dromlet.
     CreateShortCut "${SHORTCUT}" "$INSTDIR\dromlet.exe" "--user-config" "$INSTDIR\dromlet.exe" 0 \
-        SW_SHOWNORMAL "" "Pack the files of a folder into one container file and back"
+        SW_SHOWNORMAL "" "$(SHORTCUT_COMMENT)"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Dromlet"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -79,12 +89,12 @@ Section "Dromlet" SectionPrograms
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-Section "Open .fir files with Dromlet" SectionAssociation
+Section "$(SECTION_ASSOCIATION)" SectionAssociation
     ; A double-clicked container opens with the user's own config.txt, not
     ; one beside the document.
     WriteRegStr HKCU "Software\Classes\.fir" "" "${FILE_CLASS}"
     WriteRegStr HKCU "Software\Classes\.fir\OpenWithProgids" "${FILE_CLASS}" ""
-    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}" "" "Dromlet container"
+    WriteRegStr HKCU "Software\Classes\${FILE_CLASS}" "" "$(FILE_TYPE)"
     WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\DefaultIcon" "" "$INSTDIR\dromlet.exe,0"
     WriteRegStr HKCU "Software\Classes\${FILE_CLASS}\shell\open\command" "" '"$INSTDIR\dromlet.exe" --user-config "%1"'
     !insertmacro NotifyAssociationsChanged

@@ -6,9 +6,11 @@
 #include "cli/text_format.h"
 #include "container/messages.h"
 #include "host/io_error.h"
+#include "container/result.h"
 #include "host/name_codec.h"
 #include "host/path_safety.h"
 #include "tests/support/test_support.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,35 @@ std::string withUnixLineEnds(std::string text)
 const std::string kFir = FIR_PATH;
 #endif
 
+// What runs fir with exactly the locale settings `variables` ("LANG=C"),
+// every other one of LANGUAGE, LC_ALL, LC_MESSAGES and LANG unset, and the
+// arguments fir is given before a test's own.
+#ifdef _WIN32
+// The interface language is the user's (under Wine the whole session's,
+// chosen by the locale Wine was started in), which a test cannot set for one
+// run: fir is asked for the described texts, and a test's own --language
+// comes after that. scripts/checks/20-windows runs fir.exe in other locales.
+constexpr bool kLocaleOfItsOwn = false;
+
+std::string localePrefix(const std::vector<std::string>&)
+{
+    return "";
+}
+
+const std::vector<std::string> kFirstArguments = {"--language=ru"};
+#else
+constexpr bool kLocaleOfItsOwn = true;
+
+std::string localePrefix(const std::vector<std::string>& variables)
+{
+    std::string prefix = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG ";
+    for (const std::string& variable : variables) prefix += shellQuoted(variable) + " ";
+    return prefix;
+}
+
+const std::vector<std::string> kFirstArguments;
+#endif
+
 // Where fir's standard output and standard error go; empty: a file of the
 // test's, read back afterwards.
 struct Redirection {
@@ -138,8 +169,10 @@ class Fir : public testing::Test {
 protected:
     FirRun fir(const std::vector<std::string>& args, const Redirection& redirection = {})
     {
-        std::string command = shellQuoted(kFir);
-        for (const auto& arg : args) {
+        std::string command = localePrefix(locale_) + shellQuoted(kFir);
+        std::vector<std::string> all = kFirstArguments;
+        all.insert(all.end(), args.begin(), args.end());
+        for (const auto& arg : all) {
             command += ' ';
             command += shellQuoted(arg);
         }
@@ -167,6 +200,9 @@ protected:
 
     TempDir dir_;
     TempDir streams_;
+    // The locale settings fir runs with ("LANG=en_US.UTF-8"): none unless a
+    // test sets them, whatever the machine's own.
+    std::vector<std::string> locale_;
 };
 
 TEST_F(Fir, PacksAndUnpacksAFolder)
@@ -542,6 +578,138 @@ TEST_F(Fir, PrintsItsHelpListAndVerifyReportsExactly)
     const FirRun json = fir({"verify", "--json", dir_.at("c.fir")});
     EXPECT_EQ(json.status, 1);
     expectGolden("verify.json", json.out);
+}
+
+// Whether `text` holds a Cyrillic letter (U+0400 to U+04FF in UTF-8).
+bool hasCyrillic(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0xD0 && byte <= 0xD3;
+    });
+}
+
+// fir in the language the locale asks for, or --language: the described
+// texts on a Russian desktop and with none set, English on every other, and
+// what scripts read the same in every language.
+TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
+{
+    struct Setting {
+        const char* name;
+        std::vector<std::string> locale;
+        std::vector<std::string> options;
+        bool english;
+    };
+    const Setting settings[] = {
+        {"Unset", {}, {}, false},
+        {"C", {"LANG=C"}, {}, false},
+        {"Russian", {"LANG=ru_RU.UTF-8"}, {}, false},
+        {"English", {"LANG=en_US.UTF-8"}, {}, true},
+        {"German", {"LANGUAGE=de", "LANG=de_DE.UTF-8"}, {}, true},
+        {"RussianFirstInLanguage", {"LANGUAGE=ru:en", "LANG=en_US.UTF-8"}, {}, false},
+        {"LanguageIgnoredInC", {"LANGUAGE=en", "LC_ALL=C"}, {}, false},
+        {"EnglishAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=en"}, true},
+        {"EnglishAskedWithNoneSet", {}, {"--language=en"}, true},
+        {"RussianAskedOnAnEnglishDesktop", {"LC_ALL=en_US.UTF-8"}, {"--language=ru"}, false},
+    };
+    const std::string folder = makeFirmwareFolder();
+    const std::string damaged =
+        test::ContainerBuilder().signature().member("boot.img", "abc").raw("cut").bytes();
+    writeFile(dir_.at("damaged.fir"), damaged);
+    fir({"pack", folder, dir_.at("fw.fir")});
+
+    // What scripts read, as the first setting gives it.
+    std::map<std::string, std::string> scriptOutput;
+    for (const Setting& setting : settings) {
+        if (!kLocaleOfItsOwn && !setting.locale.empty()) continue;
+        locale_ = setting.locale;
+        const auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), setting.options.begin(), setting.options.end());
+            return fir(args);
+        };
+        const auto described = [&](const char* english, const char* russian) {
+            return std::string(setting.english ? english : russian);
+        };
+        std::vector<FirRun> shown;
+        const FirRun packed = run({"pack", folder, dir_.at("out.fir")});
+        EXPECT_EQ(packed.out, described("Container packed.\n", "Файл собран\n")) << setting.name;
+        const FirRun unpacked = run({"unpack", dir_.at("fw.fir"), dir_.at("back")});
+        EXPECT_EQ(unpacked.out, described("Unpacking finished!\n", "Распаковка закончена!\n")) << setting.name;
+        const FirRun failed = run({"unpack", dir_.at("damaged.fir"), dir_.at("back")});
+        EXPECT_EQ(failed.status, 1) << setting.name;
+        EXPECT_EQ(failed.err, "fir: " + dir_.at("damaged.fir") + ": " +
+                                  described("Container is damaged!\n", "Файл поврежден!\n"))
+            << setting.name;
+        const FirRun findings = run({"verify", dir_.at("damaged.fir")});
+        EXPECT_EQ(findings.status, 1) << setting.name;
+        EXPECT_EQ(findings.out, described("damaged at byte 307: Container is damaged!\n",
+                                          "damaged at byte 307: Файл поврежден!\n") +
+                                    "1 member, 3 bytes; 1 finding: would not unpack\n")
+            << setting.name;
+        const FirRun usage = run({"pack", folder});
+        EXPECT_EQ(usage.status, 2) << setting.name;
+        EXPECT_EQ(usage.err, "fir: wrong number of arguments\nTry 'fir --help' for more information.\n") << setting.name;
+        const FirRun help = run({"--help"});
+        EXPECT_NE(help.out.find("--language=CODE  show every text in language CODE (ru, en)\n"), std::string::npos)
+            << setting.name;
+        for (const FirRun& output : {packed, unpacked, failed, findings, usage, help}) {
+            if (!setting.english) continue;
+            EXPECT_FALSE(hasCyrillic(output.out)) << setting.name << ": " << output.out;
+            EXPECT_FALSE(hasCyrillic(output.err)) << setting.name << ": " << output.err;
+        }
+
+        // Exit statuses, JSON and the piped listing never change: a script
+        // reads the same whatever the language.
+        const std::map<std::string, FirRun> forScripts = {
+            {"list", run({"list", dir_.at("fw.fir")})},
+            {"list --json", run({"list", "--json", dir_.at("fw.fir")})},
+            {"list --json damaged", run({"list", "--json", dir_.at("damaged.fir")})},
+            {"verify --json damaged", run({"verify", "--json", dir_.at("damaged.fir")})},
+        };
+        for (const auto& [what, output] : forScripts) {
+            const std::string seen = std::to_string(output.status) + "\n" + output.out;
+            const auto [first, inserted] = scriptOutput.emplace(what, seen);
+            EXPECT_EQ(seen, first->second) << setting.name << ": " << what;
+        }
+    }
+    // The message of a finding is the described text there.
+    EXPECT_NE(scriptOutput.at("verify --json damaged").find(R"("message": "Файл поврежден!")"), std::string::npos)
+        << scriptOutput.at("verify --json damaged");
+}
+
+// --language and --code-page are checked before any work, and a language
+// there are no texts for is refused in the desktop's language, before the
+// help it comes with.
+TEST_F(Fir, RefusesALanguageOrCodePageItCannotTake)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--language=de", "list", "x.fir"}, "fir: unknown language de (there are: ru, en)\n"},
+        {{"--help", "--language=EN"}, "fir: unknown language EN (there are: ru, en)\n"},
+        {{"--language=", "--version"}, "fir: --language needs a value: --language=CODE\n"},
+        {{"list", "--language", "x.fir"}, "fir: --language needs a value: --language=CODE\n"},
+        {{"--code-page=cp1251", "list", "x.fir"}, "fir: not a code page number: cp1251\n"},
+        {{"--code-page=", "list", "x.fir"}, "fir: --code-page needs a value: --code-page=N\n"},
+        {{"--code-page=0", "list", "x.fir"}, "fir: not a code page number: 0\n"},
+        {{"--code-page=65536", "list", "x.fir"}, "fir: not a code page number: 65536\n"},
+        {{"--code-page=-1251", "list", "x.fir"}, "fir: not a code page number: -1251\n"},
+    };
+    for (const Case& c : cases) {
+        const FirRun run = fir(c.args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err + "Try 'fir --help' for more information.\n") << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+    }
+    // After "--" it is an operand like any other.
+    EXPECT_EQ(fir({"list", "--", "--language=de"}).err, "fir: --language=de: File does not exist.\n");
+    // The last one given counts; each is taken before or after the command.
+    writeFile(dir_.at("empty.fir"), test::ContainerBuilder().signature().bytes());
+    EXPECT_EQ(fir({"--language=ru", "unpack", "--language=en", dir_.at("empty.fir"), dir_.at("out")}).out,
+              "Unpacking finished!\n");
+    EXPECT_EQ(fir({"--code-page=1252", "unpack", dir_.at("empty.fir"), dir_.at("out"), "--code-page=1251"}).status, 0);
 }
 
 TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
@@ -1497,6 +1665,38 @@ TEST(TextFormat, SizesAndCounts)
     // Where only "/" separates, as in POSIX paths, a "\" belongs to a name.
     EXPECT_EQ(cli::displayPath("fw//boot.img", '/'), "fw/boot.img");
     EXPECT_EQ(cli::displayPath("odd\\\\name/a", '/'), "odd\\\\name/a");
+}
+
+// The engine's results keep the described texts, whatever the language;
+// they are shown in the chosen one, a named file kept apart from the words.
+TEST(TextFormat, EngineMessagesAreShownInTheChosenLanguage)
+{
+    struct Restore {
+        ~Restore() { text::chooseLanguage(text::kDescribed); }
+    } restore;
+    const Result packed = Result::done(messages::kPacked);
+    const Result tooLarge = Result::failed(messages::tooLarge("sub\\huge.bin"));
+    const Result io = Result::failed(host::IoError(host::kErrAccessDenied));
+    EXPECT_EQ(resultText(packed), "Файл собран");
+    ASSERT_TRUE(text::chooseLanguage("en"));
+    EXPECT_EQ(packed.message, "Файл собран");
+    EXPECT_EQ(resultText(packed), "Container packed.");
+    EXPECT_EQ(resultText(Result::done(messages::kUnpacked)), "Unpacking finished!");
+    EXPECT_EQ(resultText(Result::failed(messages::kDamaged)), "Container is damaged!");
+    EXPECT_EQ(resultText(tooLarge), "File is too large to pack: sub\\huge.bin");
+    EXPECT_EQ(resultText(Result::interrupted()), "Stopped.");
+    EXPECT_EQ(resultText(io), "File access denied");
+    EXPECT_EQ(shownMessage("not one of the engine's"), "not one of the engine's");
+    // A name that looks like a message stays a name.
+    EXPECT_EQ(shownMessage(messages::folderLoop("Файл собран")), "Folder link leads back up the tree: Файл собран");
+
+    // Placeholders filled with names keep them apart from the words.
+    const cli::Text filled = cli::fill("%2 and %1, 100%%", {cli::name("a"), cli::Text("b")});
+    EXPECT_EQ(filled.bytes(), "b and a, 100%");
+    const std::vector<host::TextPiece> pieces = filled.pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[1].bytes, "a");
+    EXPECT_EQ(pieces[1].encoding, host::TextEncoding::Local);
 }
 
 TEST(TextFormat, TableFieldsAreMeasuredAsTheTerminalShowsThem)

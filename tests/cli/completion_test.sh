@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fir's bash completion, sourced into bash with bash-completion's helpers:
-# it offers the commands, the options the command on the line takes, and
-# folders or files where the command takes them.
+# it offers the commands, the options the command on the line takes (an
+# option's value: the language codes there are), and folders or files where
+# the command takes them.
 #
 #   completion_test.sh COMPLETION BASH_COMPLETION
 set -euo pipefail
@@ -17,11 +18,13 @@ mkdir "$work/folder"
 : >"$work/file.fir"
 
 # The candidates for the words "$@" after "fir", the last one being typed,
-# sorted on one line.
+# sorted on one line. _fir is called directly, not by bash's completion, so
+# compopt has nothing to set.
 complete_fir() {
     (
         cd "$work" &&
             bash -c 'source "$1"; source "$2"; shift 2
+                     compopt() { :; }  # works only inside completion itself
                      COMP_WORDS=(fir "$@"); COMP_CWORD=$#; COMP_LINE="fir $*"; COMP_POINT=${#COMP_LINE}
                      _fir; printf "%s\n" "${COMPREPLY[@]}"' \
                 bash "$bash_completion" "$completion" "$@" | sed '/^$/d' | LC_ALL=C sort | paste -sd' '
@@ -53,12 +56,19 @@ list file.fir |
 verify |file.fir folder
 verify file.fir |folder
 -v unpack |file.fir folder
--|--help --json --verbose --version -h -v
-pack -|--help --verbose --version -h -v
+-|--code-page= --help --json --language= --verbose --version -h -v
+pack -|--code-page= --help --language= --verbose --version -h -v
 unpack file.fir --v|--verbose --version
-list -|--help --json --version -h
+list -|--code-page= --help --json --language= --version -h
 verify --j|--json
 list -- -|
 -- |list pack unpack verify
+--l|--language=
+--language=|en ru
+--language=e|en
+list --language=r|ru
+--code-page=|
+--language=en |list pack unpack verify
+--language=en pack |folder
 CASES
 exit "$failed"

@@ -12,15 +12,18 @@
 #include "host/file_system.h"
 #include "host/path_syntax.h"
 #include "host/test_hooks.h"
+#include "text/text.h"
 #include "tests/form/fake_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace dromlet::form {
@@ -398,6 +401,78 @@ TEST_F(MainFormTest, HotkeyFollowsItsBoxAndARefusalIsTold)
     window_.setChecked(form1::cb1, false);
     window_.setChecked(form1::cb1, true);
     EXPECT_EQ(window_.hotkeyCalls, (std::vector<std::string>{"claim refused", "release", "claim"}));
+}
+
+// Chooses a language for one test and gives the one before back.
+class ChosenLanguage {
+public:
+    explicit ChosenLanguage(std::string_view code) : before_(text::chosenLanguage())
+    {
+        chosen_ = text::chooseLanguage(code);
+    }
+    ~ChosenLanguage() { text::chooseLanguage(before_); }
+    ChosenLanguage(const ChosenLanguage&) = delete;
+    ChosenLanguage& operator=(const ChosenLanguage&) = delete;
+    bool chosen() const { return chosen_; }
+
+private:
+    std::string before_;
+    bool chosen_ = false;
+};
+
+// Whether UTF-8 `text` holds a Cyrillic letter (U+0400 to U+04FF).
+bool hasCyrillic(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0xD0 && byte <= 0xD3;
+    });
+}
+
+// The described texts where they belong, English elsewhere: the captions
+// stay the described English ones in both, the messages of the work change.
+TEST_F(MainFormTest, ShowsItsTextsInTheChosenLanguage)
+{
+    for (const bool described : {true, false}) {
+        const char* code = described ? "ru" : "en";
+        SCOPED_TRACE(code);
+        const ChosenLanguage language(code);
+        ASSERT_TRUE(language.chosen());
+        newWindow();
+        // A short settings file: the error box with its line's number.
+        writeFile(dir_.at("config.txt"), "C:\\a.fir\r\nC:\\src\r\n0\r\n");
+        MainForm& form = open();
+        window_.setChecked(form1::rb2, true);
+        window_.settle();
+        EXPECT_EQ(window_.text(form1::Button3), "Start UnPack");
+        EXPECT_EQ(window_.text(form1::gb3), "Folder For UnPack");
+        window_.setChecked(form1::rb1, true);
+        window_.settle();
+        EXPECT_EQ(window_.text(form1::Button3), "Start Pack");
+        EXPECT_EQ(window_.text(form1::gb3), "Folder For Pack");
+        // A finished pack, then an FD tool found nowhere; a refused hotkey.
+        makeSource();
+        setNextLaunchHook(nullptr);
+        form.Button3Click();
+        window_.settle();
+        window_.refuseHotkey = true;
+        window_.setChecked(form1::cb1, true);
+
+        ASSERT_EQ(window_.messages.size(), 2u);
+        ASSERT_EQ(window_.errors.size(), 2u);
+        EXPECT_EQ(window_.errors[0], "List index out of bounds (3)");
+        EXPECT_EQ(window_.messages[1], "Unable to Register WIN+F9 hotkey!");
+        if (described) {
+            EXPECT_EQ(window_.messages[0], "Файл собран");
+            EXPECT_EQ(window_.errors[1], "Cannot start fd.exe: File not found");
+        } else {
+            EXPECT_NE(window_.messages[0], messages::kPacked);
+            EXPECT_FALSE(window_.messages[0].empty());
+            EXPECT_TRUE(window_.errors[1].starts_with("Cannot start fd.exe: ")) << window_.errors[1];
+            for (const auto& shown : {window_.messages, window_.errors})
+                for (const std::string& text : shown) EXPECT_FALSE(hasCyrillic(text)) << text;
+        }
+    }
 }
 
 TEST_F(MainFormTest, SettingsLoadSetsTheControlsAndCloseWritesThemBack)

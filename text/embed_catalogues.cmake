@@ -1,0 +1,36 @@
+# Writes a C++ source holding the bytes of compiled catalogues (.mo files):
+#
+#   cmake -DCODES="en;de" -DFILES="en.mo;de.mo" -DOUTPUT=catalogues.cpp -P embed_catalogues.cmake
+#
+# The source defines dromlet::text::builtInCatalogues() (catalogue.h).
+list(LENGTH CODES count)
+list(LENGTH FILES file_count)
+if (NOT count EQUAL file_count)
+    message(FATAL_ERROR "embed_catalogues: ${count} codes for ${file_count} files")
+endif()
+set(out "// Written by the build from the compiled catalogues (text/embed_catalogues.cmake).\n")
+string(APPEND out "#include \"text/catalogue.h\"\n\nnamespace dromlet::text {\nnamespace {\n\n")
+set(entries "")
+math(EXPR last "${count} - 1")
+if (count GREATER 0)
+    foreach (i RANGE ${last})
+        list(GET CODES ${i} code)
+        list(GET FILES ${i} file)
+        file(READ ${file} hex HEX)
+        string(LENGTH "${hex}" digits)
+        math(EXPR size "${digits} / 2")
+        string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+        # Lines of a readable length.
+        string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+        string(APPEND out "const unsigned char kCatalogue${i}[] = {\n    ${bytes}\n};\n\n")
+        string(APPEND entries "        {\"${code}\", kCatalogue${i}, ${size}},\n")
+    endforeach()
+endif()
+string(APPEND out "} // namespace\n\nstd::span<const BuiltInCatalogue> builtInCatalogues()\n{\n")
+if (count GREATER 0)
+    string(APPEND out "    static const BuiltInCatalogue catalogues[] = {\n${entries}    };\n    return catalogues;\n")
+else()
+    string(APPEND out "    return {};\n")
+endif()
+string(APPEND out "}\n\n} // namespace dromlet::text\n")
+file(WRITE ${OUTPUT} "${out}")
