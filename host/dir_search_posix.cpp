@@ -1,10 +1,13 @@
 // Directory search on POSIX, listing a folder in the order Windows lists it,
 // so that a folder packs to the same bytes on every host.
 
+#include "host/path_safety.h"
 #include "host/posix_file.h"
+#include "host/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -21,10 +24,34 @@ bool matches(const std::string& mask, const std::string& name)
     return ::fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD) == 0;
 }
 
-// Windows lists a folder in an order close to this one: ASCII letters
-// compared as capitals, so "_x" follows "Zeta"; ties by byte order.
+// A character's place in Windows' order: its capital, by its UTF-16 code
+// units (a character beyond U+FFFF by its high surrogate first).
+std::uint32_t orderOf(char32_t character)
+{
+    const char32_t capital = windowsCapital(character);
+    if (capital < 0x10000) return capital << 10;
+    return ((0xD800 + ((capital - 0x10000) >> 10)) << 10) | ((capital - 0x10000) & 0x3FF);
+}
+
+// Windows lists a folder in an order close to this one: letters compared as
+// capitals, so "_x" follows "Zeta" and "папка" comes before "Прошивка"
+// (beyond ASCII where both names are UTF-8; ASCII letters only otherwise);
+// ties by byte order.
 bool listedBefore(const std::string& a, const std::string& b)
 {
+    if (isValidUtf8(a) && isValidUtf8(b)) {
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < a.size() && j < b.size()) {
+            const Utf8Character ca = *decodeUtf8(a, i);
+            const Utf8Character cb = *decodeUtf8(b, j);
+            if (orderOf(ca.code) != orderOf(cb.code)) return orderOf(ca.code) < orderOf(cb.code);
+            i += ca.length;
+            j += cb.length;
+        }
+        if ((i < a.size()) != (j < b.size())) return j < b.size();
+        return a < b;
+    }
     const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {

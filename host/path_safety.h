@@ -61,6 +61,10 @@ std::optional<NameRefusal> windowsPathRefusal(std::string_view path);
 // dropped, as Windows drops them from a file name.
 std::string windowsNameKey(std::string_view name);
 
+// The capital Windows compares a letter as (windowsNameKey's table); any
+// other character as itself.
+char32_t windowsCapital(char32_t character);
+
 // The file that `name`, taken relative to a folder and allowed by `rules`,
 // lands in: two names with the same key are written into one file. Steps
 // are joined by "/", empty steps dropped; under the Windows rules each step

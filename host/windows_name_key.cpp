@@ -75,6 +75,11 @@ char32_t toCapital(char32_t c)
 
 } // namespace
 
+char32_t windowsCapital(char32_t character)
+{
+    return toCapital(character);
+}
+
 std::string windowsNameKey(std::string_view name)
 {
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 
@@ -431,6 +432,20 @@ TEST(HostDirSearch, ListsDotsFirstThenNamesWithLettersAsCapitals)
     std::filesystem::create_directory(dir.at("Sub"));
     EXPECT_EQ(listing(dir.path() + host::folderSeparator() + "*.*"),
               (std::vector<std::string>{"./", "../", "a", "Alpha", "beta", "Sub/", "Zeta", "_x"}));
+}
+
+// Letters beyond ASCII too, as Windows compares them: "ёлка" (Ё, U+0401)
+// before "папка" (П, А), before "Прошивка.bin" (П, Р).
+TEST(HostDirSearch, ListsLettersBeyondAsciiAsCapitalsToo)
+{
+    TempDir dir;
+    for (const char* name : {"Прошивка.bin", "Zeta", "папка", "Ωmega", "ёлка", "_x"}) {
+        const std::string path = dir.path() + host::folderSeparator() + name;
+        std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())));
+        if (!out) GTEST_SKIP() << "this file system takes no such names here";
+    }
+    EXPECT_EQ(listing(dir.path() + host::folderSeparator() + "*.*"),
+              (std::vector<std::string>{"./", "../", "Zeta", "_x", "Ωmega", "ёлка", "папка", "Прошивка.bin"}));
 }
 
 TEST(HostDirSearch, MissingFolderGivesNoSearch)
