@@ -2,11 +2,15 @@
 
 #include "container/member_record.h"
 #include "container/messages.h"
+#include "container/workers.h"
 #include "host/io_error.h"
 #include "host/name_codec.h"
 #include "host/path_safety.h"
 
+#include <algorithm>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace dromlet {
 namespace {
@@ -16,35 +20,69 @@ bool fitsSizeField(std::uint64_t size)
     return size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 }
 
+// The sizes of the rows [first, end) of `list`, each as
+// SourceFolder::regularFileSize gives it, looked at by `threads` threads
+// beside the calling one: the looks are system calls that overlap well.
+std::vector<std::optional<std::uint64_t>> lookAtRows(host::SourceFolder& folder, const FileList& list, int first,
+                                                     int end, int threads)
+{
+    std::vector<std::optional<std::uint64_t>> sizes(static_cast<std::size_t>(end - first));
+    std::vector<std::string> rows;
+    rows.reserve(sizes.size());
+    for (int i = first; i < end; ++i) rows.push_back(list.row(i));
+    const int stripes = threads + 1;
+    const auto lookAtStripe = [&](int stripe) {
+        for (std::size_t i = static_cast<std::size_t>(stripe); i < rows.size(); i += static_cast<std::size_t>(stripes))
+            sizes[i] = folder.regularFileSize(rows[i]);
+    };
+    std::vector<std::thread> helpers;
+    int started = 0;
+    try {
+        for (; started < threads; ++started) helpers.emplace_back(lookAtStripe, started + 1);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the calling thread looks at the rest.
+    }
+    lookAtStripe(0);
+    for (auto& helper : helpers) helper.join();
+    for (int stripe = started + 1; stripe < stripes; ++stripe) lookAtStripe(stripe);
+    return sizes;
+}
+
 } // namespace
 
 // One look at each row, without opening it: for many small members the opens
-// would cost as much as the pack.
+// would cost as much as the pack. The looks are taken a slice of rows at a
+// time on the pack's worker threads, and used in row order.
 PackRecords::PackRecords(host::SourceFolder& folder, const std::string& container, const FileList& list)
     : folder_(folder)
 {
     fillSignature(record_);
     files_.reserve(static_cast<std::size_t>(list.count()));
+    const int threads = workerThreads(kPackWorkerThreads);
     bool checking = true;
-    for (int i = 1; i < list.count(); ++i) {
-        const std::string row = list.row(i);
-        // Every row that is the container: two links to one folder reach it
-        // twice.
-        if (folder.isEntry(row, container)) {
-            ownRows_.push_back(i);
-            if (checking) namesChecked_ = i + 1;
-            continue;
+    for (int first = 1; first < list.count() && !stop_; first += kLookSlice) {
+        const int end = std::min(list.count(), first + kLookSlice);
+        const auto sizes = lookAtRows(folder, list, first, end, threads);
+        for (int i = first; i < end; ++i) {
+            const std::string row = list.row(i);
+            // Every row that is the container: two links to one folder reach it
+            // twice.
+            if (folder.isEntry(row, container)) {
+                ownRows_.push_back(i);
+                if (checking) namesChecked_ = i + 1;
+                continue;
+            }
+            const std::optional<std::uint64_t>& size = sizes[static_cast<std::size_t>(i - first)];
+            if (size) total_ += *size;
+            if (!checking) continue;
+            if (!size || !fitsSizeField(*size)) {
+                checking = false;
+                continue;
+            }
+            stop_ = addName(row);
+            if (stop_) break;
+            namesChecked_ = i + 1;
         }
-        const std::optional<std::uint64_t> size = folder.regularFileSize(row);
-        if (size) total_ += *size;
-        if (!checking) continue;
-        if (!size || !fitsSizeField(*size)) {
-            checking = false;
-            continue;
-        }
-        stop_ = addName(row);
-        if (stop_) break;
-        namesChecked_ = i + 1;
     }
 }
 

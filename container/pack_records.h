@@ -56,6 +56,10 @@ public:
     // name the look ahead did not reach), or nothing when it may be stored.
     std::optional<std::string> fillMember(int row, const std::string& name, std::uint64_t size);
 
+    // The rows looked at together, by the calling thread and the pack's
+    // worker threads: what is held of the looks stays small whatever the folder.
+    static constexpr int kLookSlice = 4096;
+
 private:
     std::optional<std::string> addName(const std::string& name);
     std::string storedBytes(const std::string& name) const;

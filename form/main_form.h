@@ -13,6 +13,7 @@
 #include "container/messages.h"
 #include "container/result.h"
 #include "form/front_end.h"
+#include "text/text.h"
 
 #include <array>
 #include <chrono>
@@ -26,8 +27,8 @@
 namespace dromlet::form {
 
 // As described; shown as text::tr() of them.
-inline constexpr const char* kHotkeyRefused = shown::tr("Unable to Register WIN+F9 hotkey!");
-inline constexpr const char* kStopQuestion = shown::tr("Stop the work in progress?");
+inline constexpr const char* kHotkeyRefused = text::marked("Unable to Register WIN+F9 hotkey!");
+inline constexpr const char* kStopQuestion = text::marked("Stop the work in progress?");
 inline constexpr const char* kStopped = messages::kStopped;
 
 // A container named on the window program's command line: its path in

@@ -24,7 +24,7 @@ std::vector<std::string> argumentsOf(int argc, char** argv)
 }
 
 // Where --user-config keeps config.txt, as the help tells it.
-constexpr const char* kUserConfigFolder = dromlet::form::shown::tr("$XDG_CONFIG_HOME/dromlet (by default ~/.config/dromlet)");
+constexpr const char* kUserConfigFolder = dromlet::text::marked("$XDG_CONFIG_HOME/dromlet (by default ~/.config/dromlet)");
 
 // Help, the version and a wrong argument are answered without a window (and
 // without a display).

@@ -5,6 +5,7 @@
 
 #include "container/messages.h"
 #include "container/pack.h"
+#include "container/pack_records.h"
 #include "container/read_ahead.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
@@ -252,6 +253,52 @@ TEST_P(PackWithWorkers, StopsAtTheMemberAsTheOneThreadPackDoes)
 
 INSTANTIATE_TEST_SUITE_P(AtOneMember, PackWithWorkers, testing::ValuesIn(stopCases()),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The look at every row before anything is written goes a slice of rows at a
+// time: a name that stops the pack is found in a later slice as in the
+// first, and a row that stops the pack only when reached (a file gone since
+// the scan) still ends the look's checking there, whatever the worker count.
+TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
+{
+    const int kRows = PackRecords::kLookSlice + 200;
+    const struct {
+        const char* name;
+        int missing;     // the row of a file gone since the scan, or 0
+        Outcome outcome;
+        bool toldNothing;
+    } cases[] = {
+        {"ClashInALaterSlice", 0, Outcome::Failed, true},
+        {"GoneFileBeforeTheClash", PackRecords::kLookSlice + 20, Outcome::Failed, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Layout layout;
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string name = "r" + std::to_string(100000 + i) + ".bin";
+            if (i == row.missing)
+                layout.listOnly(name);
+            else
+                layout.add(name, i % 50 == 0 ? 10 : 0);
+        }
+        // Two names Windows takes as one, both in the second slice.
+        layout.add("Clash.txt", 1);
+        layout.add("sub/x.bin", 1);
+        layout.add("CLASH.TXT", 1);
+        const Tree before = treeOf(layout.top.path());
+
+        const PackRun alone = layout.pack(0);
+        EXPECT_EQ(alone.result.outcome, row.outcome);
+        EXPECT_EQ(alone.told.empty(), row.toldNothing);
+        EXPECT_EQ(alone.after, before);
+        for (const int workers : {1, 2, 4}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const PackRun run = layout.pack(workers);
+            EXPECT_EQ(run.result, alone.result);
+            EXPECT_TRUE(run.told == alone.told);
+            EXPECT_EQ(run.after, alone.after);
+        }
+    }
+}
 
 // A tree of every kind of member: empty ones, small ones (more of them than
 // the read ahead holds at once, by count and by bytes), ones opened ahead
