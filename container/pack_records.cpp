@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 namespace dromlet {
@@ -36,11 +35,13 @@ std::vector<std::optional<std::uint64_t>> lookAtRows(host::SourceFolder& folder,
             sizes[i] = folder.regularFileSize(rows[i]);
     };
     std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads));
     int started = 0;
     try {
         for (; started < threads; ++started) helpers.emplace_back(lookAtStripe, started + 1);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the calling thread looks at the rest.
+    } catch (...) {
+        // No more threads to be had (none, or no memory for one): the calling
+        // thread looks at the rest; those started are joined below.
     }
     lookAtStripe(0);
     for (auto& helper : helpers) helper.join();

@@ -1,5 +1,8 @@
 #include "fuzz/container_model.h"
 
+#include "host/name_codec.h"
+
+#include <optional>
 #include <set>
 
 namespace dromlet::fuzz {
@@ -109,11 +112,18 @@ ModelUnpack unpackInto(const ModelWalk& walk)
     for (std::size_t i = 0; i < walk.records.size(); ++i) {
         const ModelRecord& record = walk.records[i];
         if (isSignature(record)) continue;
-        const std::vector<std::string> parts = components(record.fileName);
+        // The name the stored bytes stand for; bytes that stand for none
+        // are refused as an invalid name.
+        const std::optional<std::string> name = host::readStoredName(record.fileName);
+        if (!name) {
+            result.errorCode = kInvalidFilename;
+            return result;
+        }
+        const std::vector<std::string> parts = components(*name);
         // Refused before anything is created: no name, no file name after
         // the last separator, a step up out of the folder or a step that
         // names the folder it stands in.
-        if (record.fileName.empty() || parts.back().empty()) {
+        if (name->empty() || parts.back().empty()) {
             result.errorCode = kInvalidFilename;
             return result;
         }
@@ -138,10 +148,11 @@ bool unpacksWholeIntoEmpty(const ModelWalk& walk)
     std::set<std::string> folders;
     for (const ModelRecord& record : walk.records) {
         if (isSignature(record)) continue;
-        if (record.fileName.empty() || record.fileName.back() == '/' || record.fileName.back() == '\\') return false;
+        const std::optional<std::string> name = host::readStoredName(record.fileName);
+        if (!name || name->empty() || name->back() == '/' || name->back() == '\\') return false;
         std::string file;
         std::vector<std::string> on;
-        for (const std::string& part : components(record.fileName)) {
+        for (const std::string& part : components(*name)) {
             if (part.empty()) continue;
             if (part == ".." || part == ".") return false;
             if (!file.empty()) on.push_back(file);

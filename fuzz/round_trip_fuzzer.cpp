@@ -20,13 +20,16 @@
 #include "container/verify.h"
 #include "fuzz/container_model.h"
 #include "fuzz/sandbox.h"
+#include "host/name_codec.h"
 #include "host/path_safety.h"
+#include "host/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -62,6 +65,11 @@ std::map<std::string, std::string> folderFromInput(std::string_view input)
 
         for (char& c : name)
             if (c == '\\' || c == '\0') c = '_';
+        // A name whose stored bytes would be read back as another name (not
+        // UTF-8, or not held by the code page names are stored in) is refused
+        // by the pack; the tree leaves it out.
+        const std::optional<std::string> stored = host::storedNameBytes(name);
+        if (!host::isValidUtf8(name) || !stored || host::readStoredName(*stored) != name) continue;
         std::vector<std::string> steps(1);
         for (const char c : name) {
             if (c == '/')
@@ -165,8 +173,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         fuzz::writeWhole(file, content);
     }
+    const std::string folder = sandbox.source() + "/";
+    VectorFileList list;
+    ScanDir(folder, list, {});
+    // Names beyond ASCII are listed as Windows orders them (by their capital
+    // letters' UTF-16 units), which the host's tests cover; the scan's own
+    // order is taken for them, and predicted for ASCII names alone.
     std::vector<std::string> listed;
     rowsOf(folders, "", listed);
+    const bool ascii = std::all_of(files.begin(), files.end(), [](const auto& file) {
+        return std::all_of(file.first.begin(), file.first.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    });
+    std::vector<std::string> scanned;
+    for (int i = 1; i < list.count(); ++i) {
+        std::string row = list.row(i);
+        std::replace(row.begin(), row.end(), '\\', '/');
+        scanned.push_back(row);
+    }
+    if (ascii && scanned != listed) fuzz::finding("the scan did not list the tree in its order");
+    if (!ascii) listed = scanned;
     std::string refusal;
     std::set<std::string> fileKeys;
     std::set<std::string> folderKeys;
@@ -195,9 +220,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::map<std::string, std::string>& expected = files;
 
-    const std::string folder = sandbox.source() + "/";
-    VectorFileList list;
-    ScanDir(folder, list, {});
     const Result packed = PackFiles(folder, sandbox.container(), list, {});
     if (!refusal.empty()) {
         if (packed != Result::failed(refusal))
