@@ -3,6 +3,7 @@
 #include "host/name_display.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <io.h>
@@ -72,6 +73,20 @@ bool stderrIsTerminal()
 bool stdoutIsTerminal()
 {
     return _isatty(_fileno(stdout)) != 0;
+}
+
+bool closedPipeWrite(int error, unsigned long systemError, bool pipe)
+{
+    if (error == EPIPE) return true;
+    return pipe && (error == EINVAL || systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE);
+}
+
+bool readerGone(std::FILE* stream, int error)
+{
+    const DWORD systemError = ::GetLastError();
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    const bool pipe = handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_PIPE;
+    return closedPipeWrite(error, systemError, pipe);
 }
 
 void failWritesToClosedPipes() {}
