@@ -47,8 +47,8 @@ bool stdoutIsTerminal();
 
 // Whether a write to `stream` that failed with errno `error` failed because
 // the reader of its pipe has gone (`fir list big.fir | head -1`): EPIPE; on
-// Windows also a pipe's write refused with ERROR_NO_DATA or
-// ERROR_BROKEN_PIPE, which the C library gives as EINVAL. Called right after
+// Windows also a pipe's write refused with ERROR_NO_DATA, ERROR_BROKEN_PIPE
+// or ERROR_PIPE_NOT_CONNECTED, which the C library gives as EINVAL. Called right after
 // the failed write, while the system's last error is still the write's.
 bool readerGone(std::FILE* stream, int error);
 

@@ -78,7 +78,11 @@ bool stdoutIsTerminal()
 bool closedPipeWrite(int error, unsigned long systemError, bool pipe)
 {
     if (error == EPIPE) return true;
-    return pipe && (error == EINVAL || systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE);
+    // The reader closed its end (ERROR_NO_DATA, ERROR_BROKEN_PIPE), or it
+    // was never connected again (ERROR_PIPE_NOT_CONNECTED, Wine's word for a
+    // closed reader); the C library knows none of them and says EINVAL.
+    return pipe && (error == EINVAL || systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE ||
+                    systemError == ERROR_PIPE_NOT_CONNECTED);
 }
 
 bool readerGone(std::FILE* stream, int error)

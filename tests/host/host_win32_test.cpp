@@ -53,6 +53,7 @@ TEST(HostConsoleWin32, AClosedPipeIsToldFromOtherWriteFailures)
         {EINVAL, ERROR_NO_DATA, true, true},
         {EINVAL, 0, true, true},
         {0, ERROR_BROKEN_PIPE, true, true},
+        {EINVAL, ERROR_PIPE_NOT_CONNECTED, true, true},
         {EPIPE, 0, false, true},
         // A file or a device: a full disk, a write refused.
         {EINVAL, ERROR_NO_DATA, false, false},
