@@ -2,6 +2,7 @@
 
 #include "form/command_line.h"
 #include "host/name_codec.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,26 @@ TEST(CommandLineTest, ReadsTheLanguageAndTheCodePage)
         EXPECT_EQ(line.codePage, c.codePage);
     }
     host::chooseNameCodePage(0);  // the host's default again, for the tests after
+}
+
+// The language is chosen from the line before it is read: a code in any
+// letter case or a locale name, after "=" or as the next argument; one there
+// are no texts for leaves the desktop's.
+TEST(CommandLineTest, ChoosesTheLanguageItNames)
+{
+    const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+        {{"--language=EN"}, "en"},
+        {{"--language", "en_US.UTF-8", "fw.fir"}, "en"},
+        {{"--language=en", "--language", "ru_RU"}, "ru"},
+        {{"--", "--language=en"}, text::languageFor(text::desktopLanguages())},
+        {{"--language=de"}, text::languageFor(text::desktopLanguages())},
+    };
+    for (const auto& [arguments, chosen] : cases) {
+        ASSERT_TRUE(text::chooseLanguage(chosen == "en" ? "ru" : "en"));
+        chooseLanguage(arguments);
+        EXPECT_EQ(text::chosenLanguage(), chosen) << testing::PrintToString(arguments);
+    }
+    ASSERT_TRUE(text::chooseLanguage(text::kDescribed));
 }
 
 // Before the toolkit has taken its own options out: an unknown option of the
