@@ -52,7 +52,8 @@ struct OptionDefinition {
     std::string_view shortName;  // empty when there is none
     std::string_view longName;
     // What it does: sets a flag of Options, takes a value into Options
-    // (written --name=VALUE), or asks for something instead of a command.
+    // (written --name=VALUE or --name VALUE), or asks for something instead
+    // of a command.
     bool Options::*flag;
     void (*take)(Options&, const std::string& value);
     std::string_view value;  // the value's name in the help, "CODE"; empty for a flag
@@ -64,11 +65,21 @@ struct OptionDefinition {
     const char* help;
 };
 
+// The code of the language `asked` stands for ("EN", "en_US.UTF-8": "en").
+std::string_view languageCode(const std::string& asked)
+{
+    const std::string_view code = text::knownLanguage(asked);
+    if (code.empty())
+        throw UsageError{
+            fill(text::tr("unknown language '%1' (there are: %2)"), {name(escapeControls(asked)), text::languageList()})};
+    return code;
+}
+
 // The language is chosen before the command line is read (chooseLanguage);
 // here it is only kept.
-void takeLanguage(Options& options, const std::string& code)
+void takeLanguage(Options& options, const std::string& asked)
 {
-    options.language = code;
+    options.language = languageCode(asked);
 }
 
 // A Windows code page: a number from 1 to 65535.
@@ -83,7 +94,8 @@ void takeCodePage(Options& options, const std::string& number)
         value = value * 10 + (c - '0');
     }
     if (value < 1 || value > 65535)
-        throw UsageError{fill(text::tr("not a code page number: %1"), {name(escapeControls(number))})};
+        throw UsageError{
+            fill(text::tr("invalid code page '%1' (a number from 1 to 65535)"), {name(escapeControls(number))})};
     options.codePage = value;
 }
 
@@ -173,25 +185,59 @@ std::string spelled(const OptionDefinition& option, std::string_view name)
     return std::string(name) + (takesValue(option) ? "=" + std::string(option.value) : "");
 }
 
-// The language codes there are, for the help and the usage error: "ru, en".
-std::string languageList()
-{
-    std::string out;
-    for (const std::string_view code : text::languages()) out.append(out.empty() ? "" : ", ").append(code);
-    return out;
-}
-
-// An option written without its value: "--language" or "--language=".
+// An option written without its value: "--language" last, or "--language=".
 UsageError missingValue(const OptionDefinition& option)
 {
-    return UsageError{
-        text::trFormat("%1 needs a value: %2", {option.longName, spelled(option, option.longName)})};
+    return UsageError{text::trFormat("option '%1' needs a value", {option.longName})};
+}
+
+// One argument of the command line as the table reads it.
+struct Argument {
+    std::string_view written;                  // as given ("--language=en", "list")
+    const OptionDefinition* option = nullptr;  // null: an operand, or an unknown option
+    bool operand = false;
+    // A value option's value: after "=", else the next argument, whatever it
+    // looks like (as getopt takes it); none when the option is the last.
+    std::optional<std::string> value;
+};
+
+// The arguments, "--" left out: every one after it is an operand.
+std::vector<Argument> readArguments(int argc, char** argv)
+{
+    std::vector<Argument> read;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        Argument argument;
+        argument.written = argv[i];
+        const std::string_view arg = argument.written;
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            argument.operand = true;
+        } else if (arg == kEndOfOptions) {
+            optionsEnded = true;
+            continue;
+        } else if ((argument.option = findOption(arg)) != nullptr && takesValue(*argument.option)) {
+            const std::size_t equals = arg.find('=');
+            if (equals != std::string_view::npos)
+                argument.value = std::string(arg.substr(equals + 1));
+            else if (i + 1 < argc)
+                argument.value = argv[++i];
+        }
+        read.push_back(std::move(argument));
+    }
+    return read;
+}
+
+// The value `argument` gives its option; an empty one is none.
+const std::string& valueOf(const Argument& argument)
+{
+    if (!argument.value || argument.value->empty()) throw missingValue(*argument.option);
+    return *argument.value;
 }
 
 // An option's help in the chosen language.
 std::string optionHelp(const char* help)
 {
-    return text::format(text::tr(help), {languageList()});
+    return text::format(text::tr(help), {text::languageList()});
 }
 
 const CommandDefinition* findCommand(std::string_view word)
@@ -304,31 +350,19 @@ std::string roff(std::string_view text)
 
 Request requestOf(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == kEndOfOptions) break;
-        const OptionDefinition* option = findOption(argv[i]);
-        if (option != nullptr && option->request != Request::Command) return option->request;
-    }
+    for (const Argument& argument : readArguments(argc, argv))
+        if (argument.option != nullptr && argument.option->request != Request::Command) return argument.option->request;
     return Request::Command;
 }
 
 void chooseLanguage(int argc, char** argv)
 {
     text::chooseLanguage(text::languageFor(text::desktopLanguages()));
-    std::optional<std::string> asked;
-    const OptionDefinition* language = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == kEndOfOptions) break;
-        const OptionDefinition* option = findOption(arg);
-        if (option != nullptr && option->take == takeLanguage && arg.find('=') != std::string_view::npos) {
-            asked = std::string(arg.substr(arg.find('=') + 1));
-            language = option;
-        }
-    }
-    if (asked && asked->empty()) throw missingValue(*language);
-    if (asked && !text::chooseLanguage(*asked))
-        throw UsageError{fill(text::tr("unknown language %1 (there are: %2)"), {name(escapeControls(*asked)), languageList()})};
+    const Argument* asked = nullptr;
+    const std::vector<Argument> arguments = readArguments(argc, argv);
+    for (const Argument& argument : arguments)
+        if (argument.option != nullptr && argument.option->take == takeLanguage) asked = &argument;
+    if (asked != nullptr) text::chooseLanguage(languageCode(valueOf(*asked)));
 }
 
 Options parseCommandLine(int argc, char** argv)
@@ -336,30 +370,23 @@ Options parseCommandLine(int argc, char** argv)
     Options options;
     // Each option as it was written, to name it as the user did.
     std::vector<std::pair<const OptionDefinition*, std::string>> given;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.words.push_back(arg);
-        } else if (arg == kEndOfOptions) {
-            optionsEnded = true;
-        } else if (const OptionDefinition* option = findOption(arg)) {
-            if (option->flag != nullptr) options.*(option->flag) = true;
-            if (takesValue(*option)) {
-                const std::size_t equals = arg.find('=');
-                if (equals == std::string::npos || equals + 1 == arg.size()) throw missingValue(*option);
-                option->take(options, arg.substr(equals + 1));
-            }
-            given.emplace_back(option, takesValue(*option) ? std::string(option->longName) : arg);
-        } else {
-            throw UsageError{fill(text::tr("unknown option %1"), {name(escapeControls(arg))})};
+    for (const Argument& argument : readArguments(argc, argv)) {
+        const OptionDefinition* option = argument.option;
+        if (argument.operand) {
+            options.words.emplace_back(argument.written);
+            continue;
         }
+        if (option == nullptr)
+            throw UsageError{fill(text::tr("unknown option '%1'"), {name(escapeControls(argument.written))})};
+        if (option->flag != nullptr) options.*(option->flag) = true;
+        if (takesValue(*option)) option->take(options, valueOf(argument));
+        given.emplace_back(option, takesValue(*option) ? option->longName : argument.written);
     }
     if (options.words.empty()) throw UsageError{text::tr("no command given")};
     // A mistyped command is named as such, not blamed on an option.
     const CommandDefinition* command = findCommand(options.words[0]);
     if (command == nullptr)
-        throw UsageError{fill(text::tr("unknown command %1"), {name(escapeControls(options.words[0]))})};
+        throw UsageError{fill(text::tr("unknown command '%1'"), {name(escapeControls(options.words[0]))})};
     for (const auto& [option, spelling] : given) {
         if (option->commands == kEveryCommand || goesWith(*option, command->command)) continue;
         throw UsageError{text::trFormat("%1 goes with %2 only", {spelling, commandNames(option->commands)})};
@@ -414,13 +441,19 @@ std::string bashCompletion()
     // The values an option's value is completed from: the language codes;
     // a code page is any number.
     std::string values;
+    // A test in bash: "the word is an option that takes its value as the
+    // next word".
+    std::string valueOption;
     for (const OptionDefinition& option : kOptions) {
         if (!takesValue(option)) continue;
+        valueOption.append(valueOption.empty() ? "" : " || ")
+            .append("${words[i]} == ")
+            .append(option.longName);
         std::string words;
         if (option.take == takeLanguage)
             for (const std::string_view code : text::languages()) words.append(words.empty() ? "" : " ").append(code);
-        values += "    " + std::string(option.longName) + ") COMPREPLY=($(compgen -W \"" + words +
-                  "\" -- \"$cur\")); return ;;\n";
+        values += "        " + std::string(option.longName) + ") COMPREPLY=($(compgen -W \"" + words +
+                  "\" -- \"$cur\")) ;;\n";
     }
     for (const CommandDefinition& command : kCommands) {
         const std::string name(command.name);
@@ -445,23 +478,31 @@ std::string bashCompletion()
            "    local cur prev words cword split\n"
            "    _init_completion -s || return\n"
            "\n"
-           "    # The value of --name=VALUE.\n"
-           "    if [[ $split == true ]]; then\n"
-           "        case $prev in\n" +
-           values +
-           "        esac\n"
-           "        return\n"
-           "    fi\n"
-           "\n"
-           "    # The command and the operands given so far, options left out.\n"
-           "    local i command=\"\" count=0 options_ended=\"\"\n"
+           "    # The command and the operands given so far, options and their\n"
+           "    # values left out.\n"
+           "    local i command=\"\" count=0 options_ended=\"\" value_of=\"\"\n"
            "    for ((i = 1; i < cword; i++)); do\n"
-           "        if [[ -z $options_ended && ${words[i]} == -- ]]; then\n"
+           "        if [[ -n $value_of ]]; then\n"
+           "            value_of=\"\"\n"
+           "        elif [[ -z $options_ended && ${words[i]} == -- ]]; then\n"
            "            options_ended=1\n"
+           "        elif [[ -z $options_ended && ( " +
+           valueOption +
+           " ) ]]; then\n"
+           "            value_of=${words[i]}\n"
            "        elif [[ -n $options_ended || ${words[i]} != -* ]]; then\n"
            "            if [[ -z $command ]]; then command=${words[i]}; else count=$((count + 1)); fi\n"
            "        fi\n"
            "    done\n"
+           "\n"
+           "    # The value of --name=VALUE, or of --name VALUE.\n"
+           "    [[ $split == true ]] && value_of=$prev\n"
+           "    if [[ -n $value_of ]]; then\n"
+           "        case $value_of in\n" +
+           values +
+           "        esac\n"
+           "        return\n"
+           "    fi\n"
            "\n"
            "    if [[ -z $options_ended && $cur == -* ]]; then\n"
            "        local opts\n"

@@ -18,7 +18,8 @@ struct Options {
     Command command = Command::Pack;
     bool verbose = false;
     bool json = false;
-    // --language=CODE as given (chooseLanguage has applied it), empty without it.
+    // --language's code ("en" for "en_US"; chooseLanguage has applied it),
+    // empty without it.
     std::string language;
     // --code-page=N: the code page stored names are read and written in; 0
     // when not given.
@@ -40,12 +41,16 @@ enum class Request { Command, Help, Version };
 Request requestOf(int argc, char** argv);
 
 // Chooses the language of everything fir shows, before anything is shown:
-// --language=CODE wherever it stands before "--" (the last one given), else
-// the desktop's (text::desktopLanguages). Throws UsageError, with the
-// desktop's language chosen, for a code there are no texts for.
+// --language=CODE or --language CODE wherever it stands before "--" (the
+// last one given; CODE in any letter case, or a locale name such as
+// en_US.UTF-8), else the desktop's (text::desktopLanguages). Throws
+// UsageError, with the desktop's language chosen, for a code there are no
+// texts for or a missing one.
 void chooseLanguage(int argc, char** argv);
 
-// The command, its operands and its options. Throws UsageError for an
+// The command, its operands and its options; an option that takes a value
+// takes it after "=" or as the next argument, whatever that looks like
+// ("--code-page -1" gives "-1"). Throws UsageError for an
 // unknown option, a missing or unknown command, an option the command does
 // not take, an option without its value or a code page that is not a
 // number, a wrong number of operands, or a blank path.

@@ -11,14 +11,17 @@ namespace {
 // stream's error flag keeps that.
 void failIfBroken(std::FILE* stream, bool failed)
 {
-    if (failed || std::ferror(stream)) throw OutputFailed{stream, errno};
+    if (failed || std::ferror(stream)) {
+        const int error = errno;
+        throw OutputFailed{stream, error, host::readerGone(stream, error)};
+    }
 }
 
 } // namespace
 
 bool OutputFailed::closedPipe() const
 {
-    return error == EPIPE;
+    return readerGone;
 }
 
 const char* OutputFailed::streamName() const

@@ -14,6 +14,7 @@ namespace dromlet::cli {
 struct OutputFailed {
     std::FILE* stream;
     int error;  // errno of the failed write; 0 when the C library kept none
+    bool readerGone = false;  // host::readerGone, told right after the write
 
     // The reader closed its end of the pipe (`fir list big.fir | head -1`):
     // not a failure worth a word.

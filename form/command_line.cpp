@@ -34,23 +34,6 @@ std::optional<std::string> valueOf(std::string_view name, const std::vector<std:
     return arguments[++i];
 }
 
-bool isLanguage(std::string_view code)
-{
-    for (const std::string_view known : text::languages())
-        if (known == code) return true;
-    return false;
-}
-
-std::string languageList()
-{
-    std::string list;
-    for (const std::string_view code : text::languages()) {
-        if (!list.empty()) list += ", ";
-        list += code;
-    }
-    return list;
-}
-
 // A code page's number: 1 to 65535, in decimal digits only.
 std::optional<int> codePageNumber(std::string_view value)
 {
@@ -71,11 +54,12 @@ void chooseLanguage(const std::vector<std::string>& arguments)
         bool isOption = false;
         if (const auto value = valueOf(kLanguage, arguments, i, isOption)) wanted = *value;
     }
-    if (wanted.empty() || !text::chooseLanguage(wanted))
-        text::chooseLanguage(text::languageFor(text::desktopLanguages()));
+    const std::string_view known = text::knownLanguage(wanted);
+    text::chooseLanguage(!known.empty() ? known : text::languageFor(text::desktopLanguages()));
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption)
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption,
+                             bool toolkitOptionsLeft)
 {
     CommandLine line;
     const auto fail = [&line](std::string error) {
@@ -99,20 +83,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool use
             line.userConfig = true;
         } else if (const auto code = options ? valueOf(kLanguage, arguments, i, isOption) : std::nullopt;
                    isOption) {
-            if (!code) return fail(text::trFormat("option '%1' needs a value", {kLanguage}));
-            if (!isLanguage(*code))
-                return fail(text::trFormat("unknown language '%1' (there are: %2)", {*code, languageList()}));
-            line.language = *code;
+            if (!code || code->empty()) return fail(text::trFormat("option '%1' needs a value", {kLanguage}));
+            const std::string_view known = text::knownLanguage(*code);
+            if (known.empty())
+                return fail(text::trFormat("unknown language '%1' (there are: %2)", {*code, text::languageList()}));
+            line.language = known;
         } else if (const auto number = options ? valueOf(kCodePage, arguments, i, isOption) : std::nullopt;
                    isOption) {
-            if (!number) return fail(text::trFormat("option '%1' needs a value", {kCodePage}));
+            if (!number || number->empty()) return fail(text::trFormat("option '%1' needs a value", {kCodePage}));
             const auto codePage = codePageNumber(*number);
-            if (!codePage) return fail(text::trFormat("invalid code page '%1'", {*number}));
+            if (!codePage)
+                return fail(text::trFormat("invalid code page '%1' (a number from 1 to 65535)", {*number}));
             line.codePage = *codePage;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             line.unknownOption = argument;
+            // Maybe the toolkit's ("-style"), which it takes out later.
+            if (toolkitOptionsLeft && argument[1] != '-') continue;
             return fail(text::trFormat("unknown option '%1'", {argument}));
         } else if (line.container >= 0) {
+            // Maybe the value of a toolkit's option ("-style fusion").
+            if (toolkitOptionsLeft && !line.unknownOption.empty()) continue;
             return fail(text::tr("more than one container given"));
         } else {
             line.container = static_cast<int>(i);
@@ -148,7 +138,7 @@ std::string usage(std::string_view userConfigFolder)
                                "                       instead of the current folder\n",
                                {userConfigFolder});
     }
-    text += text::trFormat("      --language=CODE  show the texts in language CODE: %1\n", {languageList()});
+    text += text::trFormat("      --language=CODE  show the texts in language CODE: %1\n", {text::languageList()});
     text += text::tr("      --code-page=N    read stored names that are not UTF-8, and pack names,\n"
                      "                       in code page N (such as 1251 or 1252)\n");
     text += text::tr("  -h, --help           show this help\n"

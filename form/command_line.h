@@ -37,8 +37,17 @@ void chooseLanguage(const std::vector<std::string>& arguments);
 // argument after it is a container's path, whatever it looks like. One
 // argument that is not an option names a container. --user-config is an
 // option only where `userConfigOption` says so. --language and --code-page
-// take their value after "=" or as the next argument.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption);
+// take their value after "=" or as the next argument, whatever it looks
+// like; the language as a code in any letter case or a locale name
+// ("en_US.UTF-8"), kept as its code ("en").
+//
+// With `toolkitOptionsLeft` the toolkit has not yet taken its own options
+// out of `arguments`: an unknown option of the short form ("-style") is then
+// let through (kept in `unknownOption`), and so is a second container after
+// it (which may be its value), while every other error is told, so that
+// none waits for the toolkit to start.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool userConfigOption,
+                             bool toolkitOptionsLeft = false);
 
 // Chooses the code page names are read and packed in, for the rest of the
 // run: the one --code-page gave, else the host's. A code page the host

@@ -45,6 +45,20 @@ bool stderrIsTerminal();
 // Whether standard output goes to a terminal rather than a file or a pipe.
 bool stdoutIsTerminal();
 
+// Whether a write to `stream` that failed with errno `error` failed because
+// the reader of its pipe has gone (`fir list big.fir | head -1`): EPIPE; on
+// Windows also a pipe's write refused with ERROR_NO_DATA, ERROR_BROKEN_PIPE
+// or ERROR_PIPE_NOT_CONNECTED, which the C library gives as EINVAL. Called right after
+// the failed write, while the system's last error is still the write's.
+bool readerGone(std::FILE* stream, int error);
+
+#ifdef _WIN32
+// The rule readerGone applies to a failed write on Windows: `error` the C
+// library's errno, `systemError` the system's last error, `pipe` whether
+// the stream is a pipe.
+bool closedPipeWrite(int error, unsigned long systemError, bool pipe);
+#endif
+
 // A write to a pipe whose reader has gone fails with EPIPE instead of ending
 // the process (SIGPIPE is ignored), so the program can end tidily and
 // quietly. Nothing to do on Windows, which has no such signal.

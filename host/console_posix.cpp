@@ -1,5 +1,6 @@
 #include "host/console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@ bool stderrIsTerminal()
 bool stdoutIsTerminal()
 {
     return ::isatty(STDOUT_FILENO) != 0;
+}
+
+bool readerGone(std::FILE*, int error)
+{
+    return error == EPIPE;
 }
 
 void failWritesToClosedPipes()

@@ -3,6 +3,7 @@
 #include "host/name_display.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <io.h>
@@ -72,6 +73,24 @@ bool stderrIsTerminal()
 bool stdoutIsTerminal()
 {
     return _isatty(_fileno(stdout)) != 0;
+}
+
+bool closedPipeWrite(int error, unsigned long systemError, bool pipe)
+{
+    if (error == EPIPE) return true;
+    // The reader closed its end (ERROR_NO_DATA, ERROR_BROKEN_PIPE), or it
+    // was never connected again (ERROR_PIPE_NOT_CONNECTED, Wine's word for a
+    // closed reader); the C library knows none of them and says EINVAL.
+    return pipe && (error == EINVAL || systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE ||
+                    systemError == ERROR_PIPE_NOT_CONNECTED);
+}
+
+bool readerGone(std::FILE* stream, int error)
+{
+    const DWORD systemError = ::GetLastError();
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    const bool pipe = handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_PIPE;
+    return closedPipeWrite(error, systemError, pipe);
 }
 
 void failWritesToClosedPipes() {}

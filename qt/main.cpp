@@ -51,14 +51,11 @@ int main(int argc, char** argv)
     dromlet::form::chooseLanguage(argumentsOf(argc, argv));
     {
         // Qt's own options ("-style", "-platform", ...) are taken out by
-        // QApplication below: before that, every error but an unknown option
-        // in the short form is told.
-        auto early = parseCommandLine(argumentsOf(argc, argv), true);
-        const bool maybeQts = early.unknownOption.starts_with('-') && !early.unknownOption.starts_with("--");
-        if (early.action != dromlet::form::CommandLine::Action::Open && !maybeQts) {
-            dromlet::form::chooseNameCodePage(early);
-            return answered(early);
-        }
+        // QApplication below; every other error, an unusable code page's
+        // included, is told before that, without a display.
+        auto early = parseCommandLine(argumentsOf(argc, argv), true, true);
+        dromlet::form::chooseNameCodePage(early);
+        if (early.action != dromlet::form::CommandLine::Action::Open) return answered(early);
     }
     // Qt sees only what comes before "--": after it every argument is a
     // container's path, never an option of Qt's.

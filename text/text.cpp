@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include "text/catalogue.h"
+#include "text/locale_name.h"
 
 #include <algorithm>
 
@@ -61,6 +62,23 @@ std::vector<std::string_view> languages()
     std::vector<std::string_view> codes = {kDescribed};
     for (const BuiltInCatalogue& catalogue : builtInCatalogues()) codes.emplace_back(catalogue.code);
     return codes;
+}
+
+std::string_view knownLanguage(std::string_view asked)
+{
+    // A locale name's language part, lower case; "-" parts a region off as
+    // well ("en-GB").
+    const std::string code = languageOfLocale(asked.substr(0, asked.find('-')));
+    for (const std::string_view known : languages())
+        if (!code.empty() && code == known) return known;
+    return {};
+}
+
+std::string languageList()
+{
+    std::string list;
+    for (const std::string_view code : languages()) list.append(list.empty() ? "" : ", ").append(code);
+    return list;
 }
 
 bool chooseLanguage(std::string_view code)

@@ -46,6 +46,15 @@ constexpr const char* marked(const char* described)
 // catalogue built in ("en", ...).
 std::vector<std::string_view> languages();
 
+// The code among languages() that `asked` (a --language value) stands for:
+// a language code in any letter case ("EN"), or a locale name by its
+// language part ("en_US", "ru_RU.UTF-8", "en-GB"). Empty where there are no
+// texts for it.
+std::string_view knownLanguage(std::string_view asked);
+
+// The codes of languages(), for a help or an error: "ru, en".
+std::string languageList();
+
 // Chooses the language for the rest of the run; false, choosing nothing, for
 // a code that is not one of languages().
 bool chooseLanguage(std::string_view code);

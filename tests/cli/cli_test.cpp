@@ -687,15 +687,20 @@ TEST_F(Fir, RefusesALanguageOrCodePageItCannotTake)
         std::string err;
     };
     const Case cases[] = {
-        {{"--language=de", "list", "x.fir"}, "fir: unknown language de (there are: ru, en)\n"},
-        {{"--help", "--language=EN"}, "fir: unknown language EN (there are: ru, en)\n"},
-        {{"--language=", "--version"}, "fir: --language needs a value: --language=CODE\n"},
-        {{"list", "--language", "x.fir"}, "fir: --language needs a value: --language=CODE\n"},
-        {{"--code-page=cp1251", "list", "x.fir"}, "fir: not a code page number: cp1251\n"},
-        {{"--code-page=", "list", "x.fir"}, "fir: --code-page needs a value: --code-page=N\n"},
-        {{"--code-page=0", "list", "x.fir"}, "fir: not a code page number: 0\n"},
-        {{"--code-page=65536", "list", "x.fir"}, "fir: not a code page number: 65536\n"},
-        {{"--code-page=-1251", "list", "x.fir"}, "fir: not a code page number: -1251\n"},
+        {{"--language=de", "list", "x.fir"}, "fir: unknown language 'de' (there are: ru, en)\n"},
+        {{"--help", "--language=de_DE.UTF-8"}, "fir: unknown language 'de_DE.UTF-8' (there are: ru, en)\n"},
+        {{"--language=", "--version"}, "fir: option '--language' needs a value\n"},
+        {{"list", "x.fir", "--language"}, "fir: option '--language' needs a value\n"},
+        {{"list", "--language", "", "x.fir"}, "fir: option '--language' needs a value\n"},
+        // The next argument is the value, whatever it looks like: not a
+        // request for help.
+        {{"--language", "--help"}, "fir: unknown language '--help' (there are: ru, en)\n"},
+        {{"--code-page=cp1251", "list", "x.fir"}, "fir: invalid code page 'cp1251' (a number from 1 to 65535)\n"},
+        {{"--code-page=", "list", "x.fir"}, "fir: option '--code-page' needs a value\n"},
+        {{"--code-page=0", "list", "x.fir"}, "fir: invalid code page '0' (a number from 1 to 65535)\n"},
+        {{"--code-page", "65536", "list", "x.fir"}, "fir: invalid code page '65536' (a number from 1 to 65535)\n"},
+        {{"--code-page", "-1251", "list", "x.fir"}, "fir: invalid code page '-1251' (a number from 1 to 65535)\n"},
+        {{"--code-page", "1", "list", "x.fir"}, "fir: code page 1 cannot be used here\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
@@ -710,6 +715,18 @@ TEST_F(Fir, RefusesALanguageOrCodePageItCannotTake)
     EXPECT_EQ(fir({"--language=ru", "unpack", "--language=en", dir_.at("empty.fir"), dir_.at("out")}).out,
               "Unpacking finished!\n");
     EXPECT_EQ(fir({"--code-page=1252", "unpack", dir_.at("empty.fir"), dir_.at("out"), "--code-page=1251"}).status, 0);
+    // A value after a space, and a code in any letter case or a locale name.
+    for (const std::vector<std::string>& language :
+         {std::vector<std::string>{"--language", "en"}, {"--language=EN"}, {"--language", "en_US"},
+          {"--language=en_GB.UTF-8"}}) {
+        std::vector<std::string> args = {"--language=ru", "unpack"};
+        args.insert(args.end(), language.begin(), language.end());
+        args.insert(args.end(), {dir_.at("empty.fir"), dir_.at("out")});
+        EXPECT_EQ(fir(args).out, "Unpacking finished!\n") << testing::PrintToString(args);
+    }
+    EXPECT_EQ(fir({"--language=en", "unpack", "--language", "ru_RU.UTF-8", dir_.at("empty.fir"), dir_.at("out")}).out,
+              "Распаковка закончена!\n");
+    EXPECT_EQ(fir({"unpack", "--code-page", "1251", dir_.at("empty.fir"), dir_.at("out")}).status, 0);
 }
 
 TEST_F(Fir, VerifyTellsWhetherAContainerWouldUnpack)
@@ -1550,6 +1567,51 @@ TEST_F(Fir, CtrlCStopsAPackAndLeavesNoContainer)
 }
 #endif
 
+#ifdef _WIN32
+// A pipe whose reader has gone ends fir.exe quietly, as it ends fir
+// elsewhere: no message, the same status as there.
+TEST_F(Fir, AClosedPipeEndsTheOutputQuietly)
+{
+    test::ContainerBuilder container;
+    container.signature();
+    for (int i = 0; i < 5000; ++i) container.member("member" + std::to_string(i) + ".img", "x");
+    writeFile(dir_.at("big.fir"), container.bytes());
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"list", dir_.at("big.fir")},
+                                                 {"list", "--json", dir_.at("big.fir")}}) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        HANDLE reader = nullptr;
+        HANDLE writer = nullptr;
+        ASSERT_TRUE(::CreatePipe(&reader, &writer, &inherited, 0));
+        // Gone before fir writes a byte.
+        ::CloseHandle(reader);
+        const HANDLE err = ::CreateFileA(streams_.at("err").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(err, INVALID_HANDLE_VALUE);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writer;
+        startup.hStdError = err;
+        std::string line = shellQuoted(kFir) + " --language=ru";
+        for (const std::string& arg : args) line += " " + shellQuoted(arg);
+        PROCESS_INFORMATION process{};
+        const bool started =
+            ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        ::CloseHandle(writer);
+        ::CloseHandle(err);
+        ASSERT_TRUE(started) << line;
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        EXPECT_EQ(status, 141u) << args[0];
+        EXPECT_EQ(readFile(streams_.at("err")), "") << args[0];
+    }
+}
+#endif
+
 // The command line as the table of commands and options reads it: the
 // command's words and options, or a usage error's words.
 TEST(CommandLine, TheTableTakesEachCommandWithItsOperandsAndOptions)
@@ -1576,13 +1638,20 @@ TEST(CommandLine, TheTableTakesEachCommandWithItsOperandsAndOptions)
         {{"verify", "c.fir", "src", "--json"}, "", {"verify", "c.fir", "src"}, cli::Command::Verify, false, true},
         {{}, "no command given"},
         {{"-v"}, "no command given"},
-        {{"frobnicate"}, "unknown command frobnicate"},
-        {{"-x", "list", "c.fir"}, "unknown option -x"},
-        {{"-vh", "pack", "src", "c.fir"}, "unknown option -vh"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{""}, "unknown command ''"},
+        {{"-x", "list", "c.fir"}, "unknown option '-x'"},
+        {{"-vh", "pack", "src", "c.fir"}, "unknown option '-vh'"},
         {{"list", "-v", "c.fir"}, "-v goes with pack and unpack only"},
         // A mistyped command is named, whatever options come with it.
-        {{"--json", "frobnicate"}, "unknown command frobnicate"},
-        {{"-v", "pakc", "src", "c.fir"}, "unknown command pakc"},
+        {{"--json", "frobnicate"}, "unknown command 'frobnicate'"},
+        {{"-v", "pakc", "src", "c.fir"}, "unknown command 'pakc'"},
+        // A value option takes the next argument when it has no "=", as the
+        // value whatever it looks like.
+        {{"--language", "en", "list", "c.fir"}, "", {"list", "c.fir"}, cli::Command::List},
+        {{"list", "--code-page", "1251", "c.fir"}, "", {"list", "c.fir"}, cli::Command::List},
+        {{"--code-page", "-v", "list", "c.fir"}, "invalid code page '-v' (a number from 1 to 65535)"},
+        {{"list", "c.fir", "--code-page"}, "option '--code-page' needs a value"},
         {{"pack", "src"}, "wrong number of arguments"},
         {{"pack", "src", "c.fir", "more"}, "wrong number of arguments"},
         {{"unpack", "c.fir"}, "wrong number of arguments"},
@@ -1619,6 +1688,9 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeAnythingElse)
         {{"-v", "list", "-h"}, cli::Request::Help},
         {{"pack", "--", "--help", "c.fir"}, cli::Request::Command},
         {{"-v", "list", "c.fir"}, cli::Request::Command},
+        // A value option's value, whatever it looks like.
+        {{"--language", "--help", "list", "c.fir"}, cli::Request::Command},
+        {{"list", "--code-page", "--version", "-h"}, cli::Request::Help},
     };
     for (const auto& [args, request] : cases) {
         std::vector<std::string> words = {"fir"};

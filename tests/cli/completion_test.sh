@@ -70,5 +70,13 @@ list --language=r|ru
 --code-page=|
 --language=en |list pack unpack verify
 --language=en pack |folder
+--language |en ru
+--language e|en
+list --language |en ru
+--language en |list pack unpack verify
+--language en pack |folder
+list --code-page |
+list --code-page 1251 |file.fir folder
+list -- --language |
 CASES
 exit "$failed"

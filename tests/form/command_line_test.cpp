@@ -2,6 +2,7 @@
 
 #include "form/command_line.h"
 #include "host/name_codec.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,23 @@ TEST(CommandLineTest, ReadsTheLanguageAndTheCodePage)
         {{"--language", "ru", "fw.fir"}, Action::Open, "ru", 0, ""},
         {{"--code-page=1251"}, Action::Open, "", 1251, ""},
         {{"--code-page", "1252", "--language=ru"}, Action::Open, "ru", 1252, ""},
-        {{"--language=xx"}, Action::Error, "", 0, "unknown language 'xx' (there are: ru"},
-        {{"--language="}, Action::Error, "", 0, "unknown language '' (there are: ru"},
+        // A code in any letter case, or a locale name: its language.
+        {{"--language=EN"}, Action::Open, "en", 0, ""},
+        {{"--language", "en_US"}, Action::Open, "en", 0, ""},
+        {{"--language=ru_RU.UTF-8"}, Action::Open, "ru", 0, ""},
+        {{"--language=xx"}, Action::Error, "", 0, "unknown language 'xx' (there are: ru, en)"},
+        {{"--language=de_DE.UTF-8"}, Action::Error, "", 0, "unknown language 'de_DE.UTF-8' (there are: ru, en)"},
+        // The next argument is the value, whatever it looks like.
+        {{"--language", "--help"}, Action::Error, "", 0, "unknown language '--help' (there are: ru, en)"},
+        {{"--language="}, Action::Error, "", 0, "option '--language' needs a value"},
         {{"--language"}, Action::Error, "", 0, "option '--language' needs a value"},
-        {{"--code-page=0"}, Action::Error, "", 0, "invalid code page '0'"},
+        {{"--code-page=0"}, Action::Error, "", 0, "invalid code page '0' (a number from 1 to 65535)"},
         {{"--code-page=65536"}, Action::Error, "", 0, "invalid code page '65536'"},
         {{"--code-page=12x"}, Action::Error, "", 0, "invalid code page '12x'"},
         {{"--code-page=-1"}, Action::Error, "", 0, "invalid code page '-1'"},
         {{"--code-page"}, Action::Error, "", 0, "option '--code-page' needs a value"},
+        {{"--code-page="}, Action::Error, "", 0, "option '--code-page' needs a value"},
+        {{"--code-page", "1"}, Action::Error, "", 0, "code page 1 cannot be used here"},
         // After "--" they are containers' paths; an option of another name
         // that begins alike is no value of theirs.
         {{"--", "--language=en"}, Action::Open, "", 0, ""},
@@ -110,6 +120,57 @@ TEST(CommandLineTest, ReadsTheLanguageAndTheCodePage)
         EXPECT_EQ(line.codePage, c.codePage);
     }
     host::chooseNameCodePage(0);  // the host's default again, for the tests after
+}
+
+// The language is chosen from the line before it is read: a code in any
+// letter case or a locale name, after "=" or as the next argument; one there
+// are no texts for leaves the desktop's.
+TEST(CommandLineTest, ChoosesTheLanguageItNames)
+{
+    const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+        {{"--language=EN"}, "en"},
+        {{"--language", "en_US.UTF-8", "fw.fir"}, "en"},
+        {{"--language=en", "--language", "ru_RU"}, "ru"},
+        {{"--", "--language=en"}, text::languageFor(text::desktopLanguages())},
+        {{"--language=de"}, text::languageFor(text::desktopLanguages())},
+    };
+    for (const auto& [arguments, chosen] : cases) {
+        ASSERT_TRUE(text::chooseLanguage(chosen == "en" ? "ru" : "en"));
+        chooseLanguage(arguments);
+        EXPECT_EQ(text::chosenLanguage(), chosen) << testing::PrintToString(arguments);
+    }
+    ASSERT_TRUE(text::chooseLanguage(text::kDescribed));
+}
+
+// Before the toolkit has taken its own options out: an unknown option of the
+// short form, and a second container after it (its value, maybe), wait for
+// it; every other error, an unusable code page's included, is told now.
+TEST(CommandLineTest, ToldBeforeTheToolkitStarts)
+{
+    const std::vector<OptionCase> cases = {
+        {{"-style", "fusion", "fw.fir"}, Action::Open, "", 0, ""},
+        {{"fw.fir", "-platform", "offscreen", "--language=en"}, Action::Open, "en", 0, ""},
+        {{"-reverse", "--help"}, Action::Help, "", 0, ""},
+        {{"-style", "fusion", "--code-page=0"}, Action::Error, "", 0, "invalid code page '0'"},
+        {{"-platform", "offscreen", "--bogus"}, Action::Error, "", 0, "unknown option '--bogus'"},
+        {{"--code-page=1"}, Action::Error, "", 0, "code page 1 cannot be used here"},
+        {{"-style", "fusion", "--language=de"}, Action::Error, "", 0, "unknown language 'de'"},
+        {{"a.fir", "b.fir"}, Action::Error, "", 0, "more than one container given"},
+        {{"--", "-style", "fusion"}, Action::Error, "", 0, "more than one container given"},
+    };
+    for (const OptionCase& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += "[" + argument + "]";
+        SCOPED_TRACE(shown);
+        CommandLine line = parseCommandLine(c.arguments, true, true);
+        chooseNameCodePage(line);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.error.substr(0, c.error.size()), c.error);
+        if (c.action == Action::Open) {
+            EXPECT_EQ(line.language, c.language);
+        }
+    }
+    host::chooseNameCodePage(0);
 }
 
 } // namespace

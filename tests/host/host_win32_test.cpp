@@ -4,6 +4,7 @@
 // stream of another file, or a hidden or system file replaced.
 
 #include "host/wide_names_win32.h"
+#include "host/console.h"
 #include "host/file_system.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -34,6 +36,34 @@ using test::writeFile;
 int replacementErrorCode(const std::string& target)
 {
     return test::errorCodeOf([&] { host::createReplacement(target); });
+}
+
+// A write whose pipe's reader has gone, as the C library and the system
+// tell it: ended quietly; any other failure is told.
+TEST(HostConsoleWin32, AClosedPipeIsToldFromOtherWriteFailures)
+{
+    struct Case {
+        int error;
+        unsigned long systemError;
+        bool pipe;
+        bool closed;
+    };
+    const Case cases[] = {
+        {EPIPE, ERROR_BROKEN_PIPE, true, true},
+        {EINVAL, ERROR_NO_DATA, true, true},
+        {EINVAL, 0, true, true},
+        {0, ERROR_BROKEN_PIPE, true, true},
+        {EINVAL, ERROR_PIPE_NOT_CONNECTED, true, true},
+        {EPIPE, 0, false, true},
+        // A file or a device: a full disk, a write refused.
+        {EINVAL, ERROR_NO_DATA, false, false},
+        {ENOSPC, ERROR_DISK_FULL, false, false},
+        {ENOSPC, ERROR_DISK_FULL, true, false},
+        {EBADF, ERROR_INVALID_HANDLE, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::closedPipeWrite(c.error, c.systemError, c.pipe), c.closed)
+            << c.error << " " << c.systemError << " " << c.pipe;
 }
 
 TEST(HostReplacementWin32, NamesWindowsSendsToADeviceOrAStreamAreInvalid)

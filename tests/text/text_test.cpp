@@ -72,6 +72,23 @@ TEST_F(Language, TheDescribedTextsAndEachCatalogueBuiltIn)
     EXPECT_EQ(chosenLanguage(), "ru");
 }
 
+// What --language takes in both programs: a code in any letter case, or a
+// locale name by its language part.
+TEST(KnownLanguage, TakesACodeInAnyCaseOrALocaleName)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"en", "en"},          {"ru", "ru"},          {"EN", "en"},      {"Ru", "ru"},
+        {"en_US", "en"},       {"ru_RU.UTF-8", "ru"}, {"RU_ua.KOI8-U@euro", "ru"},
+        {"en_GB@euro", "en"},  {"en-GB", "en"},       {"en.UTF-8", "en"},
+        // No texts for these.
+        {"de", ""},            {"de_DE.UTF-8", ""},   {"", ""},          {"C", ""},
+        {"POSIX", ""},         {"C.UTF-8", ""},       {"_en", ""},       {" en", ""},
+        {"eng", ""},           {"-en", ""},
+    };
+    for (const auto& [asked, known] : cases) EXPECT_EQ(knownLanguage(asked), known) << asked;
+    EXPECT_EQ(languageList(), "ru, en");
+}
+
 TEST_F(Language, LooksUpEachTextInTheChosenCatalogue)
 {
     // The described text, its English text.
