@@ -97,12 +97,13 @@ std::optional<std::string> PackRecords::fillMember(int row, const std::string& n
 }
 
 // The bytes stored for the row `name`. A name the code page names are
-// written in cannot hold exactly names no file the container could give
-// back: "Invalid filename", naming it as it is.
+// written in cannot hold exactly, or whose bytes would read back as another
+// name or none, names no file the container could give back: "Invalid
+// filename", naming it as names are shown.
 std::string PackRecords::storedBytes(const std::string& name) const
 {
     std::optional<std::string> stored = host::storedNameBytes(name);
-    if (!stored) throw host::IoError(host::kErrPathNotFound).concerning(folder_.pathOf(name));
+    if (!stored) throw host::IoError(host::kErrPathNotFound).concerning(host::shownNameBytes(folder_.pathOf(name)));
     return *std::move(stored);
 }
 

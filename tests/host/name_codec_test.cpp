@@ -3,6 +3,7 @@
 // under Wine.
 
 #include "host/name_codec.h"
+#include "host/name_display.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,11 @@ TEST_F(NameCodec, ConvertsExactlyOrNotAtAll)
         {1251, "a\x98.txt", nullopt},
         {1252, "a\x81.txt", nullopt},
         {1253, "\xAA", nullopt},
+        // Bytes Windows takes for private-use characters, and glibc for none.
+        {1255, "\xD9", nullopt},
+        {1255, "\xFB", nullopt},
+        {874, "\xDB", nullopt},
+        {874, "\xFC", nullopt},
         // UTF-8 chosen as the code page takes valid UTF-8 only.
         {65001, kFirmware, kFirmware},
         {65001, kFirmwareCp1251, nullopt},
@@ -100,6 +106,18 @@ TEST_F(NameCodec, ReadsStoredNamesAsTheyWereWritten)
         EXPECT_EQ(host::readStoredName(c.stored), c.name) << c.codePage << " " << c.shown;
         EXPECT_EQ(host::shownStoredName(c.stored), c.shown) << c.codePage;
     }
+
+    // A direction mark a Hebrew or Arabic code page holds is a character of
+    // the name, listed as the bytes of its UTF-8.
+    const std::vector<Case> marks = {
+        {1255, "evil\xFE.txt", "evil\u200F.txt", "evil\\xE2\\x80\\x8F.txt"},
+        {1256, "evil\xFD.txt", "evil\u200E.txt", "evil\\xE2\\x80\\x8E.txt"},
+    };
+    for (const Case& c : marks) {
+        ASSERT_TRUE(host::chooseNameCodePage(c.codePage));
+        EXPECT_EQ(host::readStoredName(c.stored), c.name) << c.codePage;
+        EXPECT_EQ(host::escapeName(host::shownStoredName(c.stored)), c.shown) << c.codePage;
+    }
 }
 
 TEST_F(NameCodec, WritesAChosenCodePageAndTheHostsOwnOtherwise)
@@ -111,6 +129,12 @@ TEST_F(NameCodec, WritesAChosenCodePageAndTheHostsOwnOtherwise)
     ASSERT_TRUE(host::chooseNameCodePage(1253));
     EXPECT_EQ(host::storedNameBytes("Αλφα.txt"), "\xC1\xEB\xF6\xE1.txt");
 
+    // Only bytes that read back as the very same name: code-page text that
+    // happens to be valid UTF-8 would read as UTF-8.
+    ASSERT_TRUE(host::chooseNameCodePage(1252));
+    EXPECT_EQ(host::storedNameBytes("café.txt"), "caf\xE9.txt");
+    EXPECT_EQ(host::storedNameBytes("CafÃ©.txt"), nullopt);
+
     // Without a choice ASCII is kept as it is on every host, and what else
     // is stored reads back as the same name here.
     ASSERT_TRUE(host::chooseNameCodePage(0));
@@ -120,6 +144,14 @@ TEST_F(NameCodec, WritesAChosenCodePageAndTheHostsOwnOtherwise)
             EXPECT_EQ(host::readStoredName(*stored), name);
         }
     }
+#ifndef _WIN32
+    // A name of bytes that are not UTF-8 would come back as another name
+    // ("Пр.bin" in code page 1251), or as none.
+    for (const string& name : {string("\xCF\xF0.bin"), string("a\x98.txt")})
+        EXPECT_EQ(host::storedNameBytes(name), nullopt) << host::shownNameBytes(name);
+#endif
+    EXPECT_EQ(host::shownNameBytes("dir/\xCF\xF0.bin"), "dir/\\xCF\\xF0.bin");
+    EXPECT_EQ(host::shownNameBytes(kFirmware), kFirmware);
 }
 
 TEST_F(NameCodec, RefusesCodePagesTheHostCannotConvert)
@@ -159,6 +191,40 @@ TEST(NameCodecLanguages, GivesEachLanguageItsAnsiCodePage)
         {"he", 1255}, {"ar", 1256}, {"lt", 1257}, {"vi", 1258}, {"en", 1252}, {"de", 1252}, {"pt", 1252},
     };
     for (const auto& [language, codePage] : cases) EXPECT_EQ(host::ansiCodePageOf(language), codePage) << language;
+}
+
+// Where the host has no code page of its own, the locale's character type
+// picks it: LANGUAGE, which picks the messages' language, never does.
+TEST(NameCodecLanguages, TakesTheDefaultFromTheLocalesCharacterType)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> environment;
+        int codePage;
+    };
+    const std::vector<Case> cases = {
+        {{}, 1251},
+        {{{"LANG", "C"}}, 1251},
+        {{{"LANG", "POSIX"}}, 1251},
+        {{{"LANG", "C.UTF-8"}}, 1251},
+        {{{"LANG", "de_DE.UTF-8"}}, 1252},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LANGUAGE", "en"}}, 1251},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "ru"}}, 1252},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_CTYPE", "el_GR.UTF-8"}}, 1253},
+        {{{"LC_ALL", "tr_TR.UTF-8"}, {"LC_CTYPE", "el_GR.UTF-8"}, {"LANG", "ru_RU.UTF-8"}}, 1254},
+        {{{"LC_ALL", ""}, {"LANG", "pl_PL.UTF-8"}}, 1250},
+        {{{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "en_US.UTF-8"}}, 1252},
+        {{{"LC_CTYPE", "C"}, {"LANG", "ru_RU.UTF-8"}}, 1251},
+        {{{"LC_CTYPE", "C.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, 1251},
+    };
+    for (const Case& c : cases) {
+        const auto variable = [&](const char* name) -> const char* {
+            for (const auto& [set, value] : c.environment)
+                if (string(set) == name) return value;
+            return nullptr;
+        };
+        EXPECT_EQ(host::codePageOfLocale(variable), c.codePage)
+            << (c.environment.empty() ? "(none set)" : c.environment.front().second);
+    }
 }
 
 } // namespace
