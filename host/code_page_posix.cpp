@@ -76,7 +76,7 @@ std::string fromSystemText(std::string_view bytes)
     return std::string(bytes);
 }
 
-std::string toSystemText(std::string_view text)
+std::optional<std::string> toSystemText(std::string_view text)
 {
     return std::string(text);
 }

@@ -80,8 +80,9 @@ std::string shownNameBytes(std::string_view name);
 // Text of the system's own 8-bit files (config.txt) as UTF-8, and back: on
 // Windows text of the ANSI code page (never the chosen one; a character it
 // cannot hold is written as "?", never as a look-alike), elsewhere UTF-8
-// kept as it is.
+// kept as it is. Nothing (or, read, no text) when the system cannot
+// convert it at all.
 std::string fromSystemText(std::string_view bytes);
-std::string toSystemText(std::string_view text);
+std::optional<std::string> toSystemText(std::string_view text);
 
 } // namespace dromlet::host
