@@ -7,16 +7,17 @@
 #include <windows.h>
 
 namespace dromlet::host::code_page {
-namespace {
 
 // The code pages whose conversions to bytes take no flags and no default
 // character (the system refuses the call otherwise); what they cannot hold
 // is found by converting back.
-bool takesNoFlags(UINT codePage)
+bool takesNoFlags(unsigned codePage)
 {
     return codePage == CP_UTF8 || codePage == 65000 || codePage == 42 || (codePage >= 50220 && codePage <= 50229) ||
            codePage == 52936 || codePage == 54936 || (codePage >= 57002 && codePage <= 57011);
 }
+
+namespace {
 
 // Of those, the ones whose conversions from bytes take no flags either.
 bool readsWithoutFlags(UINT codePage)
@@ -112,7 +113,7 @@ std::optional<std::wstring> lenientWide(std::string_view text, UINT codePage)
 std::optional<std::string> lenientNarrow(std::wstring_view text, UINT codePage)
 {
     if (text.empty()) return std::string();
-    const bool plain = takesNoFlags(codePage);
+    const bool plain = code_page::takesNoFlags(codePage);
     const DWORD flags = plain ? 0 : WC_NO_BEST_FIT_CHARS;
     const char* defaultChar = plain ? nullptr : "?";
     const auto convert = [&](std::wstring_view part) -> std::optional<std::string> {

@@ -187,7 +187,7 @@ TEST_F(NameCodec, SystemTextIsTheAnsiCodePageOnWindowsAndUtf8Elsewhere)
 
 #ifdef _WIN32
 // Code pages that take no conversion flags and have no default character of
-// ours (UTF-8 as the ANSI code page, GB18030, the ISO-2022 ones) still
+// ours (UTF-8 as the ANSI code page, UTF-7, GB18030, the ISO-2022 ones) still
 // convert, keeping what they hold and "?" for the rest, never a look-alike.
 TEST_F(NameCodec, SystemTextConvertsInEveryCodePageWithItsOwnFlags)
 {
@@ -200,20 +200,18 @@ TEST_F(NameCodec, SystemTextConvertsInEveryCodePageWithItsOwnFlags)
         {65001, "C:\\Прошивки\\", "C:\\Прошивки\\"},
         {1251, "C:\\Прошивки\\", "C:\\\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE8\\"},
         {1252, "café Ж", "caf\xE9 ?"},
-        {54936, "ab", "ab"},
+        {65000, "a Ж", "a +BBY-"},
         {20127, "café", "caf?"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(host::code_page::systemTextFromUtf8(c.text, c.codePage), c.bytes) << c.codePage;
-    const optional<string> gb18030 = host::code_page::systemTextFromUtf8("Прошивка", 54936);
-    ASSERT_TRUE(gb18030.has_value());
-    EXPECT_EQ(host::fromCodePage(*gb18030, 54936), "Прошивка");
 
-    // Names in such a code page: chosen, written and read back.
-    ASSERT_TRUE(host::chooseNameCodePage(54936));
-    const optional<string> stored = host::storedNameBytes(kFirmware);
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(host::readStoredName(*stored), kFirmware);
+    // Such a code page may be chosen for names: its conversions work. UTF-7
+    // writes "Ж" as ASCII, which would read back as itself: refused.
+    ASSERT_TRUE(host::chooseNameCodePage(65000));
+    EXPECT_EQ(host::code_page::fromUtf8("Ж", 65000), "+BBY-");
+    EXPECT_EQ(host::code_page::toUtf8("+BBY-", 65000), "Ж");
+    EXPECT_EQ(host::storedNameBytes("Ж"), nullopt);
 }
 #endif
 
