@@ -143,6 +143,26 @@ std::string shownStoredName(std::string_view stored)
     return escapedBytes(stored);
 }
 
+std::string_view withoutCutCharacter(std::string_view field, std::size_t width)
+{
+    if (field.size() != width || isValidUtf8(field)) return field;
+    // The cut character: a lead byte and fewer continuation bytes than it
+    // needs, which some ending would make a character.
+    for (std::size_t tail = 1; tail <= 3 && tail < field.size(); ++tail) {
+        const std::size_t at = field.size() - tail;
+        const auto lead = static_cast<unsigned char>(field[at]);
+        if (lead < 0xC2 || lead > 0xF4) continue;
+        const std::size_t needed = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (tail >= needed) return field;
+        const std::string_view cut = field.substr(at);
+        const bool completes = isValidUtf8(std::string(cut) + std::string(needed - tail, '\x80')) ||
+                               isValidUtf8(std::string(cut) + std::string(needed - tail, '\xBF'));
+        const std::string_view before = field.substr(0, at);
+        return completes && isValidUtf8(before) ? before : field;
+    }
+    return field;
+}
+
 std::optional<std::string> storedNameBytes(std::string_view name)
 {
     if (isAscii(name)) return std::string(name);

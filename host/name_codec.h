@@ -67,6 +67,12 @@ std::optional<std::string> readStoredName(std::string_view stored);
 // it gives none, the bytes with each one that is not ASCII as "\xHH".
 std::string shownStoredName(std::string_view stored);
 
+// A record's text field (`Kind`, `Ident`) as it is read: one that fills its
+// `width` bytes and is valid UTF-8 but for a last character the field's end
+// cut off (a long UTF-8 name), without that cut character; any other as it
+// is. Only what is shown; the stored bytes stay.
+std::string_view withoutCutCharacter(std::string_view field, std::size_t width);
+
 // The bytes a pack stores for `name`; nothing when the code page names are
 // written in cannot hold it exactly, or the bytes would not read back
 // (readStoredName) as this very name: on a host whose names are bytes, a

@@ -1320,13 +1320,24 @@ TEST_F(Fir, JsonStaysWholeWhenTheContainerCannotBeRead)
 // File names on POSIX may hold any byte but "/" and NUL.
 TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
 {
+    // The UTF-8 names pack; one that is not UTF-8 (listed otherwise once
+    // stored) would read back as another name, and is refused by name.
     std::filesystem::create_directory(dir_.at("fw"));
-    for (const NameCase& c : kControlNames) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
+    for (const NameCase& c : kControlNames)
+        if (c.listed.empty()) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
     const FirRun packed = fir({"-v", "pack", dir_.at("fw"), dir_.at("out.fir")});
     EXPECT_EQ(packed.status, 0) << packed.err;
-    for (const NameCase& c : kControlNames)
-        EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
+    for (const NameCase& c : kControlNames) {
+        if (c.listed.empty()) {
+            EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
+        }
+    }
     EXPECT_FALSE(holdsControls(packed.out));
+    std::filesystem::create_directory(dir_.at("raw"));
+    writeFile(dir_.at("raw/raw\x9b" "2J.txt"), "x");
+    const FirRun refused = fir({"pack", dir_.at("raw"), dir_.at("raw.fir")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "fir: " + dir_.at("raw/raw\\x9B2J.txt") + ": Invalid filename.\n");
 
     // A message that names a member: too large to pack (a sparse file).
     std::filesystem::create_directory(dir_.at("big"));

@@ -230,6 +230,27 @@ TEST_F(StoredNames, PackRefusesByNameWhatWouldNotReadBackAsItself)
     }
 }
 
+// "Обновление_прошивки" fills the 32 bytes of its Ident in UTF-8, cutting
+// "в" in two: the stored bytes stay, and the Ident reads without the cut
+// letter.
+TEST_F(StoredNames, IdentCutInsideALetterReadsAsUtf8WithoutIt)
+{
+    if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";
+    ASSERT_TRUE(host::chooseNameCodePage(65001));
+    TempDir dir;
+    const std::filesystem::path in = utf8Path(dir.at("in"));
+    std::filesystem::create_directories(in);
+    writeAt(in / utf8Path("Обновление_прошивки.bin"), "new");
+    ASSERT_EQ(packFolder(dir.at("in"), dir.at("c.fir")).outcome, Outcome::Done);
+
+    std::vector<RecordInfo> records;
+    listRecords(dir.at("c.fir"), [&](const RecordInfo& record) { records.push_back(record); });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].ident, "Обновление_проши\xD0");
+    EXPECT_EQ(records[1].identRead(), "Обновление_проши");
+    EXPECT_EQ(host::shownStoredName(records[1].identRead()), "Обновление_проши");
+}
+
 TEST_F(StoredNames, NameLengthCountsTheBytesStored)
 {
     if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";

@@ -155,6 +155,29 @@ TEST_F(NameCodec, WritesAChosenCodePageAndTheHostsOwnOtherwise)
     EXPECT_EQ(host::shownNameBytes(kFirmware), kFirmware);
 }
 
+// A long UTF-8 name fills a field and may be cut inside its last
+// character: read as UTF-8 without it, never as code-page text.
+TEST_F(NameCodec, FullFieldCutInsideACharacterReadsWithoutIt)
+{
+    struct Case {
+        string field;
+        string read;
+    };
+    const std::vector<Case> cases = {
+        {"a\xD0\x9E\xD0", "a\xD0\x9E"},      // "aО" and the first byte of a letter
+        {"ab\xE2\x80", "ab"},                // two bytes of three
+        {"abc\xF0", "abc"},                   // one of four
+        {"abc\xED", "abc"},
+        {"abcd", "abcd"},                      // nothing cut
+        {"\xEF\xF0\xE8\xD0", "\xEF\xF0\xE8\xD0"},  // code-page text ("пршР" in 1251)
+        {"abc\x98", "abc\x98"},              // a byte that begins no character
+        {"ab\xE0\x80", "ab\xE0\x80"},          // a beginning no ending makes a character
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::withoutCutCharacter(c.field, 4), c.read) << host::shownNameBytes(c.field);
+    // A field that is not full was not cut.
+    EXPECT_EQ(host::withoutCutCharacter("ab\xD0", 4), "ab\xD0");
+}
+
 TEST_F(NameCodec, RefusesCodePagesTheHostCannotConvert)
 {
     for (const int codePage : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 65001})
