@@ -1033,6 +1033,27 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         }
     }
 
+#ifndef _WIN32
+    // A name the pack refuses by name (bytes that are not UTF-8, which would
+    // come back as another name): the pack fails with "Invalid filename",
+    // verify tells that stop as its finding.
+    std::filesystem::remove_all(dir_.at("src"));
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/a.txt"), "a");
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+    writeFile(dir_.at("src/\xCF\xF0.bin"), "");
+    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("p.fir")}).status, 2);
+    for (const bool json : {false, true}) {
+        const FirRun refused = json ? fir({"verify", "--json", dir_.at("c.fir"), dir_.at("src")})
+                                    : fir({"verify", dir_.at("c.fir"), dir_.at("src")});
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_NE(refused.out.find(json ? "\"packStops\"" : "pack stops: "), std::string::npos) << refused.out;
+        EXPECT_NE(refused.out.find(json ? "\\\\xCF\\\\xF0.bin: Invalid filename" : "\\xCF\\xF0.bin: Invalid filename"),
+                  std::string::npos)
+            << refused.out;
+    }
+#endif
+
     // A hard link of the container is another file of the folder, packed as
     // any other; the container's own entry is passed over.
     std::filesystem::remove_all(dir_.at("src"));
