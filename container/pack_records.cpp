@@ -109,7 +109,8 @@ std::string PackRecords::storedBytes(const std::string& name) const
 
 // Returns the message for a path that would come back under another name or
 // not at all, nothing for one that is fine. Its length is that of the bytes
-// stored; Windows compares the names they stand for.
+// stored; Windows compares the names they stand for, which is `name` itself
+// (storedBytes keeps only bytes that read back as it).
 std::optional<std::string> PackRecords::addName(const std::string& name)
 {
     if (storedBytes(name).size() > kLongestStoredName) return messages::nameTooLong(name);
