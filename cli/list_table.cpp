@@ -44,7 +44,8 @@ Text ListTable::add(const RecordInfo& record)
         c.width = displayWidth(c.text);
         return c;
     };
-    Row row = {cell(std::to_string(record.size)), cell(record.kind), cell(host::shownStoredName(record.ident)),
+    Row row = {cell(std::to_string(record.size)), cell(std::string(record.kindRead())),
+               cell(host::shownStoredName(record.identRead())),
                cell(host::shownStoredName(record.fileName))};
     if (widthsFixed_) return line(row, record.signature, true);
     for (std::size_t i = 0; i < 4; ++i) widths_[i] = std::max(widths_[i], row[i].width);
@@ -96,8 +97,8 @@ Text listLine(const RecordInfo& record)
     std::snprintf(size, sizeof size, "%10d", record.size);
     // Padded by bytes, as the fields are stored.
     const auto pad = [](std::string field, std::size_t width) { return padded(field, field.size(), width); };
-    return Text(std::string(size) + kGap) + Text::name(pad(escapeControls(record.kind), 10)) + kGap +
-           Text::name(pad(escapeControls(host::shownStoredName(record.ident)), 32)) + kGap +
+    return Text(std::string(size) + kGap) + Text::name(pad(escapeControls(record.kindRead()), 10)) + kGap +
+           Text::name(pad(escapeControls(host::shownStoredName(record.identRead())), 32)) + kGap +
            Text::name(escapeControls(host::shownStoredName(record.fileName))) +
            "\n";
 }

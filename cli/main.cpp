@@ -278,7 +278,7 @@ int unpack(const Options& options)
 std::string jsonRecord(const RecordInfo& record)
 {
     return "{\"offset\": " + std::to_string(record.offset) + ", \"size\": " + std::to_string(record.size) + ", " +
-           jsonMember("kind", record.kind) + ", " + jsonStoredName("ident", record.ident) + ", " +
+           jsonMember("kind", record.kindRead()) + ", " + jsonStoredName("ident", record.identRead()) + ", " +
            jsonStoredName("fileName", record.fileName) + "}";
 }
 

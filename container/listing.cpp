@@ -25,6 +25,16 @@ Result walkWithoutData(const std::string& containerPath, const StopRequest& stop
 
 } // namespace
 
+std::string_view RecordInfo::kindRead() const
+{
+    return host::withoutCutCharacter(kind, fir_layout::kKindWidth);
+}
+
+std::string_view RecordInfo::identRead() const
+{
+    return host::withoutCutCharacter(ident, fir_layout::kIdentWidth);
+}
+
 Result listRecords(const std::string& container, const std::function<void(const RecordInfo&)>& onRecord,
                    const StopRequest& stop)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace dromlet {
 
@@ -20,6 +21,12 @@ struct RecordInfo {
     std::string ident;
     std::string fileName;
     bool signature = false;  // the signature record that begins a container
+
+    // `kind` and `ident` as they are read and shown: a field a long UTF-8
+    // name filled to its end, cutting its last character, without that
+    // character (host::withoutCutCharacter).
+    std::string_view kindRead() const;
+    std::string_view identRead() const;
 };
 
 // Calls `onRecord` for each record of `container`, in file order. A damaged

@@ -98,18 +98,20 @@ std::optional<std::string> PackRecords::fillMember(int row, const std::string& n
 }
 
 // The bytes stored for the row `name`. A name the code page names are
-// written in cannot hold exactly names no file the container could give
-// back: "Invalid filename", naming it as it is.
+// written in cannot hold exactly, or whose bytes would read back as another
+// name or none, names no file the container could give back: "Invalid
+// filename", naming it as names are shown.
 std::string PackRecords::storedBytes(const std::string& name) const
 {
     std::optional<std::string> stored = host::storedNameBytes(name);
-    if (!stored) throw host::IoError(host::kErrPathNotFound).concerning(folder_.pathOf(name));
+    if (!stored) throw host::IoError(host::kErrPathNotFound).concerning(host::shownNameBytes(folder_.pathOf(name)));
     return *std::move(stored);
 }
 
 // Returns the message for a path that would come back under another name or
 // not at all, nothing for one that is fine. Its length is that of the bytes
-// stored; Windows compares the names they stand for.
+// stored; Windows compares the names they stand for, which is `name` itself
+// (storedBytes keeps only bytes that read back as it).
 std::optional<std::string> PackRecords::addName(const std::string& name)
 {
     if (storedBytes(name).size() > kLongestStoredName) return messages::nameTooLong(name);

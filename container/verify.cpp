@@ -10,6 +10,7 @@
 #include "container/record_walk.h"
 #include "container/scan.h"
 #include "host/file_system.h"
+#include "host/io_error.h"
 #include "host/name_codec.h"
 #include "host/source_folder.h"
 
@@ -225,9 +226,15 @@ public:
         if (Result scan = scanForPack(folderText, list, feedback_, scanned); scan.outcome != Outcome::Done) return scan;
         if (feedback_.shouldStop()) return Result::interrupted();
         const auto folder = host::openSourceFolder(scanned);
-        PackRecords records(*folder, containerPath, list);
-        if (records.stop()) {
-            packStops(*records.stop());
+        std::optional<PackRecords> records;
+        try {
+            records.emplace(*folder, containerPath, list);
+        } catch (const host::IoError& refused) {
+            packStops(refusal(refused));
+            return Result::done();
+        }
+        if (records->stop()) {
+            packStops(*records->stop());
             return Result::done();
         }
 
@@ -244,16 +251,22 @@ public:
             std::unique_ptr<host::File> member;
             std::uint64_t size = 0;
             if (row > 0) {
-                if (records.passesOver(row)) continue;
+                if (records->passesOver(row)) continue;
                 const std::string name = list.row(row);
                 member = folder->openForReading(name);
                 size = member->size();
-                if (const auto stop = records.fillMember(row, name, size)) {
+                std::optional<std::string> stop;
+                try {
+                    stop = records->fillMember(row, name, size);
+                } catch (const host::IoError& refused) {
+                    stop = refusal(refused);
+                }
+                if (stop) {
                     packStops(*stop);
                     return Result::done();
                 }
             }
-            const FirEntryHeader& expected = records.record();
+            const FirEntryHeader& expected = records->record();
             const std::string bytes = expected.fileNameText();
             const std::string name = host::shownStoredName(bytes);
             Stored* match = index_.match(bytes);
@@ -300,6 +313,12 @@ private:
         VerifyFinding f = at(finding(Kind::Damaged, std::move(name)), offset);
         f.message = message;
         report(f);
+    }
+
+    // The pack's stop at a name it refuses, as the pack tells it.
+    static std::string refusal(const host::IoError& error)
+    {
+        return error.path().empty() ? std::string(error.what()) : error.path() + ": " + error.what();
     }
 
     void packStops(const std::string& message)

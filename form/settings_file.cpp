@@ -86,13 +86,17 @@ void writeSettingsFile(const std::string& path, const std::string& content)
     // A root keeps its separator: "/", "C:\".
     if (separator != std::string::npos && (folder.empty() || folder.back() == ':')) folder += path[separator];
     const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    // Converted before anything is written: a conversion that fails writes
+    // no file, never an empty or a partial one.
+    const std::optional<std::string> converted = host::toSystemText(content);
+    if (!converted) throw SettingsError(text::tr("Stream write error"));
+    const std::string& bytes = *converted;
     std::unique_ptr<host::Replacement> replacement;
     try {
         replacement = host::openFolder(folder)->createReplacement(name);
     } catch (const host::IoError& error) {
         throw createError(path, error);
     }
-    const std::string bytes = host::toSystemText(content);
     if (replacement->file().write(bytes.data(), bytes.size()) != bytes.size())
         throw SettingsError(text::tr("Stream write error"));
     try {

@@ -27,4 +27,15 @@ bool converts(int codePage);
 std::optional<std::string> toUtf8(std::string_view bytes, int codePage);
 std::optional<std::string> fromUtf8(std::string_view name, int codePage);
 
+#ifdef _WIN32
+// Whether the system's conversions of `codePage` to bytes take no flags and
+// no default character.
+bool takesNoFlags(unsigned codePage);
+
+// UTF-8 `text` in `codePage` as the system's own files are written (the
+// ANSI code page's, for config.txt): "?" for each character it cannot hold
+// exactly; nothing when the system does not convert it at all.
+std::optional<std::string> systemTextFromUtf8(std::string_view text, int codePage);
+#endif
+
 } // namespace dromlet::host::code_page

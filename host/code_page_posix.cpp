@@ -3,9 +3,9 @@
 
 #include "host/code_page.h"
 #include "host/name_codec.h"
-#include "text/text.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <iconv.h>
 
 namespace dromlet::host::code_page {
@@ -41,8 +41,7 @@ std::optional<std::string> converted(std::string_view text, const std::string& t
 
 int hostDefault()
 {
-    const std::vector<std::string> languages = text::desktopLanguages();
-    return languages.empty() ? 1251 : ansiCodePageOf(languages.front());
+    return codePageOfLocale([](const char* name) { return std::getenv(name); });
 }
 
 bool writtenByDefault()
@@ -77,7 +76,7 @@ std::string fromSystemText(std::string_view bytes)
     return std::string(bytes);
 }
 
-std::string toSystemText(std::string_view text)
+std::optional<std::string> toSystemText(std::string_view text)
 {
     return std::string(text);
 }

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace dromlet::host {
@@ -33,33 +35,33 @@ std::uint32_t orderOf(char32_t character)
     return ((0xD800 + ((capital - 0x10000) >> 10)) << 10) | ((capital - 0x10000) & 0x3FF);
 }
 
-// Windows lists a folder in an order close to this one: letters compared as
-// capitals, so "_x" follows "Zeta" and "папка" comes before "Прошивка"
-// (beyond ASCII where both names are UTF-8; ASCII letters only otherwise);
-// ties by byte order.
-bool listedBefore(const std::string& a, const std::string& b)
+// The units `name` is ordered by: each character as its capital's place
+// (orderOf), each byte that is not part of valid UTF-8 a unit of its own
+// beyond every character's, so names of any bytes compare by one rule.
+std::vector<std::uint32_t> orderKey(const std::string& name)
 {
-    if (isValidUtf8(a) && isValidUtf8(b)) {
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < a.size() && j < b.size()) {
-            const Utf8Character ca = *decodeUtf8(a, i);
-            const Utf8Character cb = *decodeUtf8(b, j);
-            if (orderOf(ca.code) != orderOf(cb.code)) return orderOf(ca.code) < orderOf(cb.code);
-            i += ca.length;
-            j += cb.length;
+    std::vector<std::uint32_t> key;
+    key.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        if (const std::optional<Utf8Character> character = decodeUtf8(name, at)) {
+            key.push_back(orderOf(character->code));
+            at += character->length;
+        } else {
+            // A low surrogate's place, which no character takes.
+            key.push_back((0xDC00u + static_cast<unsigned char>(name[at])) << 10);
+            ++at;
         }
-        if ((i < a.size()) != (j < b.size())) return j < b.size();
-        return a < b;
     }
-    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = upper(static_cast<unsigned char>(a[i]));
-        const int cb = upper(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
+    return key;
+}
+
+// Windows lists a folder in an order close to this one: letters compared as
+// capitals, so "_x" follows "Zeta" and "папка" comes before "Прошивка";
+// a name that is a beginning of another first; ties by byte order.
+bool listedBefore(const std::vector<std::uint32_t>& aKey, const std::string& a, const std::vector<std::uint32_t>& bKey,
+                  const std::string& b)
+{
+    if (aKey != bKey) return std::lexicographical_compare(aKey.begin(), aKey.end(), bKey.begin(), bKey.end());
     return a < b;
 }
 
@@ -125,8 +127,17 @@ std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first
     }
     ::closedir(dir);
 
-    std::sort(entries.begin(), entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return listedBefore(a.name, b.name); });
+    std::vector<std::pair<std::vector<std::uint32_t>, DirEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (DirEntry& entry : entries) {
+        std::vector<std::uint32_t> key = orderKey(entry.name);
+        keyed.emplace_back(std::move(key), std::move(entry));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return listedBefore(a.first, a.second.name, b.first, b.second.name);
+    });
+    entries.clear();
+    for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
     std::vector<DirEntry> listing;
     listing.reserve(entries.size() + 2);
     if (hasDot && matches(mask, ".")) listing.push_back({".", kAttrDirectory});

@@ -2,6 +2,7 @@
 
 #include "host/code_page.h"
 #include "host/utf8.h"
+#include "text/locale_name.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,20 +14,44 @@ constexpr int kUtf8 = 65001;
 
 // 0 until a code page is chosen; written once, before any other thread.
 int chosenCodePage = 0;
+// The code page names are read in: the chosen one or the host's default,
+// resolved when the choice is made.
+int readCodePage = 0;
 
 bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool holdsC1Control(std::string_view utf8)
+// Whether `utf8` holds a C1 control or a private-use character: what a
+// code page gives for a byte it leaves undefined (the control of its value,
+// or on Windows, for some code pages, a private-use character).
+bool holdsUndefinedCharacter(std::string_view utf8)
 {
     for (std::size_t at = 0; at < utf8.size();) {
         const Utf8Character character = *decodeUtf8(utf8, at);
         if (character.code >= 0x80 && character.code <= 0x9F) return true;
+        if (character.code >= 0xE000 && character.code <= 0xF8FF) return true;
         at += character.length;
     }
     return false;
+}
+
+// `stored` with each byte that is not ASCII as "\xHH".
+std::string escapedBytes(std::string_view stored)
+{
+    std::string shown;
+    for (const char c : stored) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+        shown += escape;
+    }
+    return shown;
 }
 
 } // namespace
@@ -35,13 +60,15 @@ bool chooseNameCodePage(int codePage)
 {
     if (codePage != 0 && codePage != kUtf8 && (codePage < 0 || !code_page::converts(codePage))) return false;
     chosenCodePage = codePage;
+    readCodePage = codePage != 0 ? codePage : code_page::hostDefault();
     return true;
 }
 
 int nameCodePage()
 {
-    static const int hostDefault = code_page::hostDefault();
-    return chosenCodePage != 0 ? chosenCodePage : hostDefault;
+    // A program chooses at its start; a library test that never chose reads
+    // in the host's default.
+    return readCodePage != 0 ? readCodePage : code_page::hostDefault();
 }
 
 int ansiCodePageOf(std::string_view language)
@@ -67,14 +94,29 @@ int ansiCodePageOf(std::string_view language)
     return 1252;
 }
 
+int codePageOfLocale(const std::function<const char*(const char*)>& variable)
+{
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = variable(name);
+        if (value != nullptr && *value != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    const std::string language = text::languageOfLocale(locale);
+    return language.empty() ? 1251 : ansiCodePageOf(language);
+}
+
 std::optional<std::string> fromCodePage(std::string_view bytes, int codePage)
 {
     if (codePage == kUtf8) return isValidUtf8(bytes) ? std::optional(std::string(bytes)) : std::nullopt;
     if (isAscii(bytes)) return std::string(bytes);
     std::optional<std::string> name = code_page::toUtf8(bytes, codePage);
     // A byte a code page leaves undefined may come back as the C1 control of
-    // its value; no ANSI code page holds those as characters.
-    if (!name || !isValidUtf8(*name) || holdsC1Control(*name)) return std::nullopt;
+    // its value or as a private-use character; no ANSI code page holds those
+    // as characters, and the hosts differ in which they give.
+    if (!name || !isValidUtf8(*name) || holdsUndefinedCharacter(*name)) return std::nullopt;
     if (code_page::fromUtf8(*name, codePage) != bytes) return std::nullopt;
     return name;
 }
@@ -98,25 +140,46 @@ std::optional<std::string> readStoredName(std::string_view stored)
 std::string shownStoredName(std::string_view stored)
 {
     if (std::optional<std::string> name = readStoredName(stored)) return *std::move(name);
-    std::string shown;
-    for (const char c : stored) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            shown += c;
-            continue;
-        }
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-        shown += escape;
+    return escapedBytes(stored);
+}
+
+std::string_view withoutCutCharacter(std::string_view field, std::size_t width)
+{
+    if (field.size() != width || isValidUtf8(field)) return field;
+    // The cut character: a lead byte and fewer continuation bytes than it
+    // needs, which some ending would make a character.
+    for (std::size_t tail = 1; tail <= 3 && tail < field.size(); ++tail) {
+        const std::size_t at = field.size() - tail;
+        const auto lead = static_cast<unsigned char>(field[at]);
+        if (lead < 0xC2 || lead > 0xF4) continue;
+        const std::size_t needed = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (tail >= needed) return field;
+        const std::string_view cut = field.substr(at);
+        const bool completes = isValidUtf8(std::string(cut) + std::string(needed - tail, '\x80')) ||
+                               isValidUtf8(std::string(cut) + std::string(needed - tail, '\xBF'));
+        const std::string_view before = field.substr(0, at);
+        return completes && isValidUtf8(before) ? before : field;
     }
-    return shown;
+    return field;
 }
 
 std::optional<std::string> storedNameBytes(std::string_view name)
 {
     if (isAscii(name)) return std::string(name);
-    if (chosenCodePage == 0 && !code_page::writtenByDefault()) return std::string(name);
-    return toCodePage(name, nameCodePage());
+    std::optional<std::string> stored = chosenCodePage == 0 && !code_page::writtenByDefault()
+                                            ? std::optional(std::string(name))
+                                            : toCodePage(name, nameCodePage());
+    // Only bytes that read back as this very name: a name of bytes that are
+    // not UTF-8 would read as text of the code page (or not at all), and text
+    // of the code page that happens to be valid UTF-8 would read as UTF-8.
+    if (!stored || readStoredName(*stored) != name) return std::nullopt;
+    return stored;
+}
+
+std::string shownNameBytes(std::string_view name)
+{
+    if (isValidUtf8(name)) return std::string(name);
+    return escapedBytes(name);
 }
 
 } // namespace dromlet::host

@@ -14,8 +14,10 @@
 // The code page for stored names is chosen once, at the start of a program
 // before any other thread runs: the one the user gave, or the host's
 // default (Windows: the system's ANSI code page; elsewhere the Windows ANSI
-// code page of the user's language, 1251 where no language is set).
+// code page of the language of the locale's character type, 1251 where the
+// locale names no language).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,13 @@ int nameCodePage();
 // every other.
 int ansiCodePageOf(std::string_view language);
 
+// The default code page for stored names where the host has none of its
+// own: ansiCodePageOf the language of the locale's character type (the
+// first set of LC_ALL, LC_CTYPE, LANG, as `variable` gives them; LANGUAGE,
+// which picks the messages' language only, never counts), 1251 where that
+// is C, POSIX, C.* or nothing.
+int codePageOfLocale(const std::function<const char*(const char*)>& variable);
+
 // `bytes`, text of the code page `codePage`, as UTF-8; nothing when a byte
 // is not a character there (or stands for a C1 control, which no ANSI code
 // page holds as a character), or the UTF-8 does not convert back to exactly
@@ -58,15 +67,28 @@ std::optional<std::string> readStoredName(std::string_view stored);
 // it gives none, the bytes with each one that is not ASCII as "\xHH".
 std::string shownStoredName(std::string_view stored);
 
-// The bytes a pack stores for `name` (UTF-8); nothing when the code page
-// names are written in cannot hold it exactly.
+// A record's text field (`Kind`, `Ident`) as it is read: one that fills its
+// `width` bytes and is valid UTF-8 but for a last character the field's end
+// cut off (a long UTF-8 name), without that cut character; any other as it
+// is. Only what is shown; the stored bytes stay.
+std::string_view withoutCutCharacter(std::string_view field, std::size_t width);
+
+// The bytes a pack stores for `name`; nothing when the code page names are
+// written in cannot hold it exactly, or the bytes would not read back
+// (readStoredName) as this very name: on a host whose names are bytes, a
+// name that is not UTF-8.
 std::optional<std::string> storedNameBytes(std::string_view name);
+
+// A name (or path) from the file system as it is shown: as it is when it is
+// UTF-8, else with each byte that is not ASCII as "\xHH".
+std::string shownNameBytes(std::string_view name);
 
 // Text of the system's own 8-bit files (config.txt) as UTF-8, and back: on
 // Windows text of the ANSI code page (never the chosen one; a character it
 // cannot hold is written as "?", never as a look-alike), elsewhere UTF-8
-// kept as it is.
+// kept as it is. Nothing (or, read, no text) when the system cannot
+// convert it at all.
 std::string fromSystemText(std::string_view bytes);
-std::string toSystemText(std::string_view text);
+std::optional<std::string> toSystemText(std::string_view text);
 
 } // namespace dromlet::host

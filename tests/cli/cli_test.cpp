@@ -1050,6 +1050,27 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         }
     }
 
+#ifndef _WIN32
+    // A name the pack refuses by name (bytes that are not UTF-8, which would
+    // come back as another name): the pack fails with "Invalid filename",
+    // verify tells that stop as its finding.
+    std::filesystem::remove_all(dir_.at("src"));
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/a.txt"), "a");
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+    writeFile(dir_.at("src/\xCF\xF0.bin"), "");
+    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("p.fir")}).status, 2);
+    for (const bool json : {false, true}) {
+        const FirRun refused = json ? fir({"verify", "--json", dir_.at("c.fir"), dir_.at("src")})
+                                    : fir({"verify", dir_.at("c.fir"), dir_.at("src")});
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_NE(refused.out.find(json ? "\"packStops\"" : "pack stops: "), std::string::npos) << refused.out;
+        EXPECT_NE(refused.out.find(json ? "\\\\xCF\\\\xF0.bin: Invalid filename" : "\\xCF\\xF0.bin: Invalid filename"),
+                  std::string::npos)
+            << refused.out;
+    }
+#endif
+
     // A hard link of the container is another file of the folder, packed as
     // any other; the container's own entry is passed over.
     std::filesystem::remove_all(dir_.at("src"));
@@ -1337,13 +1358,24 @@ TEST_F(Fir, JsonStaysWholeWhenTheContainerCannotBeRead)
 // File names on POSIX may hold any byte but "/" and NUL.
 TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
 {
+    // The UTF-8 names pack; one that is not UTF-8 (listed otherwise once
+    // stored) would read back as another name, and is refused by name.
     std::filesystem::create_directory(dir_.at("fw"));
-    for (const NameCase& c : kControlNames) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
+    for (const NameCase& c : kControlNames)
+        if (c.listed.empty()) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
     const FirRun packed = fir({"-v", "pack", dir_.at("fw"), dir_.at("out.fir")});
     EXPECT_EQ(packed.status, 0) << packed.err;
-    for (const NameCase& c : kControlNames)
-        EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
+    for (const NameCase& c : kControlNames) {
+        if (c.listed.empty()) {
+            EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
+        }
+    }
     EXPECT_FALSE(holdsControls(packed.out));
+    std::filesystem::create_directory(dir_.at("raw"));
+    writeFile(dir_.at("raw/raw\x9b" "2J.txt"), "x");
+    const FirRun refused = fir({"pack", dir_.at("raw"), dir_.at("raw.fir")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "fir: " + dir_.at("raw/raw\\x9B2J.txt") + ": Invalid filename.\n");
 
     // A message that names a member: too large to pack (a sparse file).
     std::filesystem::create_directory(dir_.at("big"));

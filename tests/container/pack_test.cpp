@@ -169,10 +169,11 @@ TEST(PackFiles, NamesWindowsTakesAsOneStopThePackWithNoContainer)
         EXPECT_EQ(dir.names(), before);
     }
 #ifndef _WIN32
-    // Letters that differ in more than case, and bytes of another code page,
-    // stay apart.
+    // Letters that differ in more than case stay apart. (Names of bytes that
+    // are not UTF-8 are refused before they are compared: see the stored
+    // names' tests.)
     TempDir dir;
-    const std::vector<std::string> apart = {"a.txt", "\xC3\xA0.txt", "\xE0.txt", "\xC0.txt", "ss.txt", "\xC3\x9F.txt"};
+    const std::vector<std::string> apart = {"a.txt", "\xC3\xA0.txt", "ss.txt", "\xC3\x9F.txt"};
     for (const std::string& name : apart) writeFile(dir.at(name), "x");
     std::vector<std::string> rows = {".."};
     rows.insert(rows.end(), apart.begin(), apart.end());

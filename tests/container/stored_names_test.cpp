@@ -179,20 +179,76 @@ TEST_F(StoredNames, ByteTheCodePageDoesNotDefineIsRefusedNamingItsBytes)
     EXPECT_EQ(findings[0].name, "bad\\x98\\xCF.txt");
 }
 
-TEST_F(StoredNames, PackRefusesByNameWhatTheCodePageCannotHold)
+// A name is stored only as bytes that read back as that very name: one the
+// code page cannot hold, one of bytes that are not UTF-8 (a Linux name),
+// and code-page text that happens to be valid UTF-8 are refused by name, as
+// names are shown, and a verify against the folder tells the pack's stop.
+TEST_F(StoredNames, PackRefusesByNameWhatWouldNotReadBackAsItself)
 {
     if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";
-    ASSERT_TRUE(host::chooseNameCodePage(1251));
+    struct Case {
+        int codePage;
+        std::string name;   // as the file system holds it
+        std::string shown;  // as the refusal names it
+        bool bytesOnly;     // a name only a host of byte names can hold
+    };
+    const std::vector<Case> cases = {
+        {1251, "Αλφα.txt", "Αλφα.txt", false},
+        // In code page 1252 its bytes are "Caf\xC3\xA9.txt", which read as "Café.txt".
+        {1252, "CafÃ©.txt", "CafÃ©.txt", false},
+        // Would read as "Пр.bin" in code page 1251, and as "Ïð.bin" in 1252.
+        {0, "\xCF\xF0.bin", "\\xCF\\xF0.bin", true},
+        // Undefined in code page 1251: a container its own unpack refuses.
+        {0, "a\x98.txt", "a\\x98.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+#ifdef _WIN32
+        if (c.bytesOnly) continue;
+#endif
+        ASSERT_TRUE(host::chooseNameCodePage(c.codePage));
+        TempDir dir;
+        const std::filesystem::path in = utf8Path(dir.at("in"));
+        std::filesystem::create_directories(in);
+        writeAt(in / "a.txt", "a");
+        writeAt(c.bytesOnly ? in / std::filesystem::path(c.name) : in / utf8Path(c.name), "refused");
+
+        const Result packed = packFolder(dir.at("in"), dir.at("c.fir"));
+        EXPECT_EQ(packed.ioError, host::kErrPathNotFound);
+        EXPECT_TRUE(packed.path.ends_with(host::folderSeparator() + c.shown)) << packed.path;
+        EXPECT_FALSE(std::filesystem::exists(dir.at("c.fir")));
+
+        writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("a.txt", "a").bytes());
+        std::vector<VerifyFinding> findings;
+        const VerifySummary summary = verifyAgainstFolder(dir.at("c.fir"), dir.at("in"), {},
+                                                          [&](const VerifyFinding& f) { findings.push_back(f); });
+        EXPECT_EQ(summary.result.outcome, Outcome::Done);
+        EXPECT_FALSE(summary.sameAsPack);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].kind, VerifyFinding::Kind::PackStops);
+        EXPECT_TRUE(findings[0].message.ends_with(c.shown + ": Invalid filename")) << findings[0].message;
+    }
+}
+
+// "Обновление_прошивки" fills the 32 bytes of its Ident in UTF-8, cutting
+// "в" in two: the stored bytes stay, and the Ident reads without the cut
+// letter.
+TEST_F(StoredNames, IdentCutInsideALetterReadsAsUtf8WithoutIt)
+{
+    if (!takesNamesBeyondAscii()) GTEST_SKIP() << "this file system takes no such names here";
+    ASSERT_TRUE(host::chooseNameCodePage(65001));
     TempDir dir;
     const std::filesystem::path in = utf8Path(dir.at("in"));
     std::filesystem::create_directories(in);
-    writeAt(in / "a.txt", "a");
-    writeAt(in / utf8Path("Αλφα.txt"), "alpha");
+    writeAt(in / utf8Path("Обновление_прошивки.bin"), "new");
+    ASSERT_EQ(packFolder(dir.at("in"), dir.at("c.fir")).outcome, Outcome::Done);
 
-    const Result packed = packFolder(dir.at("in"), dir.at("c.fir"));
-    EXPECT_EQ(packed.ioError, host::kErrPathNotFound);
-    EXPECT_TRUE(packed.path.ends_with("Αλφα.txt")) << packed.path;
-    EXPECT_FALSE(std::filesystem::exists(dir.at("c.fir")));
+    std::vector<RecordInfo> records;
+    listRecords(dir.at("c.fir"), [&](const RecordInfo& record) { records.push_back(record); });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].ident, "Обновление_проши\xD0");
+    EXPECT_EQ(records[1].identRead(), "Обновление_проши");
+    EXPECT_EQ(host::shownStoredName(records[1].identRead()), "Обновление_проши");
 }
 
 TEST_F(StoredNames, NameLengthCountsTheBytesStored)

@@ -448,6 +448,25 @@ TEST(HostDirSearch, ListsLettersBeyondAsciiAsCapitalsToo)
               (std::vector<std::string>{"./", "../", "Zeta", "_x", "Ωmega", "ёлка", "папка", "Прошивка.bin"}));
 }
 
+// A folder mixing UTF-8 names with names of other bytes lists by one rule:
+// characters by their capitals, each byte outside UTF-8 after every
+// character, a name that begins another first.
+TEST(HostDirSearch, ListsNamesMixingUtf8AndOtherBytesInOneOrder)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16";
+#else
+    TempDir dir;
+    const std::vector<std::string> listed = {"./", "../", "B", "b\x80", "\xD0\xB0", "\xD0\x91", "\xD0\xA0\xFF",
+                                             "\xCF\xF0.bin", "\xFF"};
+    for (auto name = listed.rbegin(); name != listed.rend() - 2; ++name) {
+        std::ofstream out(dir.path() + "/" + *name);
+        if (!out) GTEST_SKIP() << "this file system takes no such names here";
+    }
+    EXPECT_EQ(listing(dir.path() + "/*.*"), listed);
+#endif
+}
+
 TEST(HostDirSearch, MissingFolderGivesNoSearch)
 {
     TempDir dir;
