@@ -95,14 +95,17 @@ private slots:
 
     // A name that is not valid in the local encoding still names its file
     // when the packer reads the list back.
-    void packKeepsNamesThatAreNotText()
+    // A name that is not text would come back from the container as another
+    // name (its bytes read in a code page): the pack refuses it, writes no
+    // container and starts nothing.
+    void packRefusesNamesThatAreNotText()
     {
         std::ofstream(src_.toLocal8Bit().toStdString() + "/\xff\xfe.bin") << "odd";
         start();
-        QCOMPARE(shown_.messages, QStringList{kPacked});
-        std::vector<gt::Member> members = fixture();
-        members.push_back({"\xff\xfe.bin", "odd"});
-        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(members));
+        QCOMPARE(shown_.errors, QStringList{"Invalid filename."});
+        QVERIFY(shown_.messages.isEmpty());
+        QVERIFY(!QFile::exists(container_));
+        QVERIFY(shown_.launches.isEmpty());
     }
 
     // Only a whole container goes to the tool: a pack that stopped with one
