@@ -64,6 +64,8 @@ constexpr std::array<CaseRange, 38> kRanges = {{
 
 char32_t toCapital(char32_t c)
 {
+    // Most names are ASCII throughout; the table agrees with this.
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
     for (const CaseRange& range : kRanges) {
         if (c < range.first || c > range.last) continue;
         if (!range.pairs) return static_cast<char32_t>(static_cast<std::int32_t>(c) + range.delta);
