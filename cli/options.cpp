@@ -2,6 +2,7 @@
 
 #include "cli/text_format.h"
 #include "container/start_action.h"
+#include "host/name_codec.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -85,18 +86,11 @@ void takeLanguage(Options& options, const std::string& asked)
 // A Windows code page: a number from 1 to 65535.
 void takeCodePage(Options& options, const std::string& number)
 {
-    int value = 0;
-    for (const char c : number) {
-        if (c < '0' || c > '9' || value > 65535) {
-            value = 0;
-            break;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535)
+    const std::optional<int> value = host::codePageNumber(number);
+    if (!value)
         throw UsageError{
             fill(text::tr("invalid code page '%1' (a number from 1 to 65535)"), {name(escapeControls(number))})};
-    options.codePage = value;
+    options.codePage = *value;
 }
 
 constexpr Operand kPackOperands[] = {{"FOLDER", OperandKind::Folder}, {"CONTAINER", OperandKind::File}};

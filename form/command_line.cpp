@@ -4,7 +4,6 @@
 
 #include "text/text.h"
 
-#include <charconv>
 #include <optional>
 
 namespace dromlet::form {
@@ -32,17 +31,6 @@ std::optional<std::string> valueOf(std::string_view name, const std::vector<std:
     isOption = true;
     if (i + 1 >= arguments.size()) return std::nullopt;
     return arguments[++i];
-}
-
-// A code page's number: 1 to 65535, in decimal digits only.
-std::optional<int> codePageNumber(std::string_view value)
-{
-    int number = 0;
-    const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || value.front() == '-' || value.front() == '+' || failure != std::errc() ||
-        end != value.data() + value.size() || number < 1 || number > 65535)
-        return std::nullopt;
-    return number;
 }
 
 } // namespace
@@ -91,7 +79,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, bool use
         } else if (const auto number = options ? valueOf(kCodePage, arguments, i, isOption) : std::nullopt;
                    isOption) {
             if (!number || number->empty()) return fail(text::trFormat("option '%1' needs a value", {kCodePage}));
-            const auto codePage = codePageNumber(*number);
+            const auto codePage = host::codePageNumber(*number);
             if (!codePage)
                 return fail(text::trFormat("invalid code page '%1' (a number from 1 to 65535)", {*number}));
             line.codePage = *codePage;

@@ -1,6 +1,7 @@
 #include "host/console.h"
 
 #include "host/name_display.h"
+#include "host/wide_names_win32.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,12 +33,7 @@ std::wstring widened(const TextPiece& piece)
 {
     if (piece.bytes.empty()) return {};
     const bool name = piece.encoding == TextEncoding::Local;
-    const std::string bytes = name ? escapeName(piece.bytes) : std::string(piece.bytes);
-    const int size = static_cast<int>(bytes.size());
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0)),
-                      L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
+    return shownWide(name ? escapeName(piece.bytes) : std::string_view(piece.bytes));
 }
 
 // Kept well below what one console call takes.

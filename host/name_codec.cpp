@@ -64,6 +64,19 @@ bool chooseNameCodePage(int codePage)
     return true;
 }
 
+std::optional<int> codePageNumber(std::string_view value)
+{
+    if (value.empty()) return std::nullopt;
+    int number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+        if (number > 65535) return std::nullopt;
+    }
+    if (number < 1) return std::nullopt;
+    return number;
+}
+
 int nameCodePage()
 {
     // A program chooses at its start; a library test that never chose reads

@@ -30,6 +30,10 @@ namespace dromlet::host {
 // convert.
 bool chooseNameCodePage(int codePage);
 
+// The code page a command line's value names: a number from 1 to 65535 in
+// decimal digits only; nothing for anything else.
+std::optional<int> codePageNumber(std::string_view value);
+
 // The code page stored names are read in (and on Windows, or when one was
 // chosen, written in).
 int nameCodePage();

@@ -62,6 +62,16 @@ NarrowName narrowName(std::wstring_view text)
     return name;
 }
 
+std::wstring shownWide(std::string_view text)
+{
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+                      L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
 std::optional<std::wstring> widePath(std::string_view path)
 {
     const std::string_view rest = path.substr(path.rfind("\\\\?\\", 0) == 0 ? 4 : 0);

@@ -18,6 +18,10 @@ namespace dromlet::host {
 // `text`, UTF-8, as UTF-16 when it is well-formed UTF-8; nothing otherwise.
 std::optional<std::wstring> exactWide(std::string_view text);
 
+// `text`, UTF-8, as UTF-16 for showing it: each byte that is not part of
+// well-formed UTF-8 as U+FFFD. Never for naming a file (exactWide is).
+std::wstring shownWide(std::string_view text);
+
 // A name from the system as UTF-8.
 struct NarrowName {
     std::string text;  // each lone surrogate as "?"

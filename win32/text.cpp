@@ -6,12 +6,7 @@ namespace dromlet::win32 {
 
 std::wstring widen(std::string_view text)
 {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
-                      L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
+    return host::shownWide(text);
 }
 
 std::string narrow(std::wstring_view text)
