@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,18 +36,34 @@ std::uint32_t orderOf(char32_t character)
 
 // The units `name` is ordered by: each character as its capital's place
 // (orderOf), each byte that is not part of valid UTF-8 a unit of its own
-// beyond every character's, so names of any bytes compare by one rule.
-std::vector<std::uint32_t> orderKey(const std::string& name)
+// beyond every character's, so names of any bytes compare by one rule. The
+// units are written as bytes that compare as the units do: an ASCII capital
+// as its one byte, any other unit (0x20000 or more) as four bytes, big end
+// first, the first at 0x80 or above. Two names' keys then compare as
+// strings, a key that is a beginning of another first.
+std::string orderKey(const std::string& name)
 {
-    std::vector<std::uint32_t> key;
+    std::string key;
     key.reserve(name.size());
+    const auto put = [&key](std::uint32_t unit) {
+        if (unit < (0x80u << 10) && (unit & 0x3FF) == 0) {
+            key += static_cast<char>(unit >> 10);
+            return;
+        }
+        unit |= 0x80000000u;
+        for (int shift = 24; shift >= 0; shift -= 8) key += static_cast<char>((unit >> shift) & 0xFF);
+    };
     for (std::size_t at = 0; at < name.size();) {
-        if (const std::optional<Utf8Character> character = decodeUtf8(name, at)) {
-            key.push_back(orderOf(character->code));
+        const auto byte = static_cast<unsigned char>(name[at]);
+        if (byte < 0x80) {
+            key += static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+            ++at;
+        } else if (const std::optional<Utf8Character> character = decodeUtf8(name, at)) {
+            put(orderOf(character->code));
             at += character->length;
         } else {
             // A low surrogate's place, which no character takes.
-            key.push_back((0xDC00u + static_cast<unsigned char>(name[at])) << 10);
+            put((0xDC00u + byte) << 10);
             ++at;
         }
     }
@@ -58,11 +73,15 @@ std::vector<std::uint32_t> orderKey(const std::string& name)
 // Windows lists a folder in an order close to this one: letters compared as
 // capitals, so "_x" follows "Zeta" and "папка" comes before "Прошивка";
 // a name that is a beginning of another first; ties by byte order.
-bool listedBefore(const std::vector<std::uint32_t>& aKey, const std::string& a, const std::vector<std::uint32_t>& bKey,
-                  const std::string& b)
+struct Listed {
+    std::string key;
+    DirEntry entry;
+};
+
+bool listedBefore(const Listed& a, const Listed& b)
 {
-    if (aKey != bKey) return std::lexicographical_compare(aKey.begin(), aKey.end(), bKey.begin(), bKey.end());
-    return a < b;
+    if (const int order = a.key.compare(b.key); order != 0) return order < 0;
+    return a.entry.name < b.entry.name;
 }
 
 class PosixDirSearch final : public DirSearch {
@@ -108,7 +127,7 @@ std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first
 
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;
-    std::vector<DirEntry> entries;
+    std::vector<Listed> entries;
     bool hasDot = false;
     bool hasDotDot = false;
     while (const dirent* d = ::readdir(dir)) {
@@ -123,26 +142,21 @@ std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first
             struct stat st {};
             directory = ::fstatat(::dirfd(dir), d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.push_back({std::move(name), directory ? kAttrDirectory : 0u});
+        std::string key = orderKey(name);
+        entries.push_back({std::move(key), {std::move(name), directory ? kAttrDirectory : 0u}});
     }
     ::closedir(dir);
 
-    std::vector<std::pair<std::vector<std::uint32_t>, DirEntry>> keyed;
-    keyed.reserve(entries.size());
-    for (DirEntry& entry : entries) {
-        std::vector<std::uint32_t> key = orderKey(entry.name);
-        keyed.emplace_back(std::move(key), std::move(entry));
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return listedBefore(a.first, a.second.name, b.first, b.second.name);
-    });
-    entries.clear();
-    for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
+    // Sorted by reference: the entries themselves move once, into the listing.
+    std::vector<Listed*> order;
+    order.reserve(entries.size());
+    for (Listed& listed : entries) order.push_back(&listed);
+    std::sort(order.begin(), order.end(), [](const Listed* a, const Listed* b) { return listedBefore(*a, *b); });
     std::vector<DirEntry> listing;
     listing.reserve(entries.size() + 2);
     if (hasDot && matches(mask, ".")) listing.push_back({".", kAttrDirectory});
     if (hasDotDot && matches(mask, "..")) listing.push_back({"..", kAttrDirectory});
-    std::move(entries.begin(), entries.end(), std::back_inserter(listing));
+    for (Listed* listed : order) listing.push_back(std::move(listed->entry));
     if (listing.empty()) return nullptr;
 
     auto search = std::make_unique<PosixDirSearch>(std::move(listing));

@@ -467,6 +467,26 @@ TEST(HostDirSearch, ListsNamesMixingUtf8AndOtherBytesInOneOrder)
 #endif
 }
 
+// A character beyond U+FFFF by its first UTF-16 unit, as Windows compares
+// them: "😀" (D83D) after "Я" (042F), before a byte outside UTF-8 (after
+// every surrogate's first unit) and "Ａ" (FF21); a name that begins another
+// first at either width.
+TEST(HostDirSearch, ListsCharactersBeyondTheBasicPlaneByTheirFirstUnit)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16";
+#else
+    TempDir dir;
+    const std::vector<std::string> listed = {"./", "../", "z", "\xD0\xAF", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" "a",
+                                             "\xFF", "\xEF\xBC\xA1"};
+    for (auto name = listed.rbegin(); name != listed.rend() - 2; ++name) {
+        std::ofstream out(dir.path() + "/" + *name);
+        if (!out) GTEST_SKIP() << "this file system takes no such names here";
+    }
+    EXPECT_EQ(listing(dir.path() + "/*.*"), listed);
+#endif
+}
+
 TEST(HostDirSearch, MissingFolderGivesNoSearch)
 {
     TempDir dir;
