@@ -20,19 +20,32 @@ bool fitsSizeField(std::uint64_t size)
 }
 
 // The sizes of the rows [first, end) of `list`, each as
-// SourceFolder::regularFileSize gives it, looked at by `threads` threads
-// beside the calling one: the looks are system calls that overlap well.
-std::vector<std::optional<std::uint64_t>> lookAtRows(host::SourceFolder& folder, const FileList& list, int first,
-                                                     int end, int threads)
+// SourceFolder::regularFileSize gives it, and what their names are checked
+// by, looked at by `threads` threads beside the calling one: the looks are
+// system calls that overlap well, and the names' keys are worked out beside
+// them, so that the calling thread is left to compare them.
+std::vector<PackRecords::RowLook> lookAtRows(host::SourceFolder& folder, const FileList& list, int first, int end,
+                                             int threads)
 {
-    std::vector<std::optional<std::uint64_t>> sizes(static_cast<std::size_t>(end - first));
+    std::vector<PackRecords::RowLook> looks(static_cast<std::size_t>(end - first));
     std::vector<std::string> rows;
-    rows.reserve(sizes.size());
+    rows.reserve(looks.size());
     for (int i = first; i < end; ++i) rows.push_back(list.row(i));
     const int stripes = threads + 1;
     const auto lookAtStripe = [&](int stripe) {
-        for (std::size_t i = static_cast<std::size_t>(stripe); i < rows.size(); i += static_cast<std::size_t>(stripes))
-            sizes[i] = folder.regularFileSize(rows[i]);
+        for (std::size_t i = static_cast<std::size_t>(stripe); i < rows.size(); i += static_cast<std::size_t>(stripes)) {
+            PackRecords::RowLook& look = looks[i];
+            look.size = folder.regularFileSize(rows[i]);
+            try {
+                if (const std::optional<std::string> stored = host::storedNameBytes(rows[i]))
+                    look.storedLength = stored->size();
+                look.key = host::landingKey(rows[i], host::NameRules::Windows);
+                look.named = true;
+            } catch (...) {
+                // Left to the calling thread, which meets the same failure in
+                // row order.
+            }
+        }
     };
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(threads));
@@ -46,7 +59,7 @@ std::vector<std::optional<std::uint64_t>> lookAtRows(host::SourceFolder& folder,
     lookAtStripe(0);
     for (auto& helper : helpers) helper.join();
     for (int stripe = started + 1; stripe < stripes; ++stripe) lookAtStripe(stripe);
-    return sizes;
+    return looks;
 }
 
 } // namespace
@@ -63,7 +76,7 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
     bool checking = true;
     for (int first = 1; first < list.count() && !stop_; first += kLookSlice) {
         const int end = std::min(list.count(), first + kLookSlice);
-        const auto sizes = lookAtRows(folder, list, first, end, threads);
+        std::vector<RowLook> looks = lookAtRows(folder, list, first, end, threads);
         for (int i = first; i < end; ++i) {
             const std::string row = list.row(i);
             // Every row that is the container: two links to one folder reach it
@@ -73,14 +86,15 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
                 if (checking) namesChecked_ = i + 1;
                 continue;
             }
-            const std::optional<std::uint64_t>& size = sizes[static_cast<std::size_t>(i - first)];
+            RowLook& look = looks[static_cast<std::size_t>(i - first)];
+            const std::optional<std::uint64_t>& size = look.size;
             if (size) total_ += *size;
             if (!checking) continue;
             if (!size || !fitsSizeField(*size)) {
                 checking = false;
                 continue;
             }
-            stop_ = addName(row);
+            stop_ = look.named ? addName(row, look) : addName(row);
             if (stop_) break;
             namesChecked_ = i + 1;
         }
@@ -114,17 +128,27 @@ std::string PackRecords::storedBytes(const std::string& name) const
 // (storedBytes keeps only bytes that read back as it).
 std::optional<std::string> PackRecords::addName(const std::string& name)
 {
-    if (storedBytes(name).size() > kLongestStoredName) return messages::nameTooLong(name);
+    RowLook look;
+    look.storedLength = storedBytes(name).size();
+    look.key = host::landingKey(name, host::NameRules::Windows);
+    return addName(name, look);
+}
+
+std::optional<std::string> PackRecords::addName(const std::string& name, RowLook& look)
+{
+    // Thrown as storedBytes throws it.
+    if (!look.storedLength) look.storedLength = storedBytes(name).size();
+    if (*look.storedLength > kLongestStoredName) return messages::nameTooLong(name);
     // Windows keeps one file of paths it takes as one, and makes one folder
     // of folder steps it takes as one: unpacking there would lose a file, or
     // need a file and a folder of one name. Its keys join the steps by "/".
-    const std::string key = host::landingKey(name, host::NameRules::Windows);
+    const std::string& key = look.key;
     if (files_.count(key) != 0 || folders_.count(key) != 0) return messages::sameStoredName(name);
     for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
         if (files_.count(key.substr(0, slash)) != 0) return messages::sameStoredName(name);
-    files_.insert(key);
     for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
         folders_.insert(key.substr(0, slash));
+    files_.insert(std::move(look.key));
     return std::nullopt;
 }
 

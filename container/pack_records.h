@@ -60,8 +60,19 @@ public:
     // worker threads: what is held of the looks stays small whatever the folder.
     static constexpr int kLookSlice = 4096;
 
+    // What the look ahead finds out about one row.
+    struct RowLook {
+        std::optional<std::uint64_t> size;  // as SourceFolder::regularFileSize gives it
+        // Worked out beside the size when `named`: the length of the bytes
+        // stored for the name (none when it cannot be stored) and its key.
+        bool named = false;
+        std::optional<std::size_t> storedLength;
+        std::string key;
+    };
+
 private:
     std::optional<std::string> addName(const std::string& name);
+    std::optional<std::string> addName(const std::string& name, RowLook& look);
     std::string storedBytes(const std::string& name) const;
 
     host::SourceFolder& folder_;

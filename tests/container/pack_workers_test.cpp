@@ -3,6 +3,7 @@
 // feedback in the same order, the same result, and the same files left, for
 // every way it can stop at a member among many small ones.
 
+#include "container/member_record.h"
 #include "container/messages.h"
 #include "container/pack.h"
 #include "container/pack_records.h"
@@ -256,19 +257,30 @@ INSTANTIATE_TEST_SUITE_P(AtOneMember, PackWithWorkers, testing::ValuesIn(stopCas
 
 // The look at every row before anything is written goes a slice of rows at a
 // time: a name that stops the pack is found in a later slice as in the
-// first, and a row that stops the pack only when reached (a file gone since
-// the scan) still ends the look's checking there, whatever the worker count.
+// first (two names Windows takes as one, a name too long, a name that cannot
+// be stored), and a row that stops the pack only when reached (a file gone
+// since the scan) still ends the look's checking there, whatever the worker
+// count.
 TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
 {
     const int kRows = PackRecords::kLookSlice + 200;
     const struct {
         const char* name;
-        int missing;     // the row of a file gone since the scan, or 0
+        int missing;        // the row of a file gone since the scan, or 0
+        std::string first;  // a name put before the clash, or none
+        std::string named;  // what the result names
         Outcome outcome;
         bool toldNothing;
     } cases[] = {
-        {"ClashInALaterSlice", 0, Outcome::Failed, true},
-        {"GoneFileBeforeTheClash", PackRecords::kLookSlice + 20, Outcome::Failed, false},
+        {"ClashInALaterSlice", 0, "", "CLASH.TXT", Outcome::Failed, true},
+        {"GoneFileBeforeTheClash", PackRecords::kLookSlice + 20, "", std::to_string(100000 + PackRecords::kLookSlice + 20),
+         Outcome::Failed, false},
+        {"NameTooLongBeforeTheClash", 0, std::string(kLongestStoredName - 3, 'n') + ".bin", "nnn.bin", Outcome::Failed,
+         true},
+#ifndef _WIN32
+        // Bytes that are not UTF-8, refused by the code page names are written in.
+        {"NameNotStoredBeforeTheClash", 0, "\xCF\xF0.bin", "\\xCF\\xF0.bin", Outcome::Failed, true},
+#endif
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -280,6 +292,7 @@ TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
             else
                 layout.add(name, i % 50 == 0 ? 10 : 0);
         }
+        if (!row.first.empty()) layout.add(row.first, 1);
         // Two names Windows takes as one, both in the second slice.
         layout.add("Clash.txt", 1);
         layout.add("sub/x.bin", 1);
@@ -290,6 +303,8 @@ TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
         EXPECT_EQ(alone.result.outcome, row.outcome);
         EXPECT_EQ(alone.told.empty(), row.toldNothing);
         EXPECT_EQ(alone.after, before);
+        EXPECT_NE((alone.result.message + alone.result.path).find(row.named), std::string::npos)
+            << alone.result.message << alone.result.path;
         for (const int workers : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(workers) + " workers");
             const PackRun run = layout.pack(workers);
