@@ -1,7 +1,9 @@
 // Runs one start action through the window, as a click on its start button
-// does, for timing it against fir from the outside (bench/throughput). The
-// window is not shown and its closing message is printed instead of boxed;
-// no settings file is read or written.
+// does, for timing it against fir (bench/throughput). The window is not shown
+// and its closing message is printed instead of boxed; no settings file is
+// read or written. The work's own time, from the click to the closing
+// message, what a user waits for, goes to standard error as
+// "work: MICROSECONDS us"; the program's start and end are not in it.
 //
 //   window_run pack FOLDER CONTAINER
 //   window_run unpack CONTAINER FOLDER
@@ -19,6 +21,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,9 +50,12 @@ int main(int argc, char** argv)
     const auto record = [&said](const QString& text) { said = text; };
     dromlet::qt::setNextMessageHook(record);
     dromlet::qt::setNextErrorHook(record);
+    const auto clicked = std::chrono::steady_clock::now();
     form.Button3Click();
     // The work runs on its own thread; its end is told on this one.
     while (!form.idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - clicked);
+    std::fprintf(stderr, "work: %lld us\n", static_cast<long long>(took.count()));
     std::printf("%s\n", said.toUtf8().constData());
     const char* done = pack ? dromlet::messages::kPacked : dromlet::messages::kUnpacked;
     return said == QString::fromUtf8(done) ? 0 : 1;
