@@ -20,12 +20,12 @@ bool fitsSizeField(std::uint64_t size)
 }
 
 // The sizes of the rows [first, end) of `list`, each as
-// SourceFolder::regularFileSize gives it, and what their names are checked
-// by, looked at by `threads` threads beside the calling one: the looks are
-// system calls that overlap well, and the names' keys are worked out beside
-// them, so that the calling thread is left to compare them.
+// SourceFolder::regularFileSize gives it, and, when `names`, what their names
+// are checked by, looked at by `threads` threads beside the calling one: the
+// looks are system calls that overlap well, and the names' keys are worked
+// out beside them, so that the calling thread is left to compare them.
 std::vector<PackRecords::RowLook> lookAtRows(host::SourceFolder& folder, const FileList& list, int first, int end,
-                                             int threads)
+                                             int threads, bool names)
 {
     std::vector<PackRecords::RowLook> looks(static_cast<std::size_t>(end - first));
     std::vector<std::string> rows;
@@ -36,6 +36,7 @@ std::vector<PackRecords::RowLook> lookAtRows(host::SourceFolder& folder, const F
         for (std::size_t i = static_cast<std::size_t>(stripe); i < rows.size(); i += static_cast<std::size_t>(stripes)) {
             PackRecords::RowLook& look = looks[i];
             look.size = folder.regularFileSize(rows[i]);
+            if (!names) continue;
             try {
                 if (const std::optional<std::string> stored = host::storedNameBytes(rows[i]))
                     look.storedLength = stored->size();
@@ -76,7 +77,8 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
     bool checking = true;
     for (int first = 1; first < list.count() && !stop_; first += kLookSlice) {
         const int end = std::min(list.count(), first + kLookSlice);
-        std::vector<RowLook> looks = lookAtRows(folder, list, first, end, threads);
+        // Once the checking has ended, later slices need only their sizes.
+        std::vector<RowLook> looks = lookAtRows(folder, list, first, end, threads, checking);
         for (int i = first; i < end; ++i) {
             const std::string row = list.row(i);
             // Every row that is the container: two links to one folder reach it

@@ -469,8 +469,8 @@ TEST(HostDirSearch, ListsNamesMixingUtf8AndOtherBytesInOneOrder)
 
 // A character beyond U+FFFF by its first UTF-16 unit, as Windows compares
 // them: "😀" (D83D) after "Я" (042F), before a byte outside UTF-8 (after
-// every surrogate's first unit) and "Ａ" (FF21); a name that begins another
-// first at either width.
+// every surrogate's first unit) and "Ａ" (FF21); "😀" before "😀a", the name
+// that begins another first.
 TEST(HostDirSearch, ListsCharactersBeyondTheBasicPlaneByTheirFirstUnit)
 {
 #ifdef _WIN32

@@ -93,8 +93,24 @@ private slots:
         QVERIFY(!form_->busy());
     }
 
-    // A name that is not valid in the local encoding still names its file
-    // when the packer reads the list back.
+    // Many small members go through the pack's read ahead, more of them than
+    // it holds at once: the window writes the bytes the format gives for
+    // them, in the listing's order, and lists every row.
+    void packOfManySmallFilesGivesTheirBytes()
+    {
+        std::vector<gt::Member> members = fixture();
+        for (int i = 0; i < 1500; ++i) {
+            const QByteArray name = "m" + QByteArray::number(1000 + i) + ".bin";
+            const QByteArray data(i % 9 * 700 + i % 3, static_cast<char>('a' + i % 26));
+            gt::writeBytes(src_ + '/' + QString::fromLatin1(name), data);
+            members.push_back({name, data});
+        }
+        start();
+        QCOMPARE(shown_.messages, QStringList{kPacked});
+        QCOMPARE(gt::readBytes(container_), gt::expectedContainer(members));
+        QCOMPARE(form_->lb1->count(), 1503);
+    }
+
     // A name that is not text would come back from the container as another
     // name (its bytes read in a code page): the pack refuses it, writes no
     // container and starts nothing.
