@@ -128,39 +128,38 @@ std::string jsonString(std::string_view text)
     return out;
 }
 
+namespace {
+
+// `"key": "shown"`, followed by `"keyBytes": "HEX"` (`bytes` in lowercase
+// hex) when `bytes` is not valid UTF-8.
+std::string jsonMemberWithBytes(std::string_view key, std::string_view shown, std::string_view bytes)
+{
+    std::string out = jsonString(key) + ": " + jsonString(shown);
+    if (host::isValidUtf8(bytes)) return out;
+    std::string hex;
+    for (const char c : bytes) hex += hexEscape("%02x", static_cast<unsigned char>(c));
+    return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
+}
+
+} // namespace
+
 std::string jsonMember(std::string_view key, std::string_view value)
 {
-    std::string out = jsonString(key) + ": " + jsonString(value);
-    if (host::isValidUtf8(value)) return out;
-    std::string hex;
-    for (const char c : value) hex += hexEscape("%02x", static_cast<unsigned char>(c));
-    return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
+    return jsonMemberWithBytes(key, value, value);
 }
 
 std::string jsonStoredName(std::string_view key, std::string_view stored)
 {
-    std::string out = jsonString(key) + ": " + jsonString(host::shownStoredName(stored));
-    if (host::isValidUtf8(stored)) return out;
-    std::string hex;
-    for (const char c : stored) hex += hexEscape("%02x", static_cast<unsigned char>(c));
-    return out + ", " + jsonString(std::string(key) + "Bytes") + ": \"" + hex + "\"";
+    return jsonMemberWithBytes(key, host::shownStoredName(stored), stored);
 }
 
 Text fill(std::string_view pattern, std::initializer_list<Text> args)
 {
     Text out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-        if (pattern[i] != '%') continue;
-        const char next = pattern[i + 1];
-        const bool argument = next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < args.size();
-        if (next != '%' && !argument) continue;
-        out += Text(pattern.substr(start, i - start));
-        out += argument ? args.begin()[next - '1'] : Text("%");
-        start = i + 2;
-        ++i;
-    }
-    return out + Text(pattern.substr(start));
+    text::eachPart(
+        pattern, args.size(), [&out](std::string_view literal) { out += Text(literal); },
+        [&out, &args](std::size_t index) { out += args.begin()[index]; });
+    return out;
 }
 
 std::string byteCount(std::uint64_t bytes)

@@ -28,19 +28,17 @@ std::vector<PackRecords::RowLook> lookAtRows(host::SourceFolder& folder, const F
                                              int threads, bool names)
 {
     std::vector<PackRecords::RowLook> looks(static_cast<std::size_t>(end - first));
-    std::vector<std::string> rows;
-    rows.reserve(looks.size());
-    for (int i = first; i < end; ++i) rows.push_back(list.row(i));
+    for (int i = first; i < end; ++i) looks[static_cast<std::size_t>(i - first)].row = list.row(i);
     const int stripes = threads + 1;
     const auto lookAtStripe = [&](int stripe) {
-        for (std::size_t i = static_cast<std::size_t>(stripe); i < rows.size(); i += static_cast<std::size_t>(stripes)) {
+        for (std::size_t i = static_cast<std::size_t>(stripe); i < looks.size(); i += static_cast<std::size_t>(stripes)) {
             PackRecords::RowLook& look = looks[i];
-            look.size = folder.regularFileSize(rows[i]);
+            look.size = folder.regularFileSize(look.row);
             if (!names) continue;
             try {
-                if (const std::optional<std::string> stored = host::storedNameBytes(rows[i]))
+                if (const std::optional<std::string> stored = host::storedNameBytes(look.row))
                     look.storedLength = stored->size();
-                look.key = host::landingKey(rows[i], host::NameRules::Windows);
+                look.key = host::landingKey(look.row, host::NameRules::Windows);
                 look.named = true;
             } catch (...) {
                 // Left to the calling thread, which meets the same failure in
@@ -80,15 +78,14 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
         // Once the checking has ended, later slices need only their sizes.
         std::vector<RowLook> looks = lookAtRows(folder, list, first, end, threads, checking);
         for (int i = first; i < end; ++i) {
-            const std::string row = list.row(i);
+            RowLook& look = looks[static_cast<std::size_t>(i - first)];
             // Every row that is the container: two links to one folder reach it
             // twice.
-            if (folder.isEntry(row, container)) {
+            if (folder.isEntry(look.row, container)) {
                 ownRows_.push_back(i);
                 if (checking) namesChecked_ = i + 1;
                 continue;
             }
-            RowLook& look = looks[static_cast<std::size_t>(i - first)];
             const std::optional<std::uint64_t>& size = look.size;
             if (size) total_ += *size;
             if (!checking) continue;
@@ -96,7 +93,7 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
                 checking = false;
                 continue;
             }
-            stop_ = look.named ? addName(row, look) : addName(row);
+            stop_ = addName(look);
             if (stop_) break;
             namesChecked_ = i + 1;
         }
@@ -107,7 +104,9 @@ std::optional<std::string> PackRecords::fillMember(int row, const std::string& n
 {
     if (!fitsSizeField(size)) return messages::tooLarge(name);
     if (row >= namesChecked_) {
-        if (auto problem = addName(name)) return problem;
+        RowLook look;
+        look.row = name;
+        if (auto problem = addName(look)) return problem;
     }
     dromlet::fillMember(record_, storedBytes(name), static_cast<std::int32_t>(size));
     return std::nullopt;
@@ -124,22 +123,17 @@ std::string PackRecords::storedBytes(const std::string& name) const
     return *std::move(stored);
 }
 
-// Returns the message for a path that would come back under another name or
-// not at all, nothing for one that is fine. Its length is that of the bytes
-// stored; Windows compares the names they stand for, which is `name` itself
-// (storedBytes keeps only bytes that read back as it).
-std::optional<std::string> PackRecords::addName(const std::string& name)
+// Returns the message for the path `look.row` when it would come back under
+// another name or not at all, nothing for one that is fine. Its length is
+// that of the bytes stored; Windows compares the names they stand for, which
+// is the row itself (storedBytes keeps only bytes that read back as it). What
+// the look did not work out is worked out here, where a name that cannot be
+// stored throws as storedBytes throws.
+std::optional<std::string> PackRecords::addName(RowLook& look)
 {
-    RowLook look;
-    look.storedLength = storedBytes(name).size();
-    look.key = host::landingKey(name, host::NameRules::Windows);
-    return addName(name, look);
-}
-
-std::optional<std::string> PackRecords::addName(const std::string& name, RowLook& look)
-{
-    // Thrown as storedBytes throws it.
+    const std::string& name = look.row;
     if (!look.storedLength) look.storedLength = storedBytes(name).size();
+    if (!look.named) look.key = host::landingKey(name, host::NameRules::Windows);
     if (*look.storedLength > kLongestStoredName) return messages::nameTooLong(name);
     // Windows keeps one file of paths it takes as one, and makes one folder
     // of folder steps it takes as one: unpacking there would lose a file, or

@@ -62,6 +62,7 @@ public:
 
     // What the look ahead finds out about one row.
     struct RowLook {
+        std::string row;                    // the row's path in the folder
         std::optional<std::uint64_t> size;  // as SourceFolder::regularFileSize gives it
         // Worked out beside the size when `named`: the length of the bytes
         // stored for the name (none when it cannot be stored) and its key.
@@ -71,8 +72,7 @@ public:
     };
 
 private:
-    std::optional<std::string> addName(const std::string& name);
-    std::optional<std::string> addName(const std::string& name, RowLook& look);
+    std::optional<std::string> addName(RowLook& look);
     std::string storedBytes(const std::string& name) const;
 
     host::SourceFolder& folder_;

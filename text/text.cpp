@@ -33,22 +33,9 @@ const char* tr(const char* described)
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args)
 {
     std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size()) {
-            const char next = pattern[i + 1];
-            if (next == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < args.size()) {
-                out += args.begin()[next - '1'];
-                ++i;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
+    eachPart(
+        pattern, args.size(), [&out](std::string_view literal) { out += literal; },
+        [&out, &args](std::size_t index) { out += args.begin()[index]; });
     return out;
 }
 

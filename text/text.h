@@ -10,6 +10,7 @@
 // The language is chosen once, at the start of a program, before any other
 // thread runs; every lookup after that only reads.
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,6 +34,30 @@ std::string trFormat(const char* described, std::initializer_list<std::string_vi
 // `pattern` with its placeholders filled in as trFormat does, without a
 // lookup: for a pattern tr() gave already, or a described text kept as data.
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Walks `pattern` as format() reads it: each run of literal text goes to
+// `literal` (a "%%" as "%"), each "%1" ... "%9" within `count` to
+// `placeholder` with its index from 0; a "%" before anything else is
+// literal. For a front end that fills in something other than strings.
+template <class Literal, class Placeholder>
+void eachPart(std::string_view pattern, std::size_t count, Literal literal, Placeholder placeholder)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        const char next = pattern[i + 1];
+        const bool argument = next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < count;
+        if (next != '%' && !argument) continue;
+        literal(pattern.substr(start, i - start));
+        if (argument)
+            placeholder(static_cast<std::size_t>(next - '1'));
+        else
+            literal("%");
+        start = i + 2;
+        ++i;
+    }
+    literal(pattern.substr(start));
+}
 
 // Marks a described text that is kept (in a constant, a table) and looked up
 // with tr() where it is shown: the catalogue check finds it as it finds the

@@ -448,6 +448,18 @@ TEST(HostDirSearch, ListsLettersBeyondAsciiAsCapitalsToo)
               (std::vector<std::string>{"./", "../", "Zeta", "_x", "Ωmega", "ёлка", "папка", "Прошивка.bin"}));
 }
 
+#ifndef _WIN32
+// Makes an empty file in `dir` for each of `listed` but its leading "./" and
+// "../", the last first, so that the listing's order is not the making's:
+// false when the file system takes no such names.
+bool madeInReverse(const TempDir& dir, const std::vector<std::string>& listed)
+{
+    for (auto name = listed.rbegin(); name != listed.rend() - 2; ++name)
+        if (!std::ofstream(dir.path() + "/" + *name)) return false;
+    return true;
+}
+#endif
+
 // A folder mixing UTF-8 names with names of other bytes lists by one rule:
 // characters by their capitals, each byte outside UTF-8 after every
 // character, a name that begins another first.
@@ -459,10 +471,7 @@ TEST(HostDirSearch, ListsNamesMixingUtf8AndOtherBytesInOneOrder)
     TempDir dir;
     const std::vector<std::string> listed = {"./", "../", "B", "b\x80", "\xD0\xB0", "\xD0\x91", "\xD0\xA0\xFF",
                                              "\xCF\xF0.bin", "\xFF"};
-    for (auto name = listed.rbegin(); name != listed.rend() - 2; ++name) {
-        std::ofstream out(dir.path() + "/" + *name);
-        if (!out) GTEST_SKIP() << "this file system takes no such names here";
-    }
+    if (!madeInReverse(dir, listed)) GTEST_SKIP() << "this file system takes no such names here";
     EXPECT_EQ(listing(dir.path() + "/*.*"), listed);
 #endif
 }
@@ -479,10 +488,7 @@ TEST(HostDirSearch, ListsCharactersBeyondTheBasicPlaneByTheirFirstUnit)
     TempDir dir;
     const std::vector<std::string> listed = {"./", "../", "z", "\xD0\xAF", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" "a",
                                              "\xFF", "\xEF\xBC\xA1"};
-    for (auto name = listed.rbegin(); name != listed.rend() - 2; ++name) {
-        std::ofstream out(dir.path() + "/" + *name);
-        if (!out) GTEST_SKIP() << "this file system takes no such names here";
-    }
+    if (!madeInReverse(dir, listed)) GTEST_SKIP() << "this file system takes no such names here";
     EXPECT_EQ(listing(dir.path() + "/*.*"), listed);
 #endif
 }
