@@ -126,6 +126,18 @@ constexpr OptionDefinition kOptions[] = {
      commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
      text::marked("name each file as it is packed or unpacked,\n"
                   "and each empty folder a pack leaves out")},
+    {"-k", "--keep-old-files", &Options::keepOldFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
+     Placement::BeforeCommand,
+     text::marked("keep every file that exists already; each is an error,\n"
+                  "named, and the other members are still written")},
+    {"", "--skip-old-files", &Options::skipOldFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
+     Placement::BeforeCommand,
+     text::marked("keep every file that exists already, without an error\n"
+                  "(each named with -v)")},
+    {"", "--keep-newer-files", &Options::keepNewerFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
+     Placement::BeforeCommand,
+     text::marked("keep the files that were changed after CONTAINER was\n"
+                  "made, each named")},
     {"", "--json", &Options::json, nullptr, "", Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
      text::marked("list: the records as a JSON array; verify: the findings\n"
@@ -386,6 +398,8 @@ Options parseCommandLine(int argc, char** argv)
         throw UsageError{text::trFormat("%1 goes with %2 only", {spelling, commandNames(option->commands)})};
     }
     options.command = command->command;
+    if (options.keepOldFiles + options.skipOldFiles + options.keepNewerFiles > 1)
+        throw UsageError{text::tr("choose one of --keep-old-files, --skip-old-files and --keep-newer-files")};
 
     const std::size_t count = options.words.size() - 1;
     const auto required = static_cast<std::size_t>(std::count_if(

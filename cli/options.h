@@ -18,6 +18,11 @@ struct Options {
     Command command = Command::Pack;
     bool verbose = false;
     bool json = false;
+    // unpack: what becomes of a file that holds a member's name already
+    // (at most one of them; neither: it is replaced).
+    bool keepOldFiles = false;    // -k, --keep-old-files: kept, an error
+    bool skipOldFiles = false;    // --skip-old-files: kept
+    bool keepNewerFiles = false;  // --keep-newer-files: kept when changed after the container
     // --language's code ("en" for "en_US"; chooseLanguage has applied it),
     // empty without it.
     std::string language;

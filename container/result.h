@@ -8,6 +8,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace dromlet {
 
@@ -34,6 +35,10 @@ struct Result {
     int ioError = 0;
     bool systemNumber = false;
     std::string path;
+    // Failed before anything was written, at more than one thing that would
+    // have stopped the work: the others after this one, each failed with its
+    // own error and path, in the order the work would have met them.
+    std::vector<Result> others;
 
     static Result done(std::string message = {}) { return of(Outcome::Done, std::move(message)); }
     static Result failed(std::string message) { return of(Outcome::Failed, std::move(message)); }

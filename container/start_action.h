@@ -29,9 +29,10 @@ bool isBlank(std::string_view text);
 Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback);
 
 // Unpacks `container` into `folder`, taken as it stands; with `chosen`, only
-// the members it chooses (see UnpackFile). Does nothing, and ends
-// Outcome::Blank, when either text is blank.
+// the members it chooses, and `existing` deciding about files already there
+// (see UnpackFile). Does nothing, and ends Outcome::Blank, when either text
+// is blank.
 Result unpackFolder(const std::string& container, const std::string& folder, const Feedback& feedback,
-                    const MemberChoice& chosen = {});
+                    const MemberChoice& chosen = {}, ExistingFiles existing = ExistingFiles::Replace);
 
 } // namespace dromlet
