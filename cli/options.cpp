@@ -64,6 +64,9 @@ struct OptionDefinition {
     // The help's lines, as wrapped there; a "%1" in them stands for the
     // language codes there are.
     const char* help;
+    // Shown in the help's usage lines, which stay within 80 columns; the
+    // help's list of options and the manual page show every option.
+    bool inUsageLine = true;
 };
 
 // The code of the language `asked` stands for ("EN", "en_US.UTF-8": "en").
@@ -133,11 +136,13 @@ constexpr OptionDefinition kOptions[] = {
     {"", "--skip-old-files", &Options::skipOldFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
      Placement::BeforeCommand,
      text::marked("keep every file that exists already, without an error\n"
-                  "(each named with -v)")},
+                  "(each named with -v)"),
+     false},
     {"", "--keep-newer-files", &Options::keepNewerFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
      Placement::BeforeCommand,
      text::marked("keep the files that were changed after CONTAINER was\n"
-                  "made, each named")},
+                  "made, each named"),
+     false},
     {"", "--json", &Options::json, nullptr, "", Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
      text::marked("list: the records as a JSON array; verify: the findings\n"
@@ -160,8 +165,9 @@ constexpr const char* kExitStatusHelp =
                  "not in the container, a member written twice by unpack, or verify found the\n"
                  "container would not unpack into an empty folder (or differs from what a pack\n"
                  "of FOLDER would write), 2 input/output or usage error (a path that does not\n"
-                 "exist, or output that cannot be written), 130 stopped by Ctrl-C, 143\n"
-                 "terminated.\n");
+                 "exist, output that cannot be written, a file unpack cannot write, found before\n"
+                 "anything is written, or a file kept by --keep-old-files), 130 stopped by\n"
+                 "Ctrl-C, 143 terminated.\n");
 
 // Everything after this argument is an operand, never an option.
 constexpr std::string_view kEndOfOptions = "--";
@@ -306,10 +312,10 @@ std::string usageLine(const CommandDefinition& command)
 {
     std::string line = "fir";
     for (const OptionDefinition* option : shownOptions(command.command, Placement::BeforeCommand))
-        line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
+        if (option->inUsageLine) line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
     line.append(" ").append(command.name);
     for (const OptionDefinition* option : shownOptions(command.command, Placement::AfterCommand))
-        line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
+        if (option->inUsageLine) line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
     for (const Operand& operand : command.operands) {
         line.append(operand.optional ? " [" : " ").append(operand.name);
         line.append(operand.repeated ? "..." : "").append(operand.optional ? "]" : "");

@@ -141,6 +141,7 @@ TargetsLook lookAtTargets(const std::string& container, const std::string& folde
         return Result::done();
     });
     if (look.result.outcome == Outcome::Done && !stops.empty()) {
+        look.targetsStop = true;
         look.result = std::move(stops.front());
         look.result.others.assign(std::make_move_iterator(stops.begin() + 1), std::make_move_iterator(stops.end()));
     }

@@ -46,6 +46,9 @@ struct TargetsLook {
     // look where it is found, Done with what came before: the unpack meets
     // it in its turn, as it always has.
     Result result;
+    // The failure is targets that would stop the unpack (not the container
+    // failing to be read).
+    bool targetsStop = false;
     // The files the unpack would replace that were changed after the
     // container was (their modification time is later than its), newest
     // first.

@@ -62,13 +62,16 @@ public:
     void cb1Click();      // "Use Win+F9" changed
     void Edit1Exit();     // Edit1 lost the focus
     // A path dropped on the window: a folder goes into Edit2, any other file
-    // into Edit1 (and in UnPack mode its members into the list). Refused
-    // while a start action runs.
+    // into Edit1 (and in UnPack mode its members into the list, and the
+    // folder beside it named after it into Edit2). Refused while a start
+    // action runs.
     void pathDropped(const std::string& path, bool isFolder);
     void FormCreate();    // loads the settings
     // The window has been shown for the first time. A container named on the
-    // command line goes into Edit1 and switches the window to UnPack mode;
-    // in UnPack mode the list then shows the container's members.
+    // command line goes into Edit1 and switches the window to UnPack mode,
+    // with the folder beside it named after it in Edit2
+    // (proposedUnpackFolder); in UnPack mode the list then shows the
+    // container's members.
     void FormShow(const std::optional<OpenedContainer>& opened = std::nullopt);
     // Releases the hotkey and saves the settings; false when the save failed
     // (the error has been shown).
@@ -121,6 +124,9 @@ private:
 
     bool run(const std::function<void()>& handler) noexcept;
     void startAction();
+    void looked(const std::shared_ptr<Run>& look);
+    void startRun(bool packing, const std::string& container, const std::string& folder);
+    void proposeUnpackFolder();
     void startWork(const std::shared_ptr<Run>& work, std::function<Result(Run&)> body);
     void showNews(Run& work);
     void workEnded(const std::shared_ptr<Run>& work);

@@ -10,6 +10,7 @@
 #include "form/fd_tool.h"
 #include "form/file_list_model.h"
 #include "form/shown_file_list.h"
+#include "form/unpack_question.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
 #include "text/text.h"
@@ -35,7 +36,8 @@ static_assert(std::size(kInputs) == 8);
 // One pack, unpack or listing. The work's thread fills in the rows and the
 // latest figures; the window's thread shows them when the posted news comes.
 struct MainForm::Run : std::enable_shared_from_this<Run> {
-    enum class Kind { Pack, Unpack, List };
+    // Look: the look at an unpack's targets before it writes anything.
+    enum class Kind { Pack, Unpack, List, Look };
     explicit Run(Kind kind) : kind(kind) {}
 
     // For the work's thread: posts what there is to show to the window's
@@ -52,7 +54,8 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     }
 
     const Kind kind;
-    std::string container;  // the FD tool's, after a pack
+    std::string container;  // the FD tool's, after a pack; the unpack's as a window text
+    std::string folderText; // the unpack's, as a window text
     FileListModel rows;
     std::atomic<bool> stop{false};
 
@@ -70,6 +73,10 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     // thread has been joined.
     std::optional<Result> result;
     std::exception_ptr error;
+    // Of a look: the files changed after the container was made, and
+    // whether the failure is targets that would stop the unpack.
+    std::vector<ReplacedFile> newer;
+    bool targetsStop = false;
 
     // The window's thread only.
     bool dropped = false;  // nothing more of it is shown
@@ -86,6 +93,24 @@ namespace {
 void tell(FrontEnd& window, const Result& result)
 {
     if (result.outcome != Outcome::Blank) window.showMessage(resultText(result));
+}
+
+// How many targets that would stop an unpack the error box names.
+constexpr std::size_t kTargetsNamed = 10;
+
+// The error box's text for targets that would stop an unpack: each on its
+// own line with why, the first ten and how many more.
+std::string targetsText(const Result& result)
+{
+    std::string shown = text::tr("Nothing was unpacked: these files cannot be written.");
+    std::size_t count = 0;
+    const auto add = [&](const Result& target) {
+        if (count++ < kTargetsNamed) shown += "\n" + target.path + ": " + resultText(target);
+    };
+    add(result);
+    for (const Result& other : result.others) add(other);
+    if (count > kTargetsNamed) shown += "\n" + text::trFormat("and %1 more", {std::to_string(count - kTargetsNamed)});
+    return shown;
 }
 
 } // namespace
@@ -160,6 +185,10 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
     if (worker_.joinable()) worker_.join();
     work->ended = true;
     run([&] { showNews(*work); });
+    if (work->kind == Run::Kind::Look) {
+        looked(work);
+        return;
+    }
     if (work->kind == Run::Kind::List) {
         state_ = State::Idle;
         if (std::exchange(closeWhenStopped_, false)) {
@@ -204,7 +233,7 @@ void MainForm::tellEnd(Run& work)
     state_ = State::Idle;
     if (ioFailure) {
         try {
-            window_.showError(resultText(*work.result));
+            window_.showError(work.targetsStop ? targetsText(*work.result) : resultText(*work.result));
         } catch (...) {
             // Nothing is left to show it with; the program goes on all the same.
         }
@@ -264,6 +293,48 @@ void MainForm::startAction()
     }
     window_.setProgress(0);
     window_.setBusyCursor(true);
+    if (packing) {
+        startRun(true, container, folder);
+        return;
+    }
+    // An unpack looks at its targets first: what would stop it half-way
+    // stops it now, and files changed after the container was made are
+    // replaced only once the user says so. The list still shows the members
+    // meanwhile.
+    auto look = std::make_shared<Run>(Run::Kind::Look);
+    look->container = container;
+    look->folderText = folder;
+    startWork(look, [container = hostPath(container), folder = hostPath(folder)](Run& self) -> Result {
+        TargetsLook found =
+            lookAtTargets(container, folder, ExistingFiles::Replace, {}, [&self] { return self.stop.load(); });
+        self.newer = std::move(found.newer);
+        self.targetsStop = found.targetsStop;
+        return found.result;
+    });
+}
+
+void MainForm::looked(const std::shared_ptr<Run>& look)
+{
+    if (look->error || !look->result || look->result->outcome != Outcome::Done) {
+        tellEnd(*look);
+        return;
+    }
+    if (!look->newer.empty()) {
+        bool replace = false;
+        run([&] { replace = window_.askToReplace(replaceQuestion(look->newer, look->folderText, look->container)); });
+        // Cancel, or a close asked for meanwhile: nothing is written, and
+        // the list and the edits stay as they are.
+        if (!replace || closeWhenStopped_) {
+            look->result = Result::blank();
+            tellEnd(*look);
+            return;
+        }
+    }
+    startRun(false, look->container, look->folderText);
+}
+
+void MainForm::startRun(bool packing, const std::string& container, const std::string& folder)
+{
     // A pack lists what it scans; an unpack each member once it is whole, so
     // a stopped or failed unpack lists exactly what it wrote.
     window_.listBox().clear();

@@ -33,7 +33,11 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
 {
     createControls();
     files_ = ListBoxFileList(lb1);
+    // A path dropped anywhere, on "Fir-File" and the edits too, is the
+    // window's: an edit would take it as text.
     setAcceptDrops(true);
+    Edit1->setAcceptDrops(false);
+    Edit2->setAcceptDrops(false);
 
     hotkey_ = makeGlobalHotkey();
     // A press does exactly what the start button does, refusal of a nested

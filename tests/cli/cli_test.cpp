@@ -650,7 +650,7 @@ TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
         EXPECT_EQ(usage.status, 2) << setting.name;
         EXPECT_EQ(usage.err, "fir: wrong number of arguments\nTry 'fir --help' for more information.\n") << setting.name;
         const FirRun help = run({"--help"});
-        EXPECT_NE(help.out.find("--language=CODE  show every text in language CODE (ru, en)\n"), std::string::npos)
+        EXPECT_NE(help.out.find("--language=CODE     show every text in language CODE (ru, en)\n"), std::string::npos)
             << setting.name;
         for (const FirRun& output : {packed, unpacked, failed, findings, usage, help}) {
             if (!setting.english) continue;

@@ -70,6 +70,11 @@ public:
     }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool askYesNo(const std::string& text) override;
+    bool askToReplace(const std::string& text) override
+    {
+        replaceQuestions.push_back(text);
+        return answerReplace;
+    }
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
     void post(std::function<void()> task) override;
@@ -89,6 +94,8 @@ public:
     std::vector<int> progress;
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::vector<std::string> replaceQuestions;
+    bool answerReplace = false;
     int closes = 0;
     std::vector<std::string> hotkeyCalls;
     std::vector<std::string> dialogCalls;
