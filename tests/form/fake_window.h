@@ -73,6 +73,7 @@ public:
     bool askToReplace(const std::string& text) override
     {
         replaceQuestions.push_back(text);
+        if (whileReplaceAsked) whileReplaceAsked();
         return answerReplace;
     }
     std::optional<std::string> askOpenFile(const std::string& initial) override;
@@ -96,6 +97,8 @@ public:
     bool answerYes = false;
     std::vector<std::string> replaceQuestions;
     bool answerReplace = false;
+    // Run while the question before replacing files is up.
+    std::function<void()> whileReplaceAsked;
     int closes = 0;
     std::vector<std::string> hotkeyCalls;
     std::vector<std::string> dialogCalls;
