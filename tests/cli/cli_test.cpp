@@ -254,8 +254,10 @@ TEST_F(Fir, UnpackKeepsExistingFilesAsAsked)
         std::string boot;
         std::string notes;
     };
-    const std::string boot = out + "/boot.img";
-    const std::string notes = out + "/notes.txt";
+    // As fir names them: with the host's separator.
+    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const std::string boot = out + sep + "boot.img";
+    const std::string notes = out + sep + "notes.txt";
     const std::vector<Case> cases = {
         {{}, 0, "Распаковка закончена!\n", "", "abc", "hello"},
         {{"-k"}, 2, "", "fir: " + boot + ": exists, not replaced\nfir: " + notes + ": exists, not replaced\n",
