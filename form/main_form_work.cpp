@@ -13,6 +13,7 @@
 #include "form/unpack_question.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
+#include "host/name_display.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ std::string targetsText(const Result& result)
     std::string shown = text::tr("Nothing was unpacked: these files cannot be written.");
     std::size_t count = 0;
     const auto add = [&](const Result& target) {
-        if (count++ < kTargetsNamed) shown += "\n" + target.path + ": " + resultText(target);
+        if (count++ < kTargetsNamed) shown += "\n" + host::escapeName(target.path) + ": " + resultText(target);
     };
     add(result);
     for (const Result& other : result.others) add(other);

@@ -1,6 +1,7 @@
 #include "form/unpack_question.h"
 
 #include "form/window_path.h"
+#include "host/name_display.h"
 
 namespace dromlet::form {
 namespace {
@@ -21,7 +22,8 @@ std::string replaceQuestion(const std::vector<ReplacedFile>& newer, const std::s
     std::string names;
     for (std::size_t i = 0; i < newer.size() && i < kNamedInQuestion; ++i) {
         if (!names.empty()) names += ", ";
-        names += newer[i].name;
+        // Escaped as the list shows names: none can hide what it is.
+        names += host::escapeName(newer[i].name);
     }
     if (newer.size() > kNamedInQuestion) names += ", \u2026";
     const std::string containerName = container.substr(nameStart(container));

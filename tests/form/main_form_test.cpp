@@ -922,12 +922,12 @@ TEST_F(MainFormTest, UnpackAsksBeforeReplacingFilesChangedAfterTheContainer)
 
 TEST_F(MainFormTest, ReplaceQuestionNamesTheNewestFew)
 {
-    const std::vector<ReplacedFile> newer = {{"boot.ini", 4}, {"app.img", 3}, {"sub\\x.bin", 2}, {"y", 1}};
+    const std::vector<ReplacedFile> newer = {{"boot.ini", 4}, {"app\nimg", 3}, {"sub\\x.bin", 2}, {"y", 1}};
     EXPECT_EQ(replaceQuestion(newer, "/home/me/fw", "/home/me/out/box.fir"),
               "4 files in /home/me/fw were changed after box.fir was made and would be replaced: "
-              "boot.ini, app.img, sub\\x.bin, \u2026");
-    EXPECT_EQ(replaceQuestion({newer.begin(), newer.begin() + 2}, "C:\\fw", "C:\\out\\box.fir"),
-              "2 files in C:\\fw were changed after box.fir was made and would be replaced: boot.ini, app.img");
+              "boot.ini, app\\x0Aimg, sub\\x.bin, \u2026");
+    EXPECT_EQ(replaceQuestion({newer.begin(), newer.begin() + 1}, "C:\\fw", "C:\\out\\box.fir"),
+              "1 file in C:\\fw was changed after box.fir was made and would be replaced: boot.ini");
 }
 
 // Whatever would stop the unpack half-way is told before anything is
