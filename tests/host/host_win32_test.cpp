@@ -300,22 +300,23 @@ TEST(HostLandingKeyWin32, NamesLandInOneFileAsWindowsComparesThem)
 TEST(HostLandingKeyWin32, CapitalsAreTheSystemsForEveryBmpCharacter)
 {
     std::vector<std::string> differences;
-    const auto differs = [&](unsigned unit, const char* by, unsigned system) {
+    const auto differs = [&](unsigned unit, const char* system, unsigned capital) {
         if (differences.size() >= 20) return;
-        char line[96];
+        char line[112];
         std::snprintf(line, sizeof line, "U+%04X: ours U+%04X, %s U+%04X", unit,
-                      static_cast<unsigned>(host::windowsCapital(unit)), by, system);
+                      static_cast<unsigned>(host::windowsCapital(unit)), system, capital);
         differences.emplace_back(line);
     };
     for (unsigned unit = 0; unit < 0x10000; ++unit) {
         const auto ours = static_cast<wchar_t>(host::windowsCapital(unit));
         const auto c = static_cast<wchar_t>(unit);
         const wchar_t upcase = ::RtlUpcaseUnicodeChar(c);
-        if (upcase != ours) differs(unit, "RtlUpcaseUnicodeChar", upcase);
-        if (::CompareStringOrdinal(&c, 1, &ours, 1, TRUE) != CSTR_EQUAL) differs(unit, "not equal to", ours);
+        if (upcase != ours) differs(unit, "RtlUpcaseUnicodeChar's", upcase);
+        if (::CompareStringOrdinal(&c, 1, &ours, 1, TRUE) != CSTR_EQUAL)
+            differs(unit, "which CompareStringOrdinal takes apart from", unit);
         wchar_t mapped = c;
         ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &c, 1, &mapped, 1, nullptr, nullptr, 0);
-        if (mapped != ours) differs(unit, "LCMapStringEx", mapped);
+        if (mapped != ours) differs(unit, "LCMapStringEx's", mapped);
     }
     std::string shown;
     for (const std::string& line : differences) shown += line + "\n";
