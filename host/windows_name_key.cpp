@@ -41,6 +41,12 @@ std::string windowsNameKey(std::string_view name)
         return key;
     }
     for (std::size_t at = 0; at < name.size();) {
+        // ASCII as it stands, the rest character by character.
+        if (const char c = name[at]; static_cast<unsigned char>(c) < 0x80) {
+            key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            ++at;
+            continue;
+        }
         const Utf8Character character = *decodeUtf8(name, at);
         appendUtf8(key, toCapital(character.code));
         at += character.length;
