@@ -5,6 +5,7 @@
 namespace dromlet::host {
 namespace {
 std::function<void()> copyPieceHook;
+std::function<bool(const std::string&)> flushFailure;
 }
 
 void setCopyPieceHook(std::function<void()> hook)
@@ -15,6 +16,16 @@ void setCopyPieceHook(std::function<void()> hook)
 void detail::runCopyPieceHook()
 {
     if (copyPieceHook) copyPieceHook();
+}
+
+void setFlushFailure(std::function<bool(const std::string& path)> fails)
+{
+    flushFailure = std::move(fails);
+}
+
+bool detail::flushFails(const std::string& path)
+{
+    return flushFailure && flushFailure(path);
 }
 
 } // namespace dromlet::host

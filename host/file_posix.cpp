@@ -3,9 +3,12 @@
 
 #include "host/io_error.h"
 #include "host/posix_file.h"
+#include "host/test_hooks.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace dromlet::host {
@@ -30,6 +33,7 @@ int windowsCode(int err, const std::string& nativeFile)
     case ELOOP: return kErrPathNotFound;
     case EMFILE:
     case ENFILE: return kErrTooManyOpenFiles;
+    case EFBIG: return kErrFileTooLarge;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -73,7 +77,17 @@ bool readOnly(const struct stat& st)
 
 bool diskFull(int err)
 {
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+    return err == ENOSPC || err == EDQUOT;
+}
+
+void flushData(int fd, const std::string& nativeFile)
+{
+    if (detail::flushFails(nativeFile)) fail(EIO, nativeFile);
+    while (::fdatasync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL) return;
+        fail(errno, nativeFile);
+    }
 }
 
 int openRetrying(const std::string& nativePath, int flags, mode_t mode)
@@ -131,7 +145,10 @@ std::size_t PosixFile::write(const void* buffer, std::size_t count)
         }
         done += static_cast<std::size_t>(n);
     }
-    if (done > 0) sizeKnown_ = false;
+    if (done > 0) {
+        sizeKnown_ = false;
+        unflushed_ = true;
+    }
     return done;
 }
 
@@ -160,7 +177,7 @@ void PosixFile::cutBack(std::size_t bytes)
     if (end < 0) fail(errno, path_);
     const off_t start = end - static_cast<off_t>(bytes);
     if (::ftruncate(fd_, start) != 0 || ::lseek(fd_, start, SEEK_SET) < 0) fail(errno, path_);
-    sizeKnown_ = false;
+    grown();
 }
 
 void PosixFile::close()
@@ -254,6 +271,28 @@ std::unique_ptr<File> createAlways(const std::string& path)
         st.st_size = 0;
     }
     return std::make_unique<PosixFile>(fd, st, path);
+}
+
+std::optional<std::uint64_t> filesLeftToOpen()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    // The descriptors open now, counted where the system lists them; where
+    // it does not, the first free one stands for them.
+    std::uint64_t open = 0;
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(listing);
+        if (open > 0) --open;  // the listing's own
+    } else {
+        const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (probe < 0) return 0;
+        ::close(probe);
+        open = static_cast<std::uint64_t>(probe);
+    }
+    const auto most = static_cast<std::uint64_t>(limit.rlim_cur);
+    return most > open ? most - open : 0;
 }
 
 } // namespace dromlet::host

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,7 +58,7 @@ using FolderRef = std::shared_ptr<const OpenFolder>;
 // NtCreateFile of `name`, a single step, relative to the folder `at`, for
 // synchronous use. Gives 0 and the handle, or the Windows error code.
 DWORD openIn(HANDLE at, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
-             HANDLE& handle)
+             HANDLE& handle, ULONG share = kShareAll)
 {
     if (name.size() * sizeof(wchar_t) > USHRT_MAX) return ERROR_FILENAME_EXCED_RANGE;
     UNICODE_STRING text{};
@@ -67,7 +69,7 @@ DWORD openIn(HANDLE at, const std::wstring& name, ACCESS_MASK access, ULONG disp
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, at, nullptr);
     IO_STATUS_BLOCK io{};
     const NTSTATUS status = ::NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
-                                           FILE_ATTRIBUTE_NORMAL, kShareAll, disposition,
+                                           FILE_ATTRIBUTE_NORMAL, share, disposition,
                                            options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
     if (NT_SUCCESS(status)) return 0;
     handle = INVALID_HANDLE_VALUE;
@@ -141,17 +143,81 @@ void removeIn(const OpenFolder& folder, const std::wstring& name)
         ::CloseHandle(handle);
 }
 
+// Flushes what the folder `folder` holds, its names included, to the disk
+// where the system lets a folder be flushed; where it does not (FAT, a
+// folder opened without the right to write), the names go with the file
+// system's own journal, whose flush nothing here can ask for.
+void flushFolder(const OpenFolder& folder)
+{
+    if (!durableWrites()) return;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (openIn(folder.handle(), L"", GENERIC_WRITE, FILE_OPEN, FILE_DIRECTORY_FILE, handle) != 0) return;
+    ::FlushFileBuffers(handle);
+    ::CloseHandle(handle);
+}
+
+// Our temporary files left behind by a process that was killed are removed
+// from each folder the first time this process makes a replacement in it: a
+// file is ours by its name, and no longer written by its being open nowhere
+// (it is opened without sharing before it is removed; its writer holds it
+// open from the moment it is made). Nothing else is ever removed.
+void removeStaleTemporaries(const OpenFolder& folder)
+{
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder.pathOf("")).second) return;
+    }
+    const std::optional<std::wstring> pattern = widePath(folder.pathOf(".fir-*.part"));
+    if (!pattern) return;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (detail::isTemporaryFileName(std::string(name.begin(), name.end())) &&
+            name.find_first_not_of(L".fir-0123456789abcdefpart") == std::wstring::npos)
+            names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    for (const std::wstring& name : names) {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        if (openIn(folder.handle(), name, DELETE, FILE_OPEN,
+                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, handle, 0) == 0)
+            ::CloseHandle(handle);
+    }
+}
+
 // Writes to a temporary file in a held folder, renamed over the target on
 // commit; or, with no folder, to the target itself (the null device).
 class Win32Replacement final : public Replacement {
 public:
-    // `registration` holds the temporary file `temp`.
+    // `registration` holds the temporary file `temp`. `flushFolder`: the
+    // folder is flushed on commit (a target given by its path); else its
+    // Folder flushes its names.
     Win32Replacement(std::unique_ptr<Win32File> file, FolderRef folder, std::wstring temp, std::wstring name,
-                     std::string target, detail::TemporaryRegistration registration)
+                     std::string target, detail::TemporaryRegistration registration, bool flushFolder = false)
         : file_(std::move(file)), folder_(std::move(folder)), temp_(std::move(temp)), name_(std::move(name)),
-          target_(std::move(target)), registration_(std::move(registration))
+          target_(std::move(target)), registration_(std::move(registration)), flushFolder_(flushFolder)
     {
     }
+
+    void flush() override
+    {
+        if (!needsFlush()) return;
+        file_->flush();
+    }
+
+    bool flushed() const override { return !needsFlush(); }
+    bool needsFlush() const
+    {
+        return folder_ && durableWrites() && file_->handle() != INVALID_HANDLE_VALUE && file_->unflushed();
+    }
+    Win32File& win32File() { return *file_; }
     ~Win32Replacement() override
     {
         if (committed_ || !folder_) return;
@@ -168,6 +234,7 @@ public:
             committed_ = true;
             return;
         }
+        flush();
         // Renamed by the handle it was written through; one closed early is
         // found again by its name in the same folder.
         HANDLE handle = file_->handle();
@@ -184,6 +251,7 @@ public:
         committed_ = true;
         registration_.release();
         file_->close();
+        if (flushFolder_) flushFolder(*folder_);
     }
 
 private:
@@ -193,6 +261,7 @@ private:
     std::wstring name_;
     std::string target_;
     detail::TemporaryRegistration registration_;
+    bool flushFolder_;
     bool committed_ = false;
 };
 
@@ -219,8 +288,10 @@ bool namesAnotherFile(HANDLE handle)
 }
 
 // The replacement of the file `name` in `folder`, named `target` in errors.
-std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target)
+std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target,
+                                       bool flushFolderOnCommit = false)
 {
+    removeStaleTemporaries(*folder);
     // The refusals CreateFileW with CREATE_ALWAYS would give for the target
     // itself, made before anything is written: the rename would replace a
     // hidden or system file, which a direct create does not. What holds the
@@ -256,7 +327,8 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
                                   FILE_NON_DIRECTORY_FILE, handle);
         if (code == 0)
             return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, target), std::move(folder),
-                                                      temp, name, target, std::move(registration));
+                                                      temp, name, target, std::move(registration),
+                                                      flushFolderOnCommit);
         registration.release();
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
         // No temporary file beside it (a folder this user may not add to):
@@ -329,6 +401,8 @@ public:
     {
         return replace(name, false);
     }
+
+    void flushNames() override { flushFolder(*top_); }
 
 private:
     // Without `makeFolders`, nothing for a name with a missing folder.
@@ -462,7 +536,21 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     DWORD code = 0;
     FolderRef folder = openFolderByPath(parent, std::move(shown), code);
     if (!folder) fail(noSuchFolder(code) ? ERROR_PATH_NOT_FOUND : code, target);
-    return replaceIn(std::move(folder), name, target);
+    return replaceIn(std::move(folder), name, target, true);
+}
+
+void flushTogether(std::span<Replacement* const> files) noexcept
+{
+    // No flush of many files at once here: each is flushed in turn, and one
+    // that fails is left to its commit.
+    for (Replacement* file : files) {
+        auto* own = dynamic_cast<Win32Replacement*>(file);
+        if (own == nullptr || !own->needsFlush()) continue;
+        try {
+            own->flush();
+        } catch (...) {
+        }
+    }
 }
 
 std::unique_ptr<Folder> openFolder(const std::string& path)

@@ -262,7 +262,7 @@ TEST(PackFiles, MemberTooLargeForTheSizeFieldStopsBeforeItsRecord)
 }
 
 #ifndef _WIN32
-TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessageAndLeavesTheEarlierContainer)
+TEST(PackFilesPosix, WritePastTheFileSizeLimitNamesTheContainerAndLeavesTheEarlierOne)
 {
     TempDir dir;
     writeFile(dir.at("big.bin"), std::string(100000, 'b'));
@@ -272,7 +272,9 @@ TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessageAndLeavesTheEarlierContain
         const test::FileSizeLimit limit(50000);
         EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "big.bin"}, recorder), Outcome::Failed);
     }
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.errorCode, host::kErrFileTooLarge);
+    EXPECT_EQ(recorder.errorPath, dir.at("out.fir"));
     EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"big.bin", "out.fir"}));
 }

@@ -161,7 +161,7 @@ TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
 }
 
 #ifndef _WIN32
-TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+TEST(UnpackFilePosix, FileSizeLimitNamesTheMemberKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.at("out"));
@@ -174,7 +174,9 @@ TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         outcome = recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()));
     }
     EXPECT_EQ(outcome, Outcome::Failed);
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.errorCode, host::kErrFileTooLarge);
+    EXPECT_EQ(recorder.errorPath, dir.at("out") + "/big.bin");
     EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.bin", "earlier"}}));
 }
 
