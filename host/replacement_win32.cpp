@@ -160,7 +160,8 @@ void flushFolder(const OpenFolder& folder)
 // from each folder the first time this process makes a replacement in it: a
 // file is ours by its name, and no longer written by its being open nowhere
 // (it is opened without sharing before it is removed; its writer holds it
-// open from the moment it is made). Nothing else is ever removed.
+// open from the moment it is made), nor written in the last seconds.
+// Nothing else is ever removed.
 void removeStaleTemporaries(const OpenFolder& folder)
 {
     static std::mutex mutex;
@@ -175,10 +176,18 @@ void removeStaleTemporaries(const OpenFolder& folder)
     const HANDLE search = ::FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                              nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
+    // One written in the last seconds is left alone, as on every host.
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr std::uint64_t kRecent = 5ull * 10'000'000;  // 100 ns ticks
     std::vector<std::wstring> names;
     do {
         const std::wstring name = found.cFileName;
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (ticks(found.ftLastWriteTime) + kRecent > ticks(now)) continue;
         if (detail::isTemporaryFileName(std::string(name.begin(), name.end())) &&
             name.find_first_not_of(L".fir-0123456789abcdefpart") == std::wstring::npos)
             names.push_back(name);

@@ -3,6 +3,7 @@
 #include "container/scan.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
+#include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,34 @@ TEST(PackFiles, ErrorsStopThePackAndLeaveTheEarlierContainer)
                 EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
             }
         }
+    }
+}
+
+// The container's data, then its name in its folder, are flushed before
+// the pack is done: either failing fails the pack naming what failed. A
+// failed data flush leaves the earlier container; a failed folder flush
+// comes after the name was given.
+TEST(PackFiles, FailedFlushFailsThePackNamingTheContainerOrItsFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("src"));
+    writeFile(dir.at("src/a.txt"), "abc");
+    writeFile(dir.at("out.fir"), "earlier");
+    const std::string container = dir.at("out.fir");
+    std::vector<std::string> failings{container};
+#ifndef _WIN32
+    // Windows lets a folder's names be flushed only where it can.
+    failings.push_back(dir.path());
+#endif
+    for (const std::string& failing : failings) {
+        host::setFlushFailure([&](const std::string& path) { return path == failing; });
+        Recorder recorder;
+        EXPECT_EQ(pack(dir.at("src"), container, {"..", "a.txt"}, recorder), Outcome::Failed) << failing;
+        host::setFlushFailure(nullptr);
+        EXPECT_NE(recorder.errorCode, 0) << failing;
+        EXPECT_EQ(recorder.errorPath, failing);
+        if (failing == container) EXPECT_EQ(readFile(container), "earlier");
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.fir", "src"}));
     }
 }
 
