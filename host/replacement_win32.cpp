@@ -170,10 +170,12 @@ void removeStaleTemporaries(const OpenFolder& folder)
         const std::lock_guard lock(mutex);
         if (!swept.insert(folder.pathOf("")).second) return;
     }
-    const std::optional<std::wstring> pattern = widePath(folder.pathOf(".fir-*.part"));
-    if (!pattern) return;
+    // The folder's own path, then the mask, which no file name may hold.
+    const std::optional<std::wstring> path = widePath(folder.pathOf(""));
+    if (!path) return;
+    const std::wstring pattern = *path + L".fir-*.part";
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                              nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     // One written in the last seconds is left alone, as on every host.

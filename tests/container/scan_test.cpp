@@ -56,7 +56,7 @@ TEST(ScanDir, LeavesOutTemporaryFilesOfReplacements)
     TempDir dir;
     writeFile(dir.at("a.img"), "");
     writeFile(dir.at(".fir-0123456789abcdef.part"), "");
-    writeFile(dir.at(".fir-0123456789ABCDEF.part"), "");
+    writeFile(dir.at(".fir-ABCDEF0123456789.part"), "");
     writeFile(dir.at(".fir-0123.part"), "");
     std::filesystem::create_directories(dir.at("sub"));
     writeFile(dir.at("sub/.fir-fedcba9876543210.part"), "");
@@ -67,7 +67,7 @@ TEST(ScanDir, LeavesOutTemporaryFilesOfReplacements)
     feedback.emptyFolder = [&](const std::string& folder) { empty.push_back(folder); };
     EXPECT_EQ(ScanDir(dir.path() + host::folderSeparator(), list, feedback), Result::done());
     EXPECT_EQ(list.rows(),
-              (std::vector<std::string>{"..", ".fir-0123.part", ".fir-0123456789ABCDEF.part", "a.img"}));
+              (std::vector<std::string>{"..", ".fir-0123.part", ".fir-ABCDEF0123456789.part", "a.img"}));
     EXPECT_EQ(empty, std::vector<std::string>{"sub"});
 }
 
