@@ -7,9 +7,12 @@ namespace dromlet {
 namespace {
 
 // What members wait in, their data and their files: the data of as many 4 KiB
-// members as fill 2 MiB; their open files are counted against the process's
-// limit (membersThatMayWait).
-constexpr std::size_t kArenaSize = std::size_t{2} << 20;
+// members as fill 8 MiB; their open files are counted against the process's
+// limit (membersThatMayWait). Where each file is flushed before it takes its
+// name, those done are flushed together when the oldest comes to be named:
+// the more wait, the fewer flushes (each of which costs the disk about as
+// much whatever it holds).
+constexpr std::size_t kArenaSize = std::size_t{8} << 20;
 // The open files kept for everything but the waiting members: the
 // container, the destination, a large member written on the calling thread
 // and the folders on its way, those the workers open on the way to theirs.
@@ -26,9 +29,10 @@ constexpr std::uint64_t kWakeBatch = 8;
 
 std::size_t WriteBehind::membersThatMayWait(int workers)
 {
+    const std::uint64_t kept = kFilesKept + kFilesKeptPerWorker * static_cast<std::uint64_t>(workers);
+    host::allowOpenFiles(kept + 2 * kMostMembers);
     const std::optional<std::uint64_t> left = host::filesLeftToOpen();
     if (!left) return kMostMembers;
-    const std::uint64_t kept = kFilesKept + kFilesKeptPerWorker * static_cast<std::uint64_t>(workers);
     const std::uint64_t members = *left > kept ? (*left - kept) / 2 : 0;
     if (members < kFewestMembers) return 0;
     return static_cast<std::size_t>(std::min<std::uint64_t>(members, kMostMembers));

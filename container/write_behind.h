@@ -48,7 +48,7 @@ public:
     static constexpr std::size_t kLargestMember = std::size_t{256} << 10;
 
     // The most members that may wait at once, each with its open file.
-    static constexpr std::size_t kMostMembers = 128;
+    static constexpr std::size_t kMostMembers = 2048;
 
     // How many members may wait at once without the open files of the
     // members and of the folders they go to (two each, at most), with those

@@ -5,6 +5,8 @@
 #include "host/posix_file.h"
 #include "host/test_hooks.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -271,6 +273,34 @@ std::unique_ptr<File> createAlways(const std::string& path)
         st.st_size = 0;
     }
     return std::make_unique<PosixFile>(fd, st, path);
+}
+
+namespace {
+// The soft limit before allowOpenFiles() raised it; 0 until it did.
+std::atomic<rlim_t> startingSoftLimit{0};
+} // namespace
+
+void posix::restoreStartingFileLimit() noexcept
+{
+    const rlim_t starting = startingSoftLimit.load();
+    if (starting == 0) return;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = starting;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void allowOpenFiles(std::uint64_t more) noexcept
+{
+    const std::optional<std::uint64_t> left = filesLeftToOpen();
+    if (!left || *left >= more) return;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    const rlim_t before = limit.rlim_cur;
+    const rlim_t wanted = before + static_cast<rlim_t>(more - *left);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    rlim_t none = 0;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) startingSoftLimit.compare_exchange_strong(none, before);
 }
 
 std::optional<std::uint64_t> filesLeftToOpen()

@@ -216,6 +216,12 @@ std::unique_ptr<Folder> openOrMakeFolder(const std::string& path);
 // now); nothing where there is no such limit to speak of. Never throws.
 std::optional<std::uint64_t> filesLeftToOpen();
 
+// Raises this process's soft limit of open files toward `more` beyond
+// those open now, never past its hard limit, where it is lower: for
+// work that holds many files open at once. A program started by
+// openProgram() gets the limit the process started with. Never throws.
+void allowOpenFiles(std::uint64_t more) noexcept;
+
 // What tells one folder from another on this host: the device (volume) and
 // the index of the folder itself, a link followed. Two paths with equal keys
 // lead to the same folder.

@@ -203,6 +203,11 @@ std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
     return openForReading(path);
 }
 
+void allowOpenFiles(std::uint64_t) noexcept
+{
+    // No such limit to raise.
+}
+
 std::optional<std::uint64_t> filesLeftToOpen()
 {
     // Handles are limited only by the system's memory.

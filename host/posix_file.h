@@ -45,6 +45,11 @@ int openRetrying(const std::string& nativePath, int flags, mode_t mode = 0);
 // openat() likewise, `name` taken relative to the folder `folder`.
 int openAtRetrying(int folder, const char* name, int flags, mode_t mode = 0);
 
+// Gives the process the soft limit of open files it started with, where
+// allowOpenFiles() raised it: for a program about to be started in a child.
+// Safe between fork() and exec().
+void restoreStartingFileLimit() noexcept;
+
 class PosixFile final : public File {
 public:
     // A file opened with `st` just read from it.

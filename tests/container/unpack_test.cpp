@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -262,9 +263,11 @@ TEST(UnpackFilePosix, LeavesTemporaryFilesThatAreLocked)
     EXPECT_EQ(namesIn(dir.at("out")), (std::vector<std::string>{".fir-2222222222222222.part", "a.txt"}));
 }
 
-// However few files the process may hold open, the unpack with workers does
-// what the one-thread one does: the write-behind holds no more than the
-// limit leaves room for, and none where too few.
+// However few files the process may hold open (ulimit -n, which sets the
+// hard limit too), the unpack with workers does what the one-thread one
+// does: the write-behind holds no more than the limit leaves room for, and
+// none where too few. Each limit in a child process, which may lower its
+// hard limit for good.
 TEST(UnpackFilePosix, WorkersUnpackUnderALowLimitOfOpenFiles)
 {
     TempDir dir;
@@ -275,15 +278,19 @@ TEST(UnpackFilePosix, WorkersUnpackUnderALowLimitOfOpenFiles)
     writeFile(dir.at("c.fir"), container.bytes());
     for (const rlim_t most : {20, 40, 64}) {
         std::filesystem::remove_all(dir.at("out"));
-        rlimit saved{};
-        ::getrlimit(RLIMIT_NOFILE, &saved);
-        rlimit low = saved;
-        low.rlim_cur = most;
-        ::setrlimit(RLIMIT_NOFILE, &low);
-        Recorder recorder;
-        const Result result = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-        EXPECT_EQ(result.outcome, Outcome::Done) << most << ": " << testing::PrintToString(result);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit low{most, most};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(3);
+            Recorder recorder;
+            const Result result = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+            ::_exit(result.outcome == Outcome::Done ? 0 : result.ioError == host::kErrTooManyOpenFiles ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << most;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << most << " (1: too many open files)";
         EXPECT_EQ(namesIn(dir.at("out")).size(), 151u) << most;
         EXPECT_EQ(namesIn(dir.at("out/sub")).size(), 150u) << most;
     }
