@@ -89,6 +89,22 @@ void flushFolder(int folder, const std::string& shown)
     if (done != 0 && err != EINVAL) failInFolder(err, shown);
 }
 
+// The folders a Folder has looked for stale temporary files in: each once.
+// Any thread may ask.
+class SweptFolders {
+public:
+    // True the first time it is asked about `folder`.
+    bool first(const std::string& folder)
+    {
+        const std::lock_guard lock(mutex_);
+        return folders_.insert(folder).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<std::string> folders_;
+};
+
 // The folders below a Folder's top that names were given in, or folders
 // made in, since it last flushed them: each is flushed once, however many
 // names it got. Any thread may note one.
@@ -105,6 +121,9 @@ public:
         folders_.insert(relative);
         last_ = relative;
     }
+
+    // The first replacement made in `folder` (as errors name it).
+    bool firstIn(const std::string& folder) { return swept_.first(folder); }
 
     // A folder outside the top (above it) got a name: the top, or a folder
     // on the way to it, made when it was missing.
@@ -154,13 +173,15 @@ private:
     std::unordered_set<std::string> folders_;
     std::string last_;
     std::vector<std::string> outside_;
+    SweptFolders swept_;
 };
 
 using Journal = std::shared_ptr<NameJournal>;
 
 // Our temporary files left behind by a process that was killed (the files
-// of those that were not killed are gone with them) are removed from each
-// folder the first time this process makes a replacement in it. A file is
+// of those that were not killed are gone with them) are removed from a
+// folder when a replacement is made in it: by a Folder, the first time it
+// makes one there; by a target's path, every time. A file is
 // ours by its name, its owner and by no process holding the lock that its
 // writer takes from the moment it has the name (or, for a file only named
 // after it was made, from before); one made in the last seconds is left,
@@ -170,12 +191,6 @@ constexpr std::time_t kSecondsBeforeUnlocked = 5;
 
 void removeStaleTemporaries(const OpenFolder& folder)
 {
-    static std::mutex mutex;
-    static std::unordered_set<std::string> swept;
-    {
-        const std::lock_guard lock(mutex);
-        if (!swept.insert(folder.shown()).second) return;
-    }
     const int fd = posix::openAtRetrying(folder.fd(), ".", O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     DIR* listing = ::fdopendir(fd);
@@ -432,7 +447,7 @@ int createTemporary(int folder, Kind& kind, std::string& temp, detail::Temporary
 std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::string& name, bool checkOnCommit,
                                        Journal journal = nullptr, std::string relative = {})
 {
-    removeStaleTemporaries(*folder);
+    if (!journal || journal->firstIn(folder->shown())) removeStaleTemporaries(*folder);
     const int dir = folder->fd();
     if (checkOnCommit && unnamedFilesUsable()) {
         const int fd = posix::openAtRetrying(dir, ".", O_TMPFILE | O_RDWR, 0666);

@@ -156,20 +156,30 @@ void flushFolder(const OpenFolder& folder)
     ::CloseHandle(handle);
 }
 
+// The folders a Folder has looked for stale temporary files in: each once.
+// Any thread may ask.
+class SweptFolders {
+public:
+    // True the first time it is asked about `folder`.
+    bool first(const std::string& folder)
+    {
+        const std::lock_guard lock(mutex_);
+        return folders_.insert(folder).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> folders_;
+};
+
 // Our temporary files left behind by a process that was killed are removed
-// from each folder the first time this process makes a replacement in it: a
-// file is ours by its name, and no longer written by its being open nowhere
+// from a folder when a replacement is made in it (by a Folder, the first
+// time it makes one there; by a target's path, every time): a file is ours by its name, and no longer written by its being open nowhere
 // (it is opened without sharing before it is removed; its writer holds it
 // open from the moment it is made), nor written in the last seconds.
 // Nothing else is ever removed.
 void removeStaleTemporaries(const OpenFolder& folder)
 {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    {
-        const std::lock_guard lock(mutex);
-        if (!swept.insert(folder.pathOf("")).second) return;
-    }
     // The folder's own path, then the mask, which no file name may hold.
     const std::optional<std::wstring> path = widePath(folder.pathOf(""));
     if (!path) return;
@@ -299,10 +309,12 @@ bool namesAnotherFile(HANDLE handle)
 }
 
 // The replacement of the file `name` in `folder`, named `target` in errors.
+// `swept`: the Folder's record of where it looked for stale temporary
+// files; none for a target given by its path.
 std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target,
-                                       bool flushFolderOnCommit = false)
+                                       bool flushFolderOnCommit = false, SweptFolders* swept = nullptr)
 {
-    removeStaleTemporaries(*folder);
+    if (!swept || swept->first(folder->pathOf(""))) removeStaleTemporaries(*folder);
     // The refusals CreateFileW with CREATE_ALWAYS would give for the target
     // itself, made before anything is written: the rename would replace a
     // hidden or system file, which a direct create does not. What holds the
@@ -461,11 +473,12 @@ private:
         const std::wstring last = trimmedStep(steps.back(), true);
         if (steps.back().empty() || steps.back() == L".." || last == L"..") fail(ERROR_PATH_NOT_FOUND, target);
         if (last.empty()) fail(ERROR_ACCESS_DENIED, target);
-        return replaceIn(std::move(at), last, target);
+        return replaceIn(std::move(at), last, target, false, &swept_);
     }
 
     FolderRef top_;
     std::string path_;
+    SweptFolders swept_;
 };
 
 // Windows sends "NUL", in any folder and with any extension, to the null
