@@ -101,6 +101,12 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kRunPosted:
         runPosted();
         return 0;
+    case WM_DRAWITEM: {
+        const auto& row = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (row.hwndItem != control(lb1)) break;
+        files_.drawRow(row);
+        return TRUE;
+    }
     case WM_DROPFILES:
         filesDropped(reinterpret_cast<HDROP>(wParam));
         return 0;
