@@ -79,6 +79,10 @@ void TForm1::selectRow(int row)
 void TForm1::setProgress(int permille)
 {
     progressBar->setValue(permille);
+    // The bar repaints by itself only once the value has moved by a whole
+    // percent from the one it last painted, so its text could lag behind
+    // the share the title shows.
+    progressBar->update();
 }
 
 void TForm1::setTitle(const std::string& title)
