@@ -384,7 +384,7 @@ TEST_F(CommandLineWorkTest, PackWritesTheFolderBesideItStartsTheFdToolAndCloses)
     EXPECT_EQ(window_.text(form1::Edit1), dir_.at("fw.fir"));
     EXPECT_EQ(window_.text(form1::Edit2), dir_.at("fw") + "\\");
     EXPECT_EQ(window_.text(form1::Button3), kStartPack);
-    EXPECT_EQ(launches_, std::vector<std::string>{"fd.exe| fw.fir fw.fir|" + dir_.path() + "/"});
+    EXPECT_EQ(launches_, std::vector<std::string>{"fd.exe| fw.fir fw.fir|" + fdToolFolder(dir_.at("fw.fir"))});
     EXPECT_EQ(window_.hotkeyCalls, std::vector<std::string>{});
     EXPECT_EQ(window_.closes, 1);
     EXPECT_EQ(form.exitStatus(), 0);
