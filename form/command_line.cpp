@@ -42,7 +42,9 @@ std::optional<std::string> valueOf(std::string_view name, const std::vector<std:
 std::optional<std::pair<CommandLine::Work, std::size_t>> workOf(const std::vector<std::string>& arguments,
                                                                 std::size_t& i, bool& isOption)
 {
-    for (const auto& [name, work] : {std::pair{kPack, CommandLine::Work::Pack}, std::pair{kUnpack, CommandLine::Work::Unpack}}) {
+    constexpr std::pair<std::string_view, CommandLine::Work> kWorks[] = {{kPack, CommandLine::Work::Pack},
+                                                                          {kUnpack, CommandLine::Work::Unpack}};
+    for (const auto& [name, work] : kWorks) {
         const std::size_t at = i;
         const auto value = valueOf(name, arguments, i, isOption);
         if (!isOption) continue;

@@ -98,7 +98,8 @@ int main(int argc, char** argv)
     // The container's path as its bytes, made absolute now for the same
     // reason as the settings folder.
     std::optional<dromlet::form::OpenedContainer> opened;
-    if (line.container >= 0) opened = dromlet::form::OpenedContainer{absolute(arguments[static_cast<std::size_t>(line.container)])};
+    if (line.container >= 0)
+        opened = dromlet::form::OpenedContainer{absolute(arguments[static_cast<std::size_t>(line.container)])};
     using Work = dromlet::form::CommandLine::Work;
     std::optional<dromlet::form::CommandLineWork> work;
     if (line.work != Work::None) {
