@@ -19,6 +19,7 @@
 !include "FileFunc.nsh"
 
 Name "Dromlet"
+Caption "Dromlet Uninstall"
 OutFile "${OUTFILE}"
 Icon "${ICON}"
 RequestExecutionLevel user
@@ -43,5 +44,11 @@ Section
     SetErrorLevel $1
     Return
 failed:
+    ; Said unless the removal is a quiet one ("/S"), which has only its exit
+    ; code; this program itself never shows a page.
+    ClearErrors
+    ${GetOptions} $0 "/S" $3
+    IfErrors 0 +2
+        MessageBox MB_OK|MB_ICONSTOP "$EXEDIR\uninstall-dromlet.exe could not be run."
     SetErrorLevel 2
 SectionEnd
