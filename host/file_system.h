@@ -23,6 +23,17 @@
 
 namespace dromlet::host {
 
+// What tells one version of a file's contents from another, as the open
+// file gives it: its length and the times of its last modification and of
+// its last change (of the contents or of what the system keeps about the
+// file). The times are the system's own units, only ever compared.
+struct FileVersion {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 // An open file. The destructor closes it and ignores errors; close() reports
 // them.
 class File {
@@ -45,6 +56,14 @@ public:
 
     // Releases the handle. Safe to call twice.
     virtual void close() = 0;
+
+    // The version the file had when it was opened, as the open file gave it
+    // right then (its size is the one size() gave before any write). A file
+    // made empty here gives size 0 and no times.
+    virtual FileVersion openedVersion() = 0;
+
+    // The version the file has now, asked of the open file.
+    virtual FileVersion version() = 0;
 };
 
 // What one copyPiece moved.

@@ -5,6 +5,7 @@
 namespace dromlet::host {
 namespace {
 std::function<void()> copyPieceHook;
+std::function<void(const std::string&)> readHook;
 }
 
 void setCopyPieceHook(std::function<void()> hook)
@@ -12,9 +13,19 @@ void setCopyPieceHook(std::function<void()> hook)
     copyPieceHook = std::move(hook);
 }
 
+void setReadHook(std::function<void(const std::string& path)> hook)
+{
+    readHook = std::move(hook);
+}
+
 void detail::runCopyPieceHook()
 {
     if (copyPieceHook) copyPieceHook();
+}
+
+void detail::runReadHook(const std::string& path)
+{
+    if (readHook) readHook(path);
 }
 
 } // namespace dromlet::host
