@@ -127,9 +127,16 @@ public:
     virtual void commit() = 0;
 };
 
-// Starts a replacement of `target`, a path of the user's choosing: a link
-// there is followed, and the file it leads to is replaced (on Windows a
-// reparse point at the target itself is refused, as below). Refused with
+// Starts a replacement of `target`, a path of the user's choosing: the
+// folders on the way are opened by the system, and a link there is followed
+// as the system follows one for an open by this user, and the file it leads
+// to is replaced in its own folder (a missing one made there). On POSIX a
+// link in a sticky folder that everyone may write is followed only when it
+// is this user's own or the folder owner's (the rule of Linux's
+// fs.protected_symlinks, whatever the system's setting): another user's
+// there is refused with "File access denied", and neither it nor what it
+// leads to is replaced. On Windows a reparse point at the target itself is
+// refused, as below. Refused with
 // "File access denied": an existing folder, a read-only file, a file this
 // user may not write, and anything else that is not a regular file (a FIFO,
 // a device) but the null device. A missing folder on the way gives "Invalid
