@@ -30,8 +30,8 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
 
     // The members are opened, and small ones read, ahead of the writer, in
     // the order the writer takes them: rows 1 onward but the container's
-    // own. Compat: row 0 is the folder's ".." (at the root of a drive its
-    // first entry) and is never packed.
+    // own. Compat: row 0 is the folder's ".." (at the root of a drive one
+    // that stands in for it) and is never packed.
     MemberReadAhead ahead(*folder, workerThreads(kPackWorkerThreads));
     int queued = 1;
     const auto queueAhead = [&] {

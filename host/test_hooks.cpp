@@ -6,6 +6,7 @@ namespace dromlet::host {
 namespace {
 std::function<void()> copyPieceHook;
 std::function<void(const std::string&)> readHook;
+std::string driveRootListed;
 }
 
 void setCopyPieceHook(std::function<void()> hook)
@@ -18,6 +19,11 @@ void setReadHook(std::function<void(const std::string& path)> hook)
     readHook = std::move(hook);
 }
 
+void setListedAsDriveRoot(std::string folder)
+{
+    driveRootListed = std::move(folder);
+}
+
 void detail::runCopyPieceHook()
 {
     if (copyPieceHook) copyPieceHook();
@@ -26,6 +32,11 @@ void detail::runCopyPieceHook()
 void detail::runReadHook(const std::string& path)
 {
     if (readHook) readHook(path);
+}
+
+bool detail::listedAsDriveRoot(const std::string& folder)
+{
+    return !driveRootListed.empty() && folder == driveRootListed;
 }
 
 } // namespace dromlet::host

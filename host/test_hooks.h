@@ -19,6 +19,11 @@ void setCopyPieceHook(std::function<void()> hook);
 // being read. Set it only while no other thread reads.
 void setReadHook(std::function<void(const std::string& path)> hook);
 
+// The folder `folder` (a path text ending in its separator, as a search's
+// pattern begins) is listed as the root of a drive is, without "." and "..",
+// until another is set or it is cleared (empty): POSIX has no such folder.
+void setListedAsDriveRoot(std::string folder);
+
 // True makes replacements use named temporary files even where the file
 // system offers unnamed ones, as on a file system without them. Every
 // temporary file is a named one on Windows, where this does nothing.
@@ -31,6 +36,8 @@ void runCopyPieceHook();
 // Runs the hook set by setReadHook, if any; each backend's reads call it
 // first.
 void runReadHook(const std::string& path);
+// Whether the searches of `folder` leave out "." and ".." (setListedAsDriveRoot).
+bool listedAsDriveRoot(const std::string& folder);
 } // namespace detail
 
 } // namespace dromlet::host
