@@ -11,6 +11,7 @@
 #include "host/temporary_registry.h"
 #include "host/test_hooks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -378,8 +379,6 @@ private:
     FolderRef top_;
 };
 
-} // namespace
-
 // Whether a link `link` in the folder `folder` may be followed, by the rule
 // of Linux's fs.protected_symlinks, kept whatever the system's setting: in a
 // sticky folder that everyone may write, where anyone could have put it, a
@@ -392,6 +391,8 @@ bool mayFollow(const struct stat& folder, const struct stat& link)
 
 // The most links followed in a row, as the kernel allows.
 constexpr int kMostLinksFollowed = 40;
+
+} // namespace
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
@@ -420,7 +421,7 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
         if (::fstat(folder->fd(), &holder) != 0) failInFolder(errno, folder->pathOf(name));
         if (followed == kMostLinksFollowed) throw IoError(kErrPathNotFound).concerning(target);
         if (!mayFollow(holder, st)) throw IoError(kErrAccessDenied).concerning(target);
-        std::vector<char> text(static_cast<std::size_t>(st.st_size) + 2);
+        std::vector<char> text(std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 2, PATH_MAX));
         const ssize_t length = ::readlinkat(folder->fd(), name.c_str(), text.data(), text.size());
         // Changed since it was looked at: looked at again.
         if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
