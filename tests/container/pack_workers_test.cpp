@@ -177,7 +177,8 @@ std::shared_ptr<void> changedWhileRead(Layout& l, std::size_t size, std::functio
     writeFile(path, bytesOf(kAt, size));
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     host::setReadHook([path, change = std::move(change), done = false](const std::string& read) mutable {
-        if (done || fs::path(read).filename() != fs::path(path).filename()) return;
+        // Only the thread that reads this member goes on to `done`.
+        if (fs::path(read).filename() != fs::path(path).filename() || done) return;
         done = true;
         change(path);
     });

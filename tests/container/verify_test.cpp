@@ -208,7 +208,7 @@ TEST_F(VerifyAgainstFolder, AFileChangedWhileItIsComparedStopsThePack)
     for (const auto& change : changes) {
         writeFile(dir_.at("src/b.bin"), "beta");
         host::setReadHook([&, done = false](const std::string& path) mutable {
-            if (done || std::filesystem::path(path).filename() != "b.bin") return;
+            if (std::filesystem::path(path).filename() != "b.bin" || done) return;
             done = true;
             change(path);
         });
