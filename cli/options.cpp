@@ -143,10 +143,15 @@ constexpr OptionDefinition kOptions[] = {
      text::marked("keep the files that were changed after CONTAINER was\n"
                   "made, each named"),
      false},
+    {"", "--no-sync", &Options::noSync, nullptr, "", Request::Command,
+     commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
+     text::marked("name files without waiting for them to reach the disk:\n"
+                  "faster, but a crash or power cut can leave files empty\n"
+                  "or cut short under their names")},
     {"", "--json", &Options::json, nullptr, "", Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
-     text::marked("list: the records as a JSON array; verify: the findings\n"
-                  "and a summary as one JSON object")},
+     text::marked("list: the records as a JSON array; verify: the\n"
+                  "findings and a summary as one JSON object")},
     {"", "--language", nullptr, takeLanguage, "CODE", Request::Command, kEveryCommand, Placement::BeforeCommand,
      text::marked("show every text in language CODE (%1)\n"
                   "instead of the desktop's language")},
