@@ -1,7 +1,6 @@
 #include "form/main_form.h"
 
 #include "form/settings_file.h"
-#include "form/unpack_question.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
 #include "text/text.h"
@@ -220,7 +219,7 @@ void MainForm::proposeUnpackFolder()
 {
     // Beside the container, named after it, made when the unpack starts:
     // never over the folder the settings had, which may hold newer work.
-    setEditText(form1::Edit2, proposedUnpackFolder(editText(form1::Edit1)));
+    setEditText(form1::Edit2, folderBeside(editText(form1::Edit1)));
 }
 
 std::string MainForm::editText(form1::Id edit) const

@@ -80,8 +80,8 @@ public:
     void FormCreate();    // loads the settings
     // The window has been shown for the first time. A container named on the
     // command line goes into Edit1 and switches the window to UnPack mode,
-    // with the folder beside it named after it in Edit2
-    // (proposedUnpackFolder); in UnPack mode the list then shows the
+    // with the folder beside it named after it in Edit2 (folderBeside); in
+    // UnPack mode the list then shows the
     // container's members.
     void FormShow(const std::optional<OpenedContainer>& opened = std::nullopt);
     // The window of a CommandLineWork has been shown, instead of FormShow:

@@ -1,6 +1,5 @@
 #include "form/unpack_question.h"
 
-#include "form/window_path.h"
 #include "host/name_display.h"
 
 namespace dromlet::form {
@@ -29,16 +28,6 @@ std::string replaceQuestion(const std::vector<ReplacedFile>& newer, const std::s
     const std::string containerName = container.substr(nameStart(container));
     if (newer.size() == 1) return text::trFormat(kReplaceOne, {folder, containerName, names});
     return text::trFormat(kReplaceMany, {std::to_string(newer.size()), folder, containerName, names});
-}
-
-std::string proposedUnpackFolder(const std::string& container)
-{
-    const std::size_t start = nameStart(container);
-    const std::size_t dot = container.rfind('.');
-    // Trailing separators, an empty name or only an extension give no name.
-    const bool stem = dot != std::string::npos && dot > start;
-    const std::string named = stem ? container.substr(0, dot) : container + "_files";
-    return named + kWindowSeparator;
 }
 
 } // namespace dromlet::form

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the window says and proposes around an unpack: the question before
-// files changed after the container was made are replaced, and the folder a
-// container opened in the window is unpacked into.
+// What the window asks before an unpack replaces files changed after the
+// container was made.
 
 #include "container/unpack_targets.h"
 #include "text/text.h"
@@ -27,12 +26,5 @@ inline constexpr std::size_t kNamedInQuestion = 3;
 // container `container` (a window text).
 std::string replaceQuestion(const std::vector<ReplacedFile>& newer, const std::string& folder,
                             const std::string& container);
-
-// The folder an opened container `container` (a window text) unpacks into:
-// beside it, named after it without its extension, ending in "\"
-// ("/home/me/out/box.fir" gives "/home/me/out/box\"). A name without an
-// extension (whose folder would take the container's own name) gets
-// "_files" instead.
-std::string proposedUnpackFolder(const std::string& container);
 
 } // namespace dromlet::form

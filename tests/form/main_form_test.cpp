@@ -1164,14 +1164,6 @@ TEST_F(MainFormTest, OpenedContainerProposesItsOwnFolder)
     EXPECT_TRUE(form_->FormClose());
     EXPECT_EQ(readFile(dir_.at("config.txt")), container + "\r\n" + proposed + "\r\n1\r\n0\r\n0\r\n");
 
-    for (const auto& [given, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"/home/me/out/box.fir", "/home/me/out/box\\"},
-             {"C:\\out\\box.fir", "C:\\out\\box\\"},
-             {"C:\\out\\box.tar.fir", "C:\\out\\box.tar\\"},
-             {"C:\\out\\box", "C:\\out\\box_files\\"},
-             {"C:\\out.d\\.fir", "C:\\out.d\\.fir_files\\"},
-         })
-        EXPECT_EQ(proposedUnpackFolder(given), expected) << given;
 }
 
 } // namespace
