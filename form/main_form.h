@@ -152,6 +152,7 @@ private:
     void looked(const std::shared_ptr<Run>& look);
     void startRun(bool packing, const std::string& container, const std::string& folder);
     void proposeUnpackFolder();
+    void showBusy(bool busy);
     void startWork(const std::shared_ptr<Run>& work, std::function<Result(Run&)> body);
     void showNews(Run& work);
     void workEnded(const std::shared_ptr<Run>& work);
@@ -188,6 +189,7 @@ private:
     std::shared_ptr<Run> work_;  // the work running, or the last one
     std::thread worker_;
     std::array<bool, 8> inputsWere_{};  // the inputs' states before a start held them
+    bool busyCursorShown_ = false;      // the busy cursor is over the window
     bool asking_ = false;               // the stop question is open
     bool endWaiting_ = false;           // the work ended while it was open
     bool closeWhenStopped_ = false;

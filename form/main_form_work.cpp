@@ -209,7 +209,7 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
 
 void MainForm::tellEnd(Run& work)
 {
-    window_.setBusyCursor(false);
+    showBusy(false);
     // The box comes with the inputs still held, so that no second start
     // begins from it; an error is shown once they are given back.
     std::exception_ptr failure = work.error;
@@ -320,7 +320,7 @@ void MainForm::startAction()
     }
     window_.setProgress(0);
     showShare(0);
-    window_.setBusyCursor(true);
+    showBusy(true);
     if (packing) {
         startRun(true, container, folder);
         return;
@@ -348,6 +348,10 @@ void MainForm::looked(const std::shared_ptr<Run>& look)
         return;
     }
     if (!look->newer.empty()) {
+        // Nothing runs while the question is up: neither the busy cursor
+        // nor a share in the title.
+        showBusy(false);
+        showNoShare(TaskProgress::None, 0);
         bool replace = false;
         run([&] { replace = window_.askToReplace(replaceQuestion(look->newer, look->folderText, look->container)); });
         // Cancel, or a close asked for meanwhile: nothing is written, and
@@ -358,7 +362,14 @@ void MainForm::looked(const std::shared_ptr<Run>& look)
             return;
         }
     }
+    showBusy(true);
+    showShare(0);
     startRun(false, look->container, look->folderText);
+}
+
+void MainForm::showBusy(bool busy)
+{
+    if (std::exchange(busyCursorShown_, busy) != busy) window_.setBusyCursor(busy);
 }
 
 void MainForm::startRun(bool packing, const std::string& container, const std::string& folder)

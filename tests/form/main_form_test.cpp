@@ -1051,8 +1051,13 @@ TEST_F(MainFormTest, UnpackAsksBeforeReplacingFilesChangedAfterTheContainer)
     window_.settle();
     ASSERT_EQ(window_.list.rows(), members_);
 
-    // A start while the question is up (the hotkey, say) is refused.
-    window_.whileReplaceAsked = [&] { form.Button3Click(); };
+    // A start while the question is up (the hotkey, say) is refused; no
+    // work runs meanwhile, and neither the cursor nor the title says so.
+    window_.whileReplaceAsked = [&] {
+        form.Button3Click();
+        EXPECT_FALSE(window_.cursor.back());
+        EXPECT_EQ(window_.titles.back(), "Dromlet");
+    };
     form.Button3Click();
     window_.settle();
     const std::string question =
