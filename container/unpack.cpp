@@ -94,6 +94,7 @@ public:
         if (end.result.outcome != Outcome::Done) return end.result;
         container_->close();
         if (feedback_.progress) feedback_.progress(length);
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         return Result::done(messages::kUnpacked);
     }
 
@@ -202,6 +203,7 @@ private:
             if (feedback_.progress) feedback_.progress(member.tag);
             if (feedback_.shouldStop()) return Result::interrupted();
         }
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         member.file->commit();
         inTurn_ = false;
         return named(member.name);
@@ -244,6 +246,7 @@ private:
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         output->commit();
         return named(name);
     }
