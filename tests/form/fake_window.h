@@ -105,6 +105,13 @@ public:
     void duringNextEvents(std::function<void()> events);
     // Run while each message box is up.
     std::function<void()> whileMessageShows;
+    // Run while each question is open, before it is answered.
+    std::function<void()> whileAsked;
+
+    // Runs the posted tasks, as a box's own event loop does, until `done`
+    // holds; another thread that makes it hold tells so with wake().
+    void runPostedUntil(const std::function<bool()>& done);
+    void wake();
 
 private:
     struct Queue;
