@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -94,6 +95,16 @@ void FakeWindow::duringNextEvents(std::function<void()> events)
 {
     const std::lock_guard lock(queue_->mutex);
     queue_->duringEvents = std::move(events);
+}
+
+void FakeWindow::runBetweenPieces(const std::function<void()>& event)
+{
+    std::promise<void> done;
+    post([&] {
+        event();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 void FakeWindow::settle()

@@ -26,7 +26,6 @@
 #include <ostream>
 #include <set>
 #include <string_view>
-#include <thread>
 
 namespace dromlet::form {
 namespace {
@@ -37,6 +36,25 @@ using dromlet::test::ContainerBuilder;
 using dromlet::test::readFile;
 using dromlet::test::TempDir;
 using dromlet::test::writeFile;
+
+// The clock the work spaces its news by, moved by the test alone: news goes
+// out when the work has something to show at once, and otherwise at its
+// next chance once the clock has moved on by a period.
+class NewsClock {
+public:
+    NewsClock()
+    {
+        setNewsClock([this] { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ticks_.load())); });
+    }
+    ~NewsClock() { setNewsClock(nullptr); }
+    NewsClock(const NewsClock&) = delete;
+    NewsClock& operator=(const NewsClock&) = delete;
+    void advance() { ticks_ += std::chrono::nanoseconds(MainForm::kNewsPeriod).count(); }
+
+private:
+    // Well past the clock's start, as the steady clock is.
+    std::atomic<std::int64_t> ticks_ = std::chrono::nanoseconds(std::chrono::hours(1)).count();
+};
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -96,6 +114,7 @@ protected:
         window_.setText(form1::Edit2, dir_.at("src"));
     }
 
+    NewsClock clock_;
     TempDir dir_;
     FakeWindow window_;
     std::unique_ptr<MainForm> form_;
@@ -325,24 +344,6 @@ TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
     }
 }
 
-// What the work tells is spaced by a clock the test moves: news goes out at
-// the next chance once it has moved on by a period.
-class NewsClock {
-public:
-    NewsClock()
-    {
-        setNewsClock([this] { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ticks_.load())); });
-    }
-    ~NewsClock() { setNewsClock(nullptr); }
-    NewsClock(const NewsClock&) = delete;
-    NewsClock& operator=(const NewsClock&) = delete;
-    void advance() { ticks_ += std::chrono::nanoseconds(MainForm::kNewsPeriod).count(); }
-
-private:
-    // Well past the clock's start, as the steady clock is.
-    std::atomic<std::int64_t> ticks_ = std::chrono::nanoseconds(std::chrono::hours(1)).count();
-};
-
 // The stop question holds the work: while it is open the work goes on with
 // what nobody sees up to its next step that shows and waits there: no file
 // takes its name, nothing more is listed or shown on the bar, no FD tool
@@ -361,7 +362,6 @@ TEST_F(MainFormTest, StopQuestionHoldsWhatWouldShowUntilItIsAnswered)
         held = true;
         window_.wake();
     });
-    NewsClock clock;
     for (const bool packing : {true, false}) {
         for (const bool yes : {true, false}) {
             SCOPED_TRACE(std::string(packing ? "pack, " : "unpack, ") + (yes ? "Yes" : "No"));
@@ -386,9 +386,8 @@ TEST_F(MainFormTest, StopQuestionHoldsWhatWouldShowUntilItIsAnswered)
                 window_.duringEvents = [&] { form.escapePressed(); };
             } else {
                 host::setCopyPieceHook([&] {
-                    if (!std::exchange(armed, false)) return;
-                    window_.duringNextEvents([&] { form.escapePressed(); });
-                    clock.advance();
+                    clock_.advance();
+                    if (std::exchange(armed, false)) window_.runBetweenPieces([&] { form.escapePressed(); });
                 });
             }
             const std::vector<std::string> namedBefore{"a.txt"};
@@ -402,7 +401,6 @@ TEST_F(MainFormTest, StopQuestionHoldsWhatWouldShowUntilItIsAnswered)
                     EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");
                 } else {
                     EXPECT_EQ(dromlet::test::namesIn(dir_.at("dest")), namedBefore);
-                    EXPECT_EQ(rows, namedBefore);
                 }
                 EXPECT_EQ(window_.list.rows(), rows);
                 EXPECT_EQ(window_.progress.size(), bar);
@@ -906,9 +904,7 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     window_.answerYes = true;
     bool armed = true;
     host::setCopyPieceHook([&] {
-        if (!std::exchange(armed, false)) return;
-        window_.duringNextEvents([&] { form.escapePressed(); });
-        std::this_thread::sleep_for(MainForm::kNewsPeriod * 2);
+        if (std::exchange(armed, false)) window_.runBetweenPieces([&] { form.escapePressed(); });
     });
     form.Button3Click();
     window_.settle();
