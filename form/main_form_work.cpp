@@ -279,6 +279,12 @@ void MainForm::wantToStop(bool closing)
 
 void MainForm::askToStop(Run& work)
 {
+    // Posted before the work's end, which comes after it; an end told
+    // already leaves nothing to ask about.
+    if (work.ended) {
+        work.hold.release();
+        return;
+    }
     bool yes = false;
     asking_ = true;
     try {

@@ -8,6 +8,7 @@
 // the hold. So the question never opens while a file is taking its name, and
 // while it is open nothing becomes visible.
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -29,6 +30,9 @@ public:
     // each question wanted, which is then to be asked; the hold is taken.
     bool take()
     {
+        // Asked between every two pieces of the work: nothing is locked
+        // while no question is wanted.
+        if (!wanted_.load(std::memory_order_acquire)) return false;
         const std::lock_guard lock(mutex_);
         if (!wanted_) return false;
         wanted_ = false;
@@ -66,7 +70,8 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable released_;
-    bool wanted_ = false;
+    // Set and cleared with the mutex held.
+    std::atomic<bool> wanted_ = false;
     bool held_ = false;
 };
 
