@@ -391,6 +391,13 @@ TEST_F(MainFormTest, StopQuestionHoldsWhatWouldShowUntilItIsAnswered)
                 });
             }
             const std::vector<std::string> namedBefore{"a.txt"};
+            // The members that have their names: the one being written may
+            // have a temporary one (on Windows) until then.
+            const auto named = [&] {
+                std::vector<std::string> names = dromlet::test::namesIn(dir_.at("dest"));
+                std::erase_if(names, [](const std::string& name) { return name.starts_with(".fir-"); });
+                return names;
+            };
             window_.whileAsked = [&] {
                 const std::vector<std::string> rows = window_.list.rows();
                 const std::size_t bar = window_.progress.size();
@@ -400,7 +407,7 @@ TEST_F(MainFormTest, StopQuestionHoldsWhatWouldShowUntilItIsAnswered)
                 if (packing) {
                     EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");
                 } else {
-                    EXPECT_EQ(dromlet::test::namesIn(dir_.at("dest")), namedBefore);
+                    EXPECT_EQ(named(), namedBefore);
                 }
                 EXPECT_EQ(window_.list.rows(), rows);
                 EXPECT_EQ(window_.progress.size(), bar);
