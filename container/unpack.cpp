@@ -127,6 +127,7 @@ private:
         if (end.result.outcome != Outcome::Done) return end.result;
         container_->close();
         if (feedback_.progress) feedback_.progress(length);
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         return Result::done(messages::kUnpacked);
     }
 
@@ -255,6 +256,7 @@ private:
         // (one flush for all), then it takes its name: a failed flush is met
         // by each member in its own turn, as its commit flushes again.
         writeBehind_->flushWithDone(member);
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         member.file->commit();
         inTurn_ = false;
         return named(member.name);
@@ -298,6 +300,7 @@ private:
         case CopyResult::Complete: break;
         }
         if (look_.containerTime) host::setModificationTime(output->file(), *look_.containerTime);
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         output->commit();
         return named(name);
     }
