@@ -60,7 +60,7 @@ private:
 class Unpacker {
 public:
     Unpacker(const std::string& folder, const Feedback& feedback, const MemberChoice& chosen)
-        : folder_(folder), feedback_(feedback), chosen_(chosen), workers_(workerThreads(kUnpackWorkerThreads))
+        : folder_(folder), feedback_(feedback), chosen_(chosen), workers_(unpackWorkerThreads())
     {
     }
 
@@ -115,9 +115,12 @@ private:
         }
         record.dataTaken = true;
         const std::span<const char> readAhead = record.reader.takeData(record.size);
+        ++membersMet_;
         // The first member that makes a file makes the folder: written here,
-        // as is a member too large to wait in memory.
-        if (destination_ && workers_ > 0 && record.size <= WriteBehind::kLargestMember) {
+        // as is a member too large to wait in memory, and every member of an
+        // unpack too small for workers to pay.
+        if (destination_ && workers_ > 0 && record.size <= WriteBehind::kLargestMember &&
+            unpackStartsWorkers(membersMet_)) {
             if (std::optional<Result> handed = handOver(record, name, readAhead)) return *handed;
         }
         if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
@@ -252,6 +255,7 @@ private:
     const Feedback& feedback_;
     const MemberChoice& chosen_;
     int workers_;
+    std::int64_t membersMet_ = 0;  // members that make files, so far
     std::unique_ptr<host::File> container_;
     // Opened, and made with its parents when missing, at the first member
     // that makes a file, so that a container without one unpacks anywhere
@@ -260,7 +264,7 @@ private:
     std::unique_ptr<host::Folder> destination_;
     // One buffer for the reading ahead and for copying: a member's data are
     // copied from the file only once what was read ahead of them is used up.
-    std::vector<char> buffer_ = std::vector<char>(kCopyBufferSize);
+    CopyBuffer buffer_{kCopyBufferSize};
     // The files written so far, by this host's comparison of names; kept only
     // when someone asks for the members written twice.
     std::unordered_set<std::string> written_;
