@@ -141,12 +141,6 @@ private:
     std::uint64_t position_ = std::numeric_limits<std::uint64_t>::max();
 };
 
-// Hashes a key held as a string or looked up by a view of one.
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
-
 // A member's landing key (host/path_safety.h) under one comparison of names,
 // and the keys of the folders on its way, nearest the top first.
 struct PathKeys {
@@ -179,36 +173,125 @@ struct PathKeys {
     }
 };
 
+// Landing keys and what each stands for, in one table that grows by
+// doubling: the keys' bytes side by side in one string and the slots in one
+// vector, so that a container of many members costs no allocation for each
+// and its table goes in two frees. An entry keeps its index for as long as
+// the table lives.
+class KeyTable {
+public:
+    static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+    struct Entry {
+        std::uint64_t file = kNone;    // the record that last wrote the file
+        std::uint64_t folder = kNone;  // the record that first made the folder
+    };
+
+    // The index of the entry of `key`, made empty where there was none.
+    std::uint32_t add(std::string_view key)
+    {
+        if (2 * (entries_.size() + 1) > slots_.size()) grow();
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        std::size_t at = hash & (slots_.size() - 1);
+        for (; slots_[at].entry != kEmpty; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].hash == hash && keyOf(slots_[at]) == key) return slots_[at].entry;
+        slots_[at] = {hash, bytes_.size(), static_cast<std::uint32_t>(key.size()),
+                      static_cast<std::uint32_t>(entries_.size())};
+        bytes_.append(key);
+        entries_.emplace_back();
+        return slots_[at].entry;
+    }
+
+    // The entry of `key`, if there is one.
+    const Entry* find(std::string_view key) const
+    {
+        if (slots_.empty()) return nullptr;
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        for (std::size_t at = hash & (slots_.size() - 1); slots_[at].entry != kEmpty; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].hash == hash && keyOf(slots_[at]) == key) return &entries_[slots_[at].entry];
+        return nullptr;
+    }
+
+    Entry& operator[](std::uint32_t index) { return entries_[index]; }
+
+private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;  // of the key's bytes
+        std::uint32_t length = 0;
+        std::uint32_t entry = kEmpty;
+    };
+
+    std::string_view keyOf(const Slot& slot) const { return std::string_view(bytes_).substr(slot.offset, slot.length); }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.entry == kEmpty) continue;
+            std::size_t at = slot.hash & (slots_.size() - 1);
+            while (slots_[at].entry != kEmpty) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them, at most half in use
+    std::string bytes_;
+    std::vector<Entry> entries_;
+};
+
 // The files and folders that unpacking into an empty folder makes, by their
-// landing keys under one comparison of names.
+// landing keys under one comparison of names: one entry for each key, which
+// may stand for a file, a folder or (where a member was refused) both, and
+// may be empty, which reads as nothing there.
 class Landing {
 public:
     // The record whose file stands where the path needs a folder, or the
     // first record whose path made a folder where it needs its file; none
     // when neither is there.
-    std::optional<std::uint64_t> blocking(const PathKeys& keys) const
+    std::optional<std::uint64_t> blocking(const PathKeys& keys)
     {
-        if (const auto it = folders_.find(std::string_view(keys.file)); it != folders_.end()) return it->second;
-        for (const std::string_view folder : keys.folders)
-            if (const auto it = files_.find(folder); it != files_.end()) return it->second;
+        file_ = entries_.add(keys.file);
+        if (const std::uint64_t folder = entries_[file_].folder; folder != KeyTable::kNone) return folder;
+        // The folders of the member landed last are folders, none of them a
+        // file: members of one folder usually come together.
+        if (sameFoldersAsLast(keys)) return std::nullopt;
+        for (const std::string_view folder : keys.folders) {
+            const KeyTable::Entry* entry = entries_.find(folder);
+            if (entry && entry->file != KeyTable::kNone) return entry->file;
+        }
         return std::nullopt;
     }
 
-    // Records the file of the record at `offset` and the folders on its way.
-    // Returns the record that wrote that file before, if any.
+    // Records the file of the record at `offset` and the folders on its way,
+    // where blocking() for the same keys found nothing in the way. Returns
+    // the record that wrote that file before, if any.
     std::optional<std::uint64_t> land(const PathKeys& keys, std::uint64_t offset)
     {
-        for (const std::string_view folder : keys.folders)
-            if (folders_.find(folder) == folders_.end()) folders_.emplace(std::string(folder), offset);
-        const auto [it, inserted] = files_.try_emplace(keys.file, offset);
-        if (inserted) return std::nullopt;
-        return std::exchange(it->second, offset);
+        if (!sameFoldersAsLast(keys)) {
+            lastFolders_.clear();
+            for (const std::string_view folder : keys.folders) {
+                KeyTable::Entry& entry = entries_[entries_.add(folder)];
+                if (entry.folder == KeyTable::kNone) entry.folder = offset;
+                lastFolders_.emplace_back(folder);
+            }
+        }
+        const std::uint64_t earlier = std::exchange(entries_[file_].file, offset);
+        if (earlier == KeyTable::kNone) return std::nullopt;
+        return earlier;
     }
 
 private:
-    using Map = std::unordered_map<std::string, std::uint64_t, KeyHash, std::equal_to<>>;
-    Map files_;    // the record that last wrote each file
-    Map folders_;  // the record that first made each folder
+    bool sameFoldersAsLast(const PathKeys& keys) const
+    {
+        return !lastFolders_.empty() && std::equal(keys.folders.begin(), keys.folders.end(), lastFolders_.begin(),
+                                                   lastFolders_.end());
+    }
+
+    KeyTable entries_;
+    std::uint32_t file_ = 0;  // the entry of the path blocking() looked at last
+    std::vector<std::string> lastFolders_;
 };
 
 // What unpacking into an empty folder makes of each member, in record order:
@@ -549,10 +632,11 @@ public:
             }
             const FirEntryHeader& expected = records->record();
             const std::string bytes = expected.fileNameText();
-            const std::string name = host::shownStoredName(bytes);
+            // Worked out only for a finding: most members have none.
+            const auto name = [&] { return host::shownStoredName(bytes); };
             Stored* match = index_.match(bytes);
             if (!match) {
-                report(finding(Kind::OnlyInFolder, name));
+                report(finding(Kind::OnlyInFolder, name()));
                 continue;
             }
             const std::size_t index = index_.indexOf(match);
@@ -560,8 +644,8 @@ public:
             lastIndex = index;
             switch (compareMember(stored, *match, expected, member.get(), size, memberBuffer)) {
             case Comparison::Same: break;
-            case Comparison::DataDiffer: report(at(finding(Kind::Changed, name), match->offset)); break;
-            case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name), match->offset)); break;
+            case Comparison::DataDiffer: report(at(finding(Kind::Changed, name()), match->offset)); break;
+            case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name()), match->offset)); break;
             case Comparison::Ended: return interrupted_ ? Result::interrupted() : Result::done();
             }
         }
