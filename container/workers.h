@@ -46,13 +46,15 @@ inline int workerThreads(int chosen)
 // gain (bench/README.md, "Worker threads by the cores there are").
 inline constexpr std::int64_t kFewestMembersForWorkers = 32;
 
-// The counts chosen by measurement (bench/README.md says why), by the
-// processors this process may use. A pack's workers open and read members
-// ahead of the one thread that writes the container; an unpack's create and
-// write files while the calling thread gives them their names in order.
+// The counts chosen by measurement (bench/README.md, "Worker threads by the
+// cores there are"), by the processors this process may use. A pack's
+// workers open and read members ahead of the one thread that writes the
+// container: two on two processors, one for each processor beside the
+// writer's up to four, which gained on four, eight and fifteen processors
+// where six lost again.
 inline int packWorkerThreadsFor(int processors)
 {
-    return std::clamp(processors / 2, 2, 4);
+    return std::clamp(processors - 1, 2, 4);
 }
 
 inline int unpackWorkerThreadsFor(int processors)
