@@ -41,10 +41,13 @@ inline int workerThreads(int chosen)
     return workerThreadsFromEnvironment().value_or(chosen);
 }
 
-// An operation of fewer members than this starts no worker of its own
-// choice: starting and joining the threads costs more than so few members
-// gain (bench/README.md, "Worker threads by the cores there are").
-inline constexpr std::int64_t kFewestMembersForWorkers = 32;
+// A pack of fewer members than this, and an unpack until it has met this
+// many, start no worker of their own choice: handing so few members to
+// threads costs more than they gain (bench/README.md, "Worker threads by
+// the cores there are": a pack gained from 300 members on, an unpack from
+// 1,000; below, each lost about a tenth to a fifth).
+inline constexpr std::int64_t kFewestMembersForPackWorkers = 300;
+inline constexpr std::int64_t kMembersBeforeUnpackWorkers = 1000;
 
 // The counts chosen by measurement (bench/README.md, "Worker threads by the
 // cores there are"), by the processors this process may use. A pack's
@@ -67,7 +70,7 @@ inline int unpackWorkerThreadsFor(int processors)
 inline int packWorkerThreads(std::int64_t members)
 {
     if (const std::optional<int> set = workerThreadsFromEnvironment()) return *set;
-    return members < kFewestMembersForWorkers ? 0 : packWorkerThreadsFor(host::usableProcessors());
+    return members < kFewestMembersForPackWorkers ? 0 : packWorkerThreadsFor(host::usableProcessors());
 }
 
 // The workers for an unpack, started once it has met enough members
@@ -81,7 +84,7 @@ inline int unpackWorkerThreads()
 // its workers: at once when the environment sets their count.
 inline bool unpackStartsWorkers(std::int64_t members)
 {
-    return members >= kFewestMembersForWorkers || workerThreadsFromEnvironment().has_value();
+    return members >= kMembersBeforeUnpackWorkers || workerThreadsFromEnvironment().has_value();
 }
 
 } // namespace dromlet
