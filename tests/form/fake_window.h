@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dromlet::form::test {
@@ -63,6 +64,8 @@ public:
     ListBox& listBox() override { return list; }
     void selectRow(int row) override { selected.push_back(row); }
     void setProgress(int permille) override { progress.push_back(permille); }
+    void setTitle(const std::string& text) override { titles.push_back(text); }
+    void setTaskProgress(TaskProgress state, int permille) override { taskProgress.emplace_back(state, permille); }
     void showMessage(const std::string& text) override
     {
         messages.push_back(text);
@@ -87,6 +90,8 @@ public:
     std::set<form1::Id> disabled;
     std::vector<int> selected;
     std::vector<int> progress;
+    std::vector<std::string> titles;
+    std::vector<std::pair<TaskProgress, int>> taskProgress;
     std::vector<std::string> questions;
     bool answerYes = false;
     int closes = 0;
