@@ -60,6 +60,10 @@ inline int packWorkerThreadsFor(int processors)
     return std::clamp(processors - 1, 2, 4);
 }
 
+// An unpack's workers create and write files while the calling thread gives
+// them their names in order: one on two processors (two only added
+// contention there), two from four on, which gained on 200,000 files in
+// 2,000 folders with four and eight processors, where four lost again.
 inline int unpackWorkerThreadsFor(int processors)
 {
     return processors < 4 ? 1 : 2;
