@@ -20,7 +20,11 @@ namespace dromlet {
 // of the same file is packed). Before anything is written, a path too long
 // for `FileName` or two paths Windows takes as one (folder steps compared
 // too) fail the pack with their message; an input/output failure fails it
-// with its code. Done comes with the success message.
+// with its code. A member is stored as one version: one whose size or times
+// (as its open file gives them) differ once its bytes were copied from what
+// they were when it was opened, or that ends before its size, fails the pack
+// with messages::fileChanged naming its row. Done comes with the success
+// message.
 Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
                  const Feedback& feedback);
 

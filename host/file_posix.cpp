@@ -3,6 +3,7 @@
 
 #include "host/io_error.h"
 #include "host/posix_file.h"
+#include "host/test_hooks.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -90,8 +91,16 @@ int openAtRetrying(int folder, const char* name, int flags, mode_t mode)
     return fd;
 }
 
+FileVersion versionOf(const struct stat& st)
+{
+    constexpr std::int64_t kNanoseconds = 1000000000;
+    return {static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanoseconds + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNanoseconds + st.st_ctim.tv_nsec};
+}
+
 PosixFile::PosixFile(int fd, const struct stat& st, std::string nativePath)
-    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size))
+    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size)), opened_(versionOf(st))
 {
 }
 
@@ -104,6 +113,7 @@ PosixFile::~PosixFile()
 
 std::size_t PosixFile::read(void* buffer, std::size_t count)
 {
+    detail::runReadHook(path_);
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -145,6 +155,13 @@ std::uint64_t PosixFile::size()
         sizeKnown_ = true;
     }
     return size_;
+}
+
+FileVersion PosixFile::version()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno, path_);
+    return versionOf(st);
 }
 
 void PosixFile::seek(std::uint64_t offset)

@@ -23,6 +23,17 @@
 
 namespace dromlet::host {
 
+// What tells one version of a file's contents from another, as the open
+// file gives it: its length and the times of its last modification and of
+// its last change (of the contents or of what the system keeps about the
+// file). The times are the system's own units, only ever compared.
+struct FileVersion {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 // An open file. The destructor closes it and ignores errors; close() reports
 // them.
 class File {
@@ -45,6 +56,14 @@ public:
 
     // Releases the handle. Safe to call twice.
     virtual void close() = 0;
+
+    // The version the file had when it was opened, as the open file gave it
+    // right then (its size is the one size() gave before any write). A file
+    // made empty here gives size 0 and no times.
+    virtual FileVersion openedVersion() = 0;
+
+    // The version the file has now, asked of the open file.
+    virtual FileVersion version() = 0;
 };
 
 // What one copyPiece moved.
@@ -108,9 +127,16 @@ public:
     virtual void commit() = 0;
 };
 
-// Starts a replacement of `target`, a path of the user's choosing: a link
-// there is followed, and the file it leads to is replaced (on Windows a
-// reparse point at the target itself is refused, as below). Refused with
+// Starts a replacement of `target`, a path of the user's choosing: the
+// folders on the way are opened by the system, and a link there is followed
+// as the system follows one for an open by this user, and the file it leads
+// to is replaced in its own folder (a missing one made there). On POSIX a
+// link in a sticky folder that everyone may write is followed only when it
+// is this user's own or the folder owner's (the rule of Linux's
+// fs.protected_symlinks, whatever the system's setting): another user's
+// there is refused with "File access denied", and neither it nor what it
+// leads to is replaced. On Windows a reparse point at the target itself is
+// refused, as below. Refused with
 // "File access denied": an existing folder, a read-only file, a file this
 // user may not write, and anything else that is not a regular file (a FIFO,
 // a device) but the null device. A missing folder on the way gives "Invalid

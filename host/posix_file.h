@@ -51,6 +51,8 @@ public:
     std::uint64_t size() override;
     void seek(std::uint64_t offset) override;
     void close() override;
+    FileVersion openedVersion() override { return opened_; }
+    FileVersion version() override;
 
     int descriptor() const { return fd_; }
     const std::string& path() const { return path_; }
@@ -66,6 +68,10 @@ private:
     std::string path_;
     std::uint64_t size_;
     bool sizeKnown_ = true;
+    FileVersion opened_;
 };
+
+// The version of a file whose status is `st`.
+FileVersion versionOf(const struct stat& st);
 
 } // namespace dromlet::host::posix

@@ -11,6 +11,7 @@
 #include "host/temporary_registry.h"
 #include "host/test_hooks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -378,33 +379,69 @@ private:
     FolderRef top_;
 };
 
+// Whether a link `link` in the folder `folder` may be followed, by the rule
+// of Linux's fs.protected_symlinks, kept whatever the system's setting: in a
+// sticky folder that everyone may write, where anyone could have put it, a
+// link is followed only when it is this user's own or the folder's owner's.
+bool mayFollow(const struct stat& folder, const struct stat& link)
+{
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The most links followed in a row, as the kernel allows.
+constexpr int kMostLinksFollowed = 40;
+
 } // namespace
 
 std::unique_ptr<Replacement> createReplacement(const std::string& target)
 {
-    std::string native = target;
     struct stat st {};
-    if (::stat(native.c_str(), &st) == 0 && isNullDevice(st)) {
-        const int fd = posix::openRetrying(native, O_WRONLY);
-        if (fd < 0) fail(errno, native);
-        return std::make_unique<PosixReplacement>(nullptr, native, std::make_unique<PosixFile>(fd, native),
+    if (::stat(target.c_str(), &st) == 0 && isNullDevice(st)) {
+        const int fd = posix::openRetrying(target, O_WRONLY);
+        if (fd < 0) fail(errno, target);
+        return std::make_unique<PosixReplacement>(nullptr, target, std::make_unique<PosixFile>(fd, target),
                                                   Kind::Direct, "", detail::TemporaryRegistration());
     }
-    // A link at the target is followed: the file it leads to is replaced in
-    // its own folder, and the link stays.
-    if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(native.c_str(), nullptr)) {
-            native = real;
-            std::free(real);
+    const auto slash = target.find_last_of('/');
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) throw IoError(kErrPathNotFound).concerning(target);
+    const std::string parent = posix::parentOf(target);
+    FolderRef folder = openFolderAt(AT_FDCWD, parent, 0, parent);
+    if (!folder) failOpeningFolder(errno, target);
+    // A link at the target is followed as the kernel follows it for an open
+    // by this user, one link at a time from the folder it lies in (held
+    // open, as every folder on the way is opened by the kernel): the file it
+    // leads to is replaced in its own folder, and the link stays. A link
+    // that mayFollow() refuses, one that someone else may have planted, is
+    // neither followed nor replaced.
+    for (int followed = 0;; ++followed) {
+        if (::fstatat(folder->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) break;
+        struct stat holder {};
+        if (::fstat(folder->fd(), &holder) != 0) failInFolder(errno, folder->pathOf(name));
+        if (followed == kMostLinksFollowed) throw IoError(kErrPathNotFound).concerning(target);
+        if (!mayFollow(holder, st)) throw IoError(kErrAccessDenied).concerning(target);
+        std::vector<char> text(std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 2, PATH_MAX));
+        const ssize_t length = ::readlinkat(folder->fd(), name.c_str(), text.data(), text.size());
+        // Changed since it was looked at: looked at again.
+        if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
+            if (length < 0 && errno != EINVAL && errno != ENOENT) failInFolder(errno, folder->pathOf(name));
+            continue;
+        }
+        const std::string leadsTo(text.data(), static_cast<std::size_t>(length));
+        const auto last = leadsTo.find_last_of('/');
+        name = last == std::string::npos ? leadsTo : leadsTo.substr(last + 1);
+        // A link to a folder: the folder is not a file to replace.
+        if (name.empty() || name == "." || name == "..") throw IoError(kErrAccessDenied).concerning(target);
+        if (last != std::string::npos) {
+            const std::string step = last == 0 ? "/" : leadsTo.substr(0, last);
+            const std::string shown = step.front() == '/' ? step : folder->pathOf(step);
+            FolderRef next = openFolderAt(folder->fd(), step, 0, shown);
+            if (!next) failOpeningFolder(errno, shown + "/" + name);
+            folder = std::move(next);
         }
     }
-    const auto slash = native.find_last_of('/');
-    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-    if (name.empty()) throw IoError(kErrPathNotFound).concerning(native);
-    const std::string parent = posix::parentOf(native);
-    const FolderRef folder = openFolderAt(AT_FDCWD, parent, 0, parent);
-    if (!folder) failOpeningFolder(errno, native);
-    return replaceIn(folder, name, false);
+    return replaceIn(std::move(folder), name, false);
 }
 
 std::unique_ptr<Folder> openFolder(const std::string& path)

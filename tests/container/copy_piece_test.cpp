@@ -37,6 +37,8 @@ public:
     std::uint64_t size() override { return bytes_.size(); }
     void seek(std::uint64_t offset) override { position_ = static_cast<std::size_t>(offset); }
     void close() override {}
+    host::FileVersion openedVersion() override { return {bytes_.size(), 0, 0}; }
+    host::FileVersion version() override { return openedVersion(); }
 
 private:
     std::string bytes_;

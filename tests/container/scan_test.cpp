@@ -1,5 +1,9 @@
+#include "container/messages.h"
 #include "container/scan.h"
+#include "container/start_action.h"
+#include "container/verify.h"
 #include "host/path_syntax.h"
+#include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +50,45 @@ TEST(ScanDir, ListsDotDotFirstThenEveryFileOfTheTreeWhereItsFolderIsListed)
     // Once per entry after the first (".") of each folder: 7 at the top, 2 in
     // .git, 2 in sub, 3 in zz, 2 in zz/deep, 2 in zz/deep/er, 1 in zz/empty.
     EXPECT_EQ(processed, 19);
+}
+
+// A drive's root lists no "." and "..": its first entry, whatever it is (a
+// file, a hidden one, a folder), is packed as any other, and the root scans,
+// packs and verifies exactly as a folder holding the same files does.
+TEST(ScanDir, DriveRootPacksEveryFileAsAFolderOfTheSameFilesDoes)
+{
+    const std::vector<std::vector<std::string>> trees = {
+        {"a.img", "b.exe"},
+        {".profile", "b.exe"},
+        {"Boot/x.img", "Boot/y.ini", "c.txt"},
+        {"only.bin"},
+    };
+    for (const auto& files : trees) {
+        SCOPED_TRACE(files.front());
+        TempDir dir;
+        const std::string folder = dir.at("root");
+        for (const std::string& file : files) {
+            std::filesystem::create_directories(std::filesystem::path(folder + "/" + file).parent_path());
+            writeFile(folder + "/" + file, file);
+        }
+        VectorFileList ordinary;
+        ASSERT_EQ(packFolder(dir.at("ordinary.fir"), folder, ordinary, {}), Result::done(messages::kPacked));
+
+        const std::string scanned = folder + host::folderSeparator();
+        host::setListedAsDriveRoot(scanned);
+        VectorFileList root;
+        const Result packed = packFolder(dir.at("root.fir"), folder, root, {});
+        const VerifySummary verified = verifyAgainstFolder(dir.at("root.fir"), folder, {}, [](const VerifyFinding&) {});
+        host::setListedAsDriveRoot({});
+
+        EXPECT_EQ(packed, Result::done(messages::kPacked));
+        EXPECT_EQ(root.rows(), ordinary.rows());
+        EXPECT_EQ(root.count(), static_cast<int>(files.size()) + 1);
+        EXPECT_EQ(test::readFile(dir.at("root.fir")), test::readFile(dir.at("ordinary.fir")));
+        EXPECT_EQ(verified.result, Result::done());
+        EXPECT_TRUE(verified.sameAsPack);
+        EXPECT_EQ(verified.members, files.size());
+    }
 }
 
 TEST(ScanDir, AskedToStopInASubfolderEndsInterrupted)
