@@ -18,6 +18,8 @@ struct Options {
     Command command = Command::Pack;
     bool verbose = false;
     bool json = false;
+    // --no-sync: outputs named without being flushed to the disk first.
+    bool noSync = false;
     // --language's code ("en" for "en_US"; chooseLanguage has applied it),
     // empty without it.
     std::string language;

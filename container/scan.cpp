@@ -60,6 +60,10 @@ private:
             throw host::IoError(host::kErrPathNotFound)
                 .concerning(top_ + host::folderSeparator() + folder.substr(top_.size()) + entry.name);
         if (!entry.isDirectory()) {
+            // A file a replacement writes until it is complete (one left by
+            // a process that was killed, or one being written now) is no
+            // file of the folder's.
+            if (host::isTemporaryFileName(entry.name)) return Result::done();
             list_.append(prefix + entry.name);
             ++files_;
             return Result::done();

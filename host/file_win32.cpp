@@ -136,7 +136,15 @@ std::size_t Win32File::write(const void* buffer, std::size_t count)
         if (put == 0) break;
         done += put;
     }
+    if (done > 0) unflushed_ = true;
     return done;
+}
+
+void Win32File::flush()
+{
+    if (detail::flushFails(path_)) fail(ERROR_WRITE_FAULT, path_);
+    if (!::FlushFileBuffers(handle_)) failLast(path_);
+    unflushed_ = false;
 }
 
 std::uint64_t Win32File::size()
@@ -227,6 +235,17 @@ std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
     // file itself, read as usual.
     if (IsReparseTagNameSurrogate(tag.ReparseTag)) return nullptr;
     return openForReading(path);
+}
+
+void allowOpenFiles(std::uint64_t) noexcept
+{
+    // No such limit to raise.
+}
+
+std::optional<std::uint64_t> filesLeftToOpen()
+{
+    // Handles are limited only by the system's memory.
+    return std::nullopt;
 }
 
 std::optional<std::uint64_t> regularFileSize(const std::string& path)

@@ -11,6 +11,9 @@ inline constexpr int kErrFileNotFound = 2;
 inline constexpr int kErrPathNotFound = 3;
 inline constexpr int kErrTooManyOpenFiles = 4;
 inline constexpr int kErrAccessDenied = 5;
+// ERROR_FILE_TOO_LARGE: a write past the largest file the system, or the
+// limit set for the process, allows.
+inline constexpr int kErrFileTooLarge = 223;
 // ERROR_DIRECTORY: a step of a path that must be a folder is something else.
 inline constexpr int kErrNotAFolder = 267;
 

@@ -7,6 +7,7 @@ namespace {
 std::function<void()> copyPieceHook;
 std::function<void(const std::string&)> readHook;
 std::string driveRootListed;
+std::function<bool(const std::string&)> flushFailure;
 }
 
 void setCopyPieceHook(std::function<void()> hook)
@@ -32,6 +33,16 @@ void detail::runCopyPieceHook()
 void detail::runReadHook(const std::string& path)
 {
     if (readHook) readHook(path);
+}
+
+void setFlushFailure(std::function<bool(const std::string& path)> fails)
+{
+    flushFailure = std::move(fails);
+}
+
+bool detail::flushFails(const std::string& path)
+{
+    return flushFailure && flushFailure(path);
 }
 
 bool detail::listedAsDriveRoot(const std::string& folder)

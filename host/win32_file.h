@@ -63,10 +63,17 @@ public:
 
     // The open handle; INVALID_HANDLE_VALUE once closed.
     HANDLE handle() const { return handle_; }
+    const std::string& path() const { return path_; }
+
+    // Whether bytes were written since the file was opened or last flushed.
+    bool unflushed() const { return unflushed_; }
+    // FlushFileBuffers(); throws as a failed write, naming the file.
+    void flush();
 
 private:
     HANDLE handle_;
     std::string path_;
+    bool unflushed_ = true;
     FileVersion opened_;
 };
 

@@ -83,6 +83,8 @@ int main(int argc, char** argv)
 
     // A logout's SIGTERM leaves no named temporary file behind.
     dromlet::host::installInterruptCleanup();
+    // A write past ulimit -f is told as an error naming the file.
+    dromlet::host::failWritesPastFileSizeLimit();
     // The name shows on the task bar and titles the message boxes. It is not
     // set as the display name: Qt would append that to every window's title,
     // the folder chooser's "Choose Folder" included.

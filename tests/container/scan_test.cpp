@@ -52,6 +52,29 @@ TEST(ScanDir, ListsDotDotFirstThenEveryFileOfTheTreeWhereItsFolderIsListed)
     EXPECT_EQ(processed, 19);
 }
 
+// A replacement's temporary file, one a killed pack or unpack left or one
+// being written now, is never a row: a later pack would store it. A name
+// only like one is a file like any other.
+TEST(ScanDir, LeavesOutTemporaryFilesOfReplacements)
+{
+    TempDir dir;
+    writeFile(dir.at("a.img"), "");
+    writeFile(dir.at(".fir-0123456789abcdef.part"), "");
+    writeFile(dir.at(".fir-ABCDEF0123456789.part"), "");
+    writeFile(dir.at(".fir-0123.part"), "");
+    std::filesystem::create_directories(dir.at("sub"));
+    writeFile(dir.at("sub/.fir-fedcba9876543210.part"), "");
+
+    VectorFileList list;
+    std::vector<std::string> empty;
+    Feedback feedback;
+    feedback.emptyFolder = [&](const std::string& folder) { empty.push_back(folder); };
+    EXPECT_EQ(ScanDir(dir.path() + host::folderSeparator(), list, feedback), Result::done());
+    EXPECT_EQ(list.rows(),
+              (std::vector<std::string>{"..", ".fir-0123.part", ".fir-ABCDEF0123456789.part", "a.img"}));
+    EXPECT_EQ(empty, std::vector<std::string>{"sub"});
+}
+
 // A drive's root lists no "." and "..": its first entry, whatever it is (a
 // file, a hidden one, a folder), is packed as any other, and the root scans,
 // packs and verifies exactly as a folder holding the same files does.

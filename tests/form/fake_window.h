@@ -71,7 +71,11 @@ public:
         messages.push_back(text);
         if (whileMessageShows) whileMessageShows();
     }
-    void showError(const std::string& text) override { errors.push_back(text); }
+    void showError(const std::string& text) override
+    {
+        errors.push_back(text);
+        if (whileMessageShows) whileMessageShows();
+    }
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;

@@ -962,7 +962,8 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     EXPECT_EQ(dromlet::test::namesIn(dir_.at("dest")), std::vector<std::string>{"a.txt"});
 
 #ifndef _WIN32
-    // A disk that fills up in the large member.
+    // The file size limit refuses a write in the large member: told naming
+    // it.
     window_.messages.clear();
     std::filesystem::remove(dir_.at("dest/a.txt"));
     {
@@ -970,7 +971,8 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
         form.Button3Click();
         window_.settle();
     }
-    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"File too large"});
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
 #endif
 }
@@ -1006,7 +1008,8 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
         window_.settle();
     }
     host::setNamedTemporariesOnly(false);
-    EXPECT_EQ(window_.messages, (std::vector<std::string>{messages::kWriteError, messages::kWriteError}));
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_EQ(window_.errors, (std::vector<std::string>{"File too large", "File too large"}));
     const std::vector<std::string> top{"dest", "fw.fir", "out.fir", "src"};
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{top, {}, top, {}}));
     EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");

@@ -202,6 +202,7 @@ Outcome Recorder::outcome(const Result& result)
 {
     if (!result.message.empty()) messages.push_back(result.message);
     errorCode = errorCodeOf(result);
+    errorPath = result.isIoError() ? result.path : std::string();
     return result.outcome;
 }
 
