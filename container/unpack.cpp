@@ -144,12 +144,9 @@ private:
         }
         record.dataTaken = true;
         const std::span<const char> readAhead = record.reader.takeData(record.size);
-        ++membersMet_;
         // The first member that makes a file makes the folder: written here,
-        // as is a member too large to wait in memory, and every member of an
-        // unpack too small for workers to pay.
-        if (destination_ && workers_ > 0 && record.size <= WriteBehind::kLargestMember &&
-            unpackStartsWorkers(membersMet_)) {
+        // as is a member too large to wait in memory.
+        if (destination_ && workers_ > 0 && record.size <= WriteBehind::kLargestMember) {
             if (std::optional<Result> handed = handOver(record, name, readAhead)) return *handed;
         }
         if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
@@ -298,7 +295,6 @@ private:
     const Feedback& feedback_;
     const MemberChoice& chosen_;
     int workers_;
-    std::int64_t membersMet_ = 0;  // members that make files, so far
     std::unique_ptr<host::File> container_;
     // Opened, and made with its parents when missing, at the first member
     // that makes a file, so that a container without one unpacks anywhere

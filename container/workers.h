@@ -41,13 +41,13 @@ inline int workerThreads(int chosen)
     return workerThreadsFromEnvironment().value_or(chosen);
 }
 
-// A pack of fewer members than this, and an unpack until it has met this
-// many, start no worker of their own choice: handing so few members to
-// threads costs more than they gain (bench/README.md, "Worker threads by
-// the cores there are": a pack gained from 300 members on, an unpack from
-// 1,000; below, each lost about a tenth to a fifth).
+// A pack of fewer members than this starts no worker of its own choice:
+// handing so few members to threads costs more than they gain
+// (bench/README.md, "Worker threads by the cores there are": a pack gained
+// from 300 members on and lost a tenth to a fifth below). An unpack starts
+// its workers at its second member whatever it holds: they are also what
+// flushes its files in batches, which gains from the first few.
 inline constexpr std::int64_t kFewestMembersForPackWorkers = 300;
-inline constexpr std::int64_t kMembersBeforeUnpackWorkers = 1000;
 
 // The counts chosen by measurement (bench/README.md, "Worker threads by the
 // cores there are"), by the processors this process may use. A pack's
@@ -77,18 +77,10 @@ inline int packWorkerThreads(std::int64_t members)
     return members < kFewestMembersForPackWorkers ? 0 : packWorkerThreadsFor(host::usableProcessors());
 }
 
-// The workers for an unpack, started once it has met enough members
-// (unpackStartsWorkers).
+// The workers for an unpack.
 inline int unpackWorkerThreads()
 {
     return workerThreads(unpackWorkerThreadsFor(host::usableProcessors()));
-}
-
-// Whether an unpack that has met `members` members that make files starts
-// its workers: at once when the environment sets their count.
-inline bool unpackStartsWorkers(std::int64_t members)
-{
-    return members >= kMembersBeforeUnpackWorkers || workerThreadsFromEnvironment().has_value();
 }
 
 } // namespace dromlet
