@@ -14,8 +14,9 @@ TEST(UsableProcessors, AtLeastOneAndNoMoreThanTheMachineHas)
 {
     const int usable = usableProcessors();
     EXPECT_GE(usable, 1);
-    if (const unsigned machine = std::thread::hardware_concurrency(); machine > 0)
+    if (const unsigned machine = std::thread::hardware_concurrency(); machine > 0) {
         EXPECT_LE(usable, static_cast<int>(machine));
+    }
 }
 
 } // namespace
