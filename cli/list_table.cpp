@@ -71,16 +71,29 @@ Text ListTable::flushHeld()
 }
 
 // Every cell of a record's row is a name from the container; the header row
-// and the sizes are the program's own words.
+// and the sizes are the program's own words. Built in place: a listing of
+// many records writes many rows.
 Text ListTable::line(const Row& row, bool signature, bool names) const
 {
-    const auto field = [names](const std::string& text) { return names ? Text::name(text) : Text(text); };
+    using host::TextEncoding;
+    const TextEncoding field = names ? TextEncoding::Local : TextEncoding::Utf8;
     const std::size_t sizeWidth = std::max(widths_[0], row[0].width);
-    Text text = std::string(sizeWidth - row[0].width, ' ') + row[0].text;
-    for (std::size_t i = 1; i < 3; ++i) text += kGap + field(padded(row[i].text, row[i].width, widths_[i]));
-    text += kGap + field(row[3].text);
-    if (signature) text += std::string(kGap) + text::tr(kSignatureMark);
-    return text + "\n";
+    Text text;
+    text.append(std::string(sizeWidth - row[0].width, ' '), TextEncoding::Utf8);
+    text.append(row[0].text, TextEncoding::Utf8);
+    for (std::size_t i = 1; i < 3; ++i) {
+        text.append(kGap, TextEncoding::Utf8);
+        text.append(row[i].text, field);
+        if (row[i].width < widths_[i]) text.append(std::string(widths_[i] - row[i].width, ' '), field);
+    }
+    text.append(kGap, TextEncoding::Utf8);
+    text.append(row[3].text, field);
+    if (signature) {
+        text.append(kGap, TextEncoding::Utf8);
+        text.append(text::tr(kSignatureMark), TextEncoding::Utf8);
+    }
+    text.append("\n", TextEncoding::Utf8);
+    return text;
 }
 
 Text listTable(const std::vector<RecordInfo>& records, std::size_t widthRows)

@@ -24,6 +24,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -354,6 +355,10 @@ int list(const Options& options)
     }
     Reporter reporter(false, options.words[1]);
     const bool table = !options.json && host::stdoutIsTerminal();
+    // A terminal's stream writes each line by itself: the rows go out in
+    // blocks instead, and at least every tenth of a second while they come.
+    if (table) std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+    auto lastFlush = std::chrono::steady_clock::now();
     ListTable rows;
     bool first = true;
     if (options.json) put(stdout, "[");
@@ -368,9 +373,14 @@ int list(const Options& options)
         options.words[1],
         [&](const RecordInfo& record) {
             reporter.output([&] {
-                if (table)
+                if (table) {
                     put(stdout, rows.add(record));
-                else
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now - lastFlush >= std::chrono::milliseconds(100)) {
+                        flush(stdout);
+                        lastFlush = now;
+                    }
+                } else
                     put(stdout, options.json ? Text((first ? "\n  " : ",\n  ") + jsonRecord(record)) : listLine(record));
                 first = false;
             });

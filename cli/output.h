@@ -43,6 +43,10 @@ public:
     Text& operator+=(const Text& more);
     friend Text operator+(Text text, const Text& more) { return text += more; }
 
+    // Adds `bytes` in place: the program's own words (Utf8) or a name
+    // (Local).
+    void append(std::string_view bytes, host::TextEncoding encoding);
+
     // The bytes as they are written to a file or a pipe.
     std::string bytes() const;
     std::vector<host::TextPiece> pieces() const;
@@ -52,7 +56,6 @@ private:
         std::string bytes;
         host::TextEncoding encoding;
     };
-    void append(std::string_view bytes, host::TextEncoding encoding);
     std::vector<Part> parts_;
 };
 

@@ -87,6 +87,12 @@ std::size_t displayWidth(std::string_view text)
 {
     std::size_t width = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // An ASCII byte takes a column, as its character does.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++width;
+            ++i;
+            continue;
+        }
         const auto character = host::decodeUtf8(text, i);
         width += character ? columnsOf(character->code) : 1;
         i += character ? character->length : 1;

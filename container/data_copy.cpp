@@ -1,8 +1,19 @@
 #include "container/data_copy.h"
 
 #include <algorithm>
+#include <new>
 
 namespace dromlet {
+
+CopyBuffer::CopyBuffer(std::size_t size)
+    : data_(static_cast<char*>(::operator new(size, kAlignment))), size_(size)
+{
+}
+
+CopyBuffer::~CopyBuffer()
+{
+    ::operator delete(data_, kAlignment);
+}
 
 CopyResult copyData(host::File& from, host::File& to, std::uint64_t count, std::span<char> buffer,
                     const CopyProgress& progress)

@@ -2,6 +2,7 @@
 
 #include "host/file_system.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -11,6 +12,29 @@ namespace dromlet {
 // Size of the buffer that member data passes through. Memory stays the same
 // whatever a member's size.
 inline constexpr std::size_t kCopyBufferSize = 1 << 20;
+
+// A buffer that bytes are read into from the kernel, or written from, in
+// large pieces, starting on a page boundary. Some processors copy between
+// the kernel's pages and memory that is not aligned to 32 bytes at a
+// fraction of the speed: on the machine the benchmarks ran on, a 1 MiB read
+// from the page cache took four to five times as long into a block 16 bytes
+// past a boundary, which is where the allocator places large blocks.
+class CopyBuffer {
+public:
+    explicit CopyBuffer(std::size_t size);
+    ~CopyBuffer();
+    CopyBuffer(const CopyBuffer&) = delete;
+    CopyBuffer& operator=(const CopyBuffer&) = delete;
+
+    char* data() { return data_; }
+    std::size_t size() const { return size_; }
+    operator std::span<char>() { return {data_, size_}; }
+
+private:
+    static constexpr std::align_val_t kAlignment{4096};
+    char* data_;
+    std::size_t size_;
+};
 
 enum class CopyResult { Complete, ShortRead, ShortWrite, Interrupted };
 

@@ -1,5 +1,6 @@
 #include "container/listing.h"
 
+#include "container/data_copy.h"
 #include "container/io_boundary.h"
 #include "container/member_record.h"
 #include "container/record_walk.h"
@@ -8,8 +9,14 @@
 #include "host/name_codec.h"
 #include "host/path_safety.h"
 
+
 namespace dromlet {
 namespace {
+
+// Records are read in pieces of this size: a container of small members
+// takes a read per piece instead of a read and a seek per record, and a
+// large member's data are passed over by a seek after one piece.
+constexpr std::size_t kListReadAhead = 64 * 1024;
 
 // Reads the records of `containerPath` without their data, handing each to
 // `visit`.
@@ -17,7 +24,8 @@ Result walkWithoutData(const std::string& containerPath, const StopRequest& stop
 {
     return ioErrorsAsResult([&] {
         const auto container = host::openForReading(containerPath);
-        WalkEnd end = walkRecords(*container, {}, stop, visit);
+        CopyBuffer readAhead(kListReadAhead);
+        WalkEnd end = walkRecords(*container, readAhead, stop, visit);
         if (end.result.outcome == Outcome::Done) container->close();
         return end.result;
     });

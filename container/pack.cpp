@@ -32,7 +32,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
     // the order the writer takes them: rows 1 onward but the container's
     // own. Compat: row 0 is the folder's ".." (at the root of a drive one
     // that stands in for it) and is never packed.
-    MemberReadAhead ahead(*folder, workerThreads(kPackWorkerThreads));
+    MemberReadAhead ahead(*folder, packWorkerThreads(list.count() - 1));
     int queued = 1;
     const auto queueAhead = [&] {
         for (; queued < list.count() && ahead.wantsMore(); ++queued)
@@ -48,7 +48,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
     if (!writeRecord(container, records.record())) return Result::failed(messages::kWriteError);
 
     if (feedback.total) feedback.total(records.total());
-    std::vector<char> buffer(kCopyBufferSize);
+    CopyBuffer buffer(kCopyBufferSize);
     GatheringWriter writer(container, buffer);
     std::uint64_t copied = 0;
     const auto progress = [&](std::uint64_t bytes) {

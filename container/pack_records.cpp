@@ -71,7 +71,7 @@ PackRecords::PackRecords(host::SourceFolder& folder, const std::string& containe
 {
     fillSignature(record_);
     files_.reserve(static_cast<std::size_t>(list.count()));
-    const int threads = workerThreads(kPackWorkerThreads);
+    const int threads = packWorkerThreads(list.count() - 1);
     bool checking = true;
     for (int first = 1; first < list.count() && !stop_; first += kLookSlice) {
         const int end = std::min(list.count(), first + kLookSlice);

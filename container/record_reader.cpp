@@ -1,5 +1,7 @@
 #include "container/record_reader.h"
 
+#include "host/io_error.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,7 +25,7 @@ RecordReader::Status RecordReader::next(FirEntryHeader& record)
             std::memmove(readAhead_.data(), readAhead_.data() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
-            end_ += file_.read(readAhead_.data() + end_, readAhead_.size() - end_);
+            end_ += refill();
             if (end_ < fir_layout::kRecordSize) return Status::Damaged;
         }
         std::memcpy(record.data(), readAhead_.data() + begin_, fir_layout::kRecordSize);
@@ -35,6 +37,20 @@ RecordReader::Status RecordReader::next(FirEntryHeader& record)
     if (static_cast<std::uint64_t>(size) > length_ - dataOffset) return Status::DataShort;
     nextOffset_ = dataOffset + static_cast<std::uint64_t>(size);
     return Status::Record;
+}
+
+std::size_t RecordReader::refill()
+{
+    try {
+        return file_.read(readAhead_.data() + end_, readAhead_.size() - end_);
+    } catch (const host::IoError&) {
+        // A piece that cannot be read whole may hold the failing part beyond
+        // this record: the record alone is read again, so that a failure
+        // comes at the record it comes at when reading record by record.
+        // The file stands where nothing was read, at the kept bytes' end.
+        file_.seek(recordOffset_ + end_);
+        return file_.read(readAhead_.data() + end_, fir_layout::kRecordSize - end_);
+    }
 }
 
 std::span<const char> RecordReader::takeData(std::uint64_t count)

@@ -39,6 +39,11 @@ public:
     std::uint64_t recordOffset() const { return recordOffset_; }
 
 private:
+    // Reads on into the read-ahead buffer behind its kept bytes, which
+    // begin at the buffer's start and at the record to be read: as much as
+    // fits, or where that fails, that record alone. Returns the count read.
+    std::size_t refill();
+
     host::File& file_;
     std::uint64_t length_;
     std::uint64_t recordOffset_ = 0;

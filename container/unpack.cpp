@@ -62,8 +62,7 @@ class Unpacker {
 public:
     Unpacker(const std::string& folder, const Feedback& feedback, const MemberChoice& chosen,
              const TargetsLook& look)
-        : folder_(folder), feedback_(feedback), chosen_(chosen), look_(look),
-          workers_(workerThreads(kUnpackWorkerThreads))
+        : folder_(folder), feedback_(feedback), chosen_(chosen), look_(look), workers_(unpackWorkerThreads())
     {
     }
 
@@ -318,7 +317,7 @@ private:
     std::unique_ptr<host::Folder> destination_;
     // One buffer for the reading ahead and for copying: a member's data are
     // copied from the file only once what was read ahead of them is used up.
-    std::vector<char> buffer_ = std::vector<char>(kCopyBufferSize);
+    CopyBuffer buffer_{kCopyBufferSize};
     // The files written so far, by this host's comparison of names; kept only
     // when someone asks for the members written twice.
     std::unordered_set<std::string> written_;

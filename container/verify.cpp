@@ -6,6 +6,8 @@
 #include "container/member_record.h"
 #include "container/messages.h"
 #include "container/pack_records.h"
+#include "container/read_ahead.h"
+#include "container/workers.h"
 #include "container/io_boundary.h"
 #include "container/record_walk.h"
 #include "container/scan.h"
@@ -15,11 +17,18 @@
 #include "host/source_folder.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dromlet {
@@ -132,52 +141,390 @@ private:
     std::uint64_t position_ = std::numeric_limits<std::uint64_t>::max();
 };
 
+// A member's landing key (host/path_safety.h) under one comparison of names,
+// and the keys of the folders on its way, nearest the top first.
+struct PathKeys {
+    std::string file;
+    std::vector<std::string> ownFolders;  // where the folders' keys are not parts of `file`
+    std::vector<std::string_view> folders;
+
+    // By Windows' comparison, whose key of a path is its steps' keys joined
+    // by "/": a folder's key is the file's key up to a "/".
+    static void windows(std::string_view name, PathKeys& keys)
+    {
+        keys.file = host::landingKey(name, host::NameRules::Windows);
+        keys.folders.clear();
+        for (std::size_t at = keys.file.find('/'); at != std::string::npos; at = keys.file.find('/', at + 1))
+            keys.folders.push_back(std::string_view(keys.file).substr(0, at));
+    }
+
+    // By this host's comparison, each part of the path keyed by itself.
+    static void host(std::string_view name, PathKeys& keys)
+    {
+        keys.file = host::hostLandingKey(name);
+        keys.ownFolders.clear();
+        for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos;
+             at = name.find_first_of("\\/", at + 1)) {
+            std::string key = host::hostLandingKey(name.substr(0, at));
+            // Empty steps stay where they are: "\\a" is written as "a".
+            if (!key.empty()) keys.ownFolders.push_back(std::move(key));
+        }
+        keys.folders.assign(keys.ownFolders.begin(), keys.ownFolders.end());
+    }
+};
+
+// Landing keys and what each stands for, in one table that grows by
+// doubling: the keys' bytes side by side in one string and the slots in one
+// vector, so that a container of many members costs no allocation for each
+// and its table goes in two frees. An entry keeps its index for as long as
+// the table lives.
+class KeyTable {
+public:
+    static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+    struct Entry {
+        std::uint64_t file = kNone;    // the record that last wrote the file
+        std::uint64_t folder = kNone;  // the record that first made the folder
+    };
+
+    // The index of the entry of `key`, made empty where there was none.
+    std::uint32_t add(std::string_view key)
+    {
+        if (2 * (entries_.size() + 1) > slots_.size()) grow();
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        std::size_t at = hash & (slots_.size() - 1);
+        for (; slots_[at].entry != kEmpty; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].hash == hash && keyOf(slots_[at]) == key) return slots_[at].entry;
+        slots_[at] = {hash, bytes_.size(), static_cast<std::uint32_t>(key.size()),
+                      static_cast<std::uint32_t>(entries_.size())};
+        bytes_.append(key);
+        entries_.emplace_back();
+        return slots_[at].entry;
+    }
+
+    // The entry of `key`, if there is one.
+    const Entry* find(std::string_view key) const
+    {
+        if (slots_.empty()) return nullptr;
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        for (std::size_t at = hash & (slots_.size() - 1); slots_[at].entry != kEmpty; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].hash == hash && keyOf(slots_[at]) == key) return &entries_[slots_[at].entry];
+        return nullptr;
+    }
+
+    Entry& operator[](std::uint32_t index) { return entries_[index]; }
+
+private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;  // of the key's bytes
+        std::uint32_t length = 0;
+        std::uint32_t entry = kEmpty;
+    };
+
+    std::string_view keyOf(const Slot& slot) const { return std::string_view(bytes_).substr(slot.offset, slot.length); }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.entry == kEmpty) continue;
+            std::size_t at = slot.hash & (slots_.size() - 1);
+            while (slots_[at].entry != kEmpty) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them, at most half in use
+    std::string bytes_;
+    std::vector<Entry> entries_;
+};
+
 // The files and folders that unpacking into an empty folder makes, by their
-// landing keys (host/path_safety.h) under one comparison of names.
+// landing keys under one comparison of names: one entry for each key, which
+// may stand for a file, a folder or (where a member was refused) both, and
+// may be empty, which reads as nothing there.
 class Landing {
 public:
-    // The record whose file stands where the path `name` needs a folder, or
-    // the first record whose path made a folder where `name` needs its file;
-    // none when neither is there.
-    template <typename KeyOf>
-    std::optional<std::uint64_t> blocking(const std::string& name, const KeyOf& keyOf) const
+    // The record whose file stands where the path needs a folder, or the
+    // first record whose path made a folder where it needs its file; none
+    // when neither is there.
+    std::optional<std::uint64_t> blocking(const PathKeys& keys)
     {
-        if (const auto it = folders_.find(keyOf(name)); it != folders_.end()) return it->second;
-        for (const std::string& folder : foldersOf(name, keyOf))
-            if (const auto it = files_.find(folder); it != files_.end()) return it->second;
+        file_ = entries_.add(keys.file);
+        if (const std::uint64_t folder = entries_[file_].folder; folder != KeyTable::kNone) return folder;
+        // The folders of the member landed last are folders, none of them a
+        // file: members of one folder usually come together.
+        if (sameFoldersAsLast(keys)) return std::nullopt;
+        for (const std::string_view folder : keys.folders) {
+            const KeyTable::Entry* entry = entries_.find(folder);
+            if (entry && entry->file != KeyTable::kNone) return entry->file;
+        }
         return std::nullopt;
     }
 
-    // Records the file of the record at `offset` and the folders on its way.
-    // Returns the record that wrote that file before, if any.
-    template <typename KeyOf>
-    std::optional<std::uint64_t> land(const std::string& name, std::uint64_t offset, const KeyOf& keyOf)
+    // Records the file of the record at `offset` and the folders on its way,
+    // where blocking() for the same keys found nothing in the way. Returns
+    // the record that wrote that file before, if any.
+    std::optional<std::uint64_t> land(const PathKeys& keys, std::uint64_t offset)
     {
-        for (std::string& folder : foldersOf(name, keyOf)) folders_.try_emplace(std::move(folder), offset);
-        const auto [it, inserted] = files_.try_emplace(keyOf(name), offset);
-        if (inserted) return std::nullopt;
-        const std::uint64_t earlier = it->second;
-        it->second = offset;
+        if (!sameFoldersAsLast(keys)) {
+            lastFolders_.clear();
+            for (const std::string_view folder : keys.folders) {
+                KeyTable::Entry& entry = entries_[entries_.add(folder)];
+                if (entry.folder == KeyTable::kNone) entry.folder = offset;
+                lastFolders_.emplace_back(folder);
+            }
+        }
+        const std::uint64_t earlier = std::exchange(entries_[file_].file, offset);
+        if (earlier == KeyTable::kNone) return std::nullopt;
         return earlier;
     }
 
 private:
-    // The keys of the folders on the way to `name`'s file.
-    template <typename KeyOf>
-    static std::vector<std::string> foldersOf(const std::string& name, const KeyOf& keyOf)
+    bool sameFoldersAsLast(const PathKeys& keys) const
     {
-        std::vector<std::string> folders;
-        for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos;
-             at = name.find_first_of("\\/", at + 1)) {
-            std::string key = keyOf(std::string_view(name).substr(0, at));
-            // Empty steps stay where they are: "\\a" is written as "a".
-            if (!key.empty()) folders.push_back(std::move(key));
-        }
-        return folders;
+        return !lastFolders_.empty() && std::equal(keys.folders.begin(), keys.folders.end(), lastFolders_.begin(),
+                                                   lastFolders_.end());
     }
 
-    std::unordered_map<std::string, std::uint64_t> files_;    // the record that last wrote each file
-    std::unordered_map<std::string, std::uint64_t> folders_;  // the record that first made each folder
+    KeyTable entries_;
+    std::uint32_t file_ = 0;  // the entry of the path blocking() looked at last
+    std::vector<std::string> lastFolders_;
+};
+
+// What unpacking into an empty folder makes of each member, in record order:
+// the names it refuses, the paths that need a folder where an earlier member
+// wrote a file (or the other way round), and the members that land in a file
+// an earlier one wrote. Its findings are handed to `out`.
+class NameCheck {
+public:
+    // What unpacking makes of the member stored as `stored`: a name holding
+    // a byte its code page does not define; a refusal of the name it stands
+    // for, by every host's rules and then by Windows' (which are this host's
+    // own on Windows); a stop where its path needs a folder in the place of
+    // an earlier member's file, or its file the place of an earlier member's
+    // folder; else its file, which an earlier member may have written.
+    void check(const std::string& stored, std::uint64_t offset, std::vector<VerifyFinding>& out)
+    {
+        const std::optional<std::string> read = host::readStoredName(stored);
+        if (!read) {
+            VerifyFinding f = at(finding(Kind::RefusedName, host::shownStoredName(stored)), offset);
+            f.refusal = host::NameRefusal::UndefinedByte;
+            out.push_back(std::move(f));
+            return;
+        }
+        const std::string& name = *read;
+        // The Windows rules refuse whatever every host's rules refuse (they
+        // check the same first): a name they take is taken by both.
+        auto refusal = host::relativeNameRefusal(name, host::NameRules::Windows);
+        bool windowsOnly = false;
+        if (refusal) {
+            if (const auto everywhere = host::relativeNameRefusal(name, host::NameRules::Portable))
+                refusal = everywhere;
+            else
+                windowsOnly = true;
+        }
+        if (refusal) {
+            VerifyFinding f = at(finding(Kind::RefusedName, name), offset);
+            f.refusal = *refusal;
+            f.windowsOnly = windowsOnly;
+            out.push_back(std::move(f));
+            return;
+        }
+        // Windows' comparison on every host, and on Windows the system's own
+        // as well (the code page's letters). Elsewhere the host compares the
+        // bytes, and names with the same bytes are alike for Windows too.
+        const bool hereToo = host::hostNameRules() == host::NameRules::Windows;
+        PathKeys::windows(name, windowsKeys_);
+        if (hereToo) PathKeys::host(name, hostKeys_);
+        std::optional<std::uint64_t> blocking = landed_.blocking(windowsKeys_);
+        if (!blocking && hereToo) blocking = landedHere_.blocking(hostKeys_);
+        if (blocking) {
+            VerifyFinding f = at(finding(Kind::NeedsFolder, name), offset);
+            f.earlierOffset = *blocking;
+            out.push_back(std::move(f));
+            return;
+        }
+        std::optional<std::uint64_t> earlier = landed_.land(windowsKeys_, offset);
+        if (hereToo) {
+            if (const auto here = landedHere_.land(hostKeys_, offset)) earlier = std::max(earlier.value_or(0), *here);
+        }
+        if (!earlier) return;
+        VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);
+        f.earlierOffset = *earlier;
+        out.push_back(std::move(f));
+    }
+
+private:
+    // What the members checked so far made, by Windows' comparison of names
+    // and, on Windows, by this host's own.
+    Landing landed_;
+    Landing landedHere_;
+    PathKeys windowsKeys_;  // kept from member to member for their memory
+    PathKeys hostKeys_;
+};
+
+// The records of a walk, checked (NameCheck) and, where they are to be
+// matched against a folder's files, indexed (StoredIndex) in record order on
+// a thread of their own while the walk reads on; the findings come back to
+// the walking thread, which reports them, in order. A few records are
+// checked on the walking thread when handed over; so are all of them where
+// no thread can be had.
+class RecordChecks {
+public:
+    RecordChecks(StoredIndex& index, bool indexed) : index_(index), indexed_(indexed) {}
+
+    ~RecordChecks()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        workToDo_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    RecordChecks(const RecordChecks&) = delete;
+    RecordChecks& operator=(const RecordChecks&) = delete;
+
+    // The record at `offset`, stored as `stored` with `size` bytes of data;
+    // its name is checked when unpacking makes a file of it.
+    void add(std::string stored, std::uint64_t offset, std::uint64_t size, bool makesFile)
+    {
+        filling_.push_back({std::move(stored), offset, size, makesFile});
+        if (filling_.size() < kBatch) return;
+        if (!thread_.joinable() && !threadRefused_) {
+            try {
+                thread_ = std::thread([this] { work(); });
+            } catch (const std::system_error&) {
+                threadRefused_ = true;
+            }
+        }
+        if (!thread_.joinable()) {
+            checkHere();
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        // What is handed over stays bounded, whatever the thread's pace.
+        batchTaken_.wait(lock, [&] { return queue_.size() < kMostWaiting || failure_; });
+        rethrowFailure();
+        queue_.push_back(std::exchange(filling_, {}));
+        filling_.reserve(kBatch);
+        lock.unlock();
+        workToDo_.notify_one();
+    }
+
+    // Hands each finding of the records checked so far to `report`, in
+    // record order.
+    template <typename Report>
+    void reportChecked(const Report& report)
+    {
+        std::vector<VerifyFinding> found;
+        {
+            const std::lock_guard lock(mutex_);
+            found.swap(found_);
+            rethrowFailure();
+        }
+        for (const VerifyFinding& f : found) report(f);
+    }
+
+    // Waits until every record added was checked, then reports as
+    // reportChecked does.
+    template <typename Report>
+    void finish(const Report& report)
+    {
+        if (thread_.joinable()) {
+            std::unique_lock lock(mutex_);
+            if (!filling_.empty()) queue_.push_back(std::exchange(filling_, {}));
+            workToDo_.notify_one();
+            allChecked_.wait(lock, [&] { return (queue_.empty() && !checking_) || failure_; });
+        }
+        checkHere();
+        reportChecked(report);
+    }
+
+private:
+    struct Record {
+        std::string stored;
+        std::uint64_t offset;
+        std::uint64_t size;
+        bool makesFile;
+    };
+    static constexpr std::size_t kBatch = 256;
+    static constexpr std::size_t kMostWaiting = 64;
+
+    void checkBatch(std::vector<Record>& batch, std::vector<VerifyFinding>& out)
+    {
+        for (Record& record : batch) {
+            if (record.makesFile) names_.check(record.stored, record.offset, out);
+            if (indexed_) index_.add(std::move(record.stored), record.offset, record.size);
+        }
+    }
+
+    void checkHere()
+    {
+        std::vector<VerifyFinding> out;
+        checkBatch(filling_, out);
+        filling_.clear();
+        const std::lock_guard lock(mutex_);
+        found_.insert(found_.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            workToDo_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            std::vector<Record> batch = std::move(queue_.front());
+            queue_.pop_front();
+            checking_ = true;
+            lock.unlock();
+            batchTaken_.notify_one();
+            std::vector<VerifyFinding> out;
+            std::exception_ptr failure;
+            try {
+                checkBatch(batch, out);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            checking_ = false;
+            found_.insert(found_.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+            if (failure) failure_ = failure;
+            if (failure_ || queue_.empty()) allChecked_.notify_all();
+            if (failure_) {
+                batchTaken_.notify_all();
+                return;
+            }
+        }
+    }
+
+    // Under mutex_.
+    void rethrowFailure()
+    {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+    StoredIndex& index_;
+    const bool indexed_;
+    NameCheck names_;
+    std::vector<Record> filling_;  // the walking thread's own
+    bool threadRefused_ = false;   // the walking thread's own
+    std::thread thread_;
+
+    std::mutex mutex_;
+    std::condition_variable workToDo_;
+    std::condition_variable batchTaken_;
+    std::condition_variable allChecked_;
+    // Under mutex_:
+    std::deque<std::vector<Record>> queue_;
+    std::vector<VerifyFinding> found_;
+    std::exception_ptr failure_;
+    bool checking_ = false;
+    bool stopping_ = false;
 };
 
 class Verifier {
@@ -191,16 +538,17 @@ public:
     // Interrupted at a stop.
     Result walkContainer(host::File& container, bool readData)
     {
-        std::vector<char> buffer(readData ? kCopyBufferSize : kRecordReadAhead);
+        CopyBuffer buffer(readData ? kCopyBufferSize : kRecordReadAhead);
         const std::uint64_t length = container.size();
         if (readData && feedback_.total) feedback_.total(length);
+        checks_.emplace(index_, !readData);
+        std::uint64_t walked = 0;
         const WalkEnd end = walkRecords(container, buffer, feedback_.stopRequested, [&](WalkedRecord& record) {
-            const std::string stored = record.header.fileNameText();
             const bool makesFile = recordMakesFile(record.header);
-            if (makesFile) checkName(stored, record.offset);
-            if (!readData) {
-                index_.add(stored, record.offset, record.size);
-            } else {
+            checks_->add(record.header.fileNameText(), record.offset, record.size, makesFile);
+            // What was found so far is told as the walk goes on.
+            if (++walked % 1024 == 0) checks_->reportChecked([&](const VerifyFinding& f) { tell(f); });
+            if (readData) {
                 record.dataTaken = true;
                 if (Result read = readThrough(container, record, buffer); read.outcome != Outcome::Done) return read;
             }
@@ -210,6 +558,9 @@ public:
             }
             return Result::done();
         });
+        // The names are told before what ended the walk; against a folder,
+        // the checks go on while it is scanned.
+        if (readData || end.damaged || end.result.outcome != Outcome::Done) finishChecks();
         if (end.damaged) damaged(end.result.message.c_str(), end.offset, end.name);
         if (end.result.outcome == Outcome::Interrupted) return end.result;
         if (end.result.outcome == Outcome::Done && readData && feedback_.progress) feedback_.progress(length);
@@ -223,7 +574,9 @@ public:
     {
         VectorFileList list;
         std::string scanned;
-        if (Result scan = scanForPack(folderText, list, feedback_, scanned); scan.outcome != Outcome::Done) return scan;
+        Result scan = scanForPack(folderText, list, feedback_, scanned);
+        finishChecks();
+        if (scan.outcome != Outcome::Done) return scan;
         if (feedback_.shouldStop()) return Result::interrupted();
         const auto folder = host::openSourceFolder(scanned);
         std::optional<PackRecords> records;
@@ -238,10 +591,19 @@ public:
             return Result::done();
         }
 
-        std::vector<char> containerBuffer(kCopyBufferSize / 2);
-        std::vector<char> memberBuffer(kCopyBufferSize / 2);
+        CopyBuffer containerBuffer(kCopyBufferSize / 2);
+        CopyBuffer memberBuffer(kCopyBufferSize / 2);
         WindowReader stored(container, containerBuffer);
         if (feedback_.total) feedback_.total(container.size());
+
+        // The files are opened, and small ones read, on the pack's worker
+        // threads ahead of the comparison, in the order it takes them.
+        MemberReadAhead ahead(*folder, packWorkerThreads(list.count() - 1));
+        int queued = 1;
+        const auto queueAhead = [&] {
+            for (; queued < list.count() && ahead.wantsMore(); ++queued)
+                if (!records->passesOver(queued)) ahead.queue(list.row(queued));
+        };
 
         std::size_t lastIndex = 0;
         bool inOrder = true;
@@ -253,9 +615,11 @@ public:
             std::string rowName;
             if (row > 0) {
                 if (records->passesOver(row)) continue;
-                const std::string name = list.row(row);
+                queueAhead();
+                MemberReadAhead::Member taken = ahead.take();
+                const std::string name = std::move(taken.row);
                 rowName = name;
-                member = folder->openForReading(name);
+                member = std::move(taken.file);
                 size = member->openedVersion().size;
                 std::optional<std::string> stop;
                 try {
@@ -270,10 +634,11 @@ public:
             }
             const FirEntryHeader& expected = records->record();
             const std::string bytes = expected.fileNameText();
-            const std::string name = host::shownStoredName(bytes);
+            // Worked out only for a finding: most members have none.
+            const auto name = [&] { return host::shownStoredName(bytes); };
             Stored* match = index_.match(bytes);
             if (!match) {
-                report(finding(Kind::OnlyInFolder, name));
+                report(finding(Kind::OnlyInFolder, name()));
                 continue;
             }
             const std::size_t index = index_.indexOf(match);
@@ -287,8 +652,8 @@ public:
             }
             switch (comparison) {
             case Comparison::Same: break;
-            case Comparison::DataDiffer: report(at(finding(Kind::Changed, name), match->offset)); break;
-            case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name), match->offset)); break;
+            case Comparison::DataDiffer: report(at(finding(Kind::Changed, name()), match->offset)); break;
+            case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name()), match->offset)); break;
             case Comparison::Ended: return interrupted_ ? Result::interrupted() : Result::done();
             }
         }
@@ -305,8 +670,23 @@ public:
         return summary_;
     }
 
+    // Waits for the checks of the records walked and tells what they found.
+    // Before anything else is told, and wherever the work ends.
+    void finishChecks()
+    {
+        if (!checks_) return;
+        checks_->finish([&](const VerifyFinding& f) { tell(f); });
+        checks_.reset();
+    }
+
 private:
     void report(const VerifyFinding& f)
+    {
+        finishChecks();
+        tell(f);
+    }
+
+    void tell(const VerifyFinding& f)
     {
         const bool nameForWindows = f.kind == Kind::RefusedName && f.windowsOnly;
         if (f.kind == Kind::Damaged || f.kind == Kind::RefusedName || f.kind == Kind::NeedsFolder ||
@@ -333,58 +713,6 @@ private:
     {
         VerifyFinding f = finding(Kind::PackStops);
         f.message = message;
-        report(f);
-    }
-
-    // What unpacking makes of the member stored as `stored` into an empty
-    // folder: a name holding a byte its code page does not define; a
-    // refusal of the name it stands for, by every host's rules and then by Windows' (which are this
-    // host's own on Windows); a stop where its path needs a folder in the
-    // place of an earlier member's file, or its file the place of an earlier
-    // member's folder; else its file, which an earlier member may have
-    // written.
-    void checkName(const std::string& stored, std::uint64_t offset)
-    {
-        const std::optional<std::string> read = host::readStoredName(stored);
-        if (!read) {
-            VerifyFinding f = at(finding(Kind::RefusedName, host::shownStoredName(stored)), offset);
-            f.refusal = host::NameRefusal::UndefinedByte;
-            report(f);
-            return;
-        }
-        const std::string& name = *read;
-        auto refusal = host::relativeNameRefusal(name, host::NameRules::Portable);
-        const bool windowsOnly = !refusal;
-        if (windowsOnly) refusal = host::relativeNameRefusal(name, host::NameRules::Windows);
-        if (refusal) {
-            VerifyFinding f = at(finding(Kind::RefusedName, name), offset);
-            f.refusal = *refusal;
-            f.windowsOnly = windowsOnly;
-            report(f);
-            return;
-        }
-        // Windows' comparison on every host, and on Windows the system's own
-        // as well (the code page's letters). Elsewhere the host compares the
-        // bytes, and names with the same bytes are alike for Windows too.
-        const bool hereToo = host::hostNameRules() == host::NameRules::Windows;
-        const auto windowsKey = [](std::string_view path) { return host::landingKey(path, host::NameRules::Windows); };
-        const auto hostKey = [](std::string_view path) { return host::hostLandingKey(path); };
-        std::optional<std::uint64_t> blocking = landed_.blocking(name, windowsKey);
-        if (!blocking && hereToo) blocking = landedHere_.blocking(name, hostKey);
-        if (blocking) {
-            VerifyFinding f = at(finding(Kind::NeedsFolder, name), offset);
-            f.earlierOffset = *blocking;
-            report(f);
-            return;
-        }
-        std::optional<std::uint64_t> earlier = landed_.land(name, offset, windowsKey);
-        if (hereToo) {
-            if (const auto here = landedHere_.land(name, offset, hostKey))
-                earlier = std::max(earlier.value_or(0), *here);
-        }
-        if (!earlier) return;
-        VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);
-        f.earlierOffset = *earlier;
         report(f);
     }
 
@@ -452,13 +780,26 @@ private:
     const Feedback& feedback_;
     const VerifyFindings& findings_;
     StoredIndex index_;
-    // What the members unpacked so far made, by Windows' comparison of
-    // names and, on Windows, by this host's own.
-    Landing landed_;
-    Landing landedHere_;
+    std::optional<RecordChecks> checks_;
     VerifySummary summary_;
     bool interrupted_ = false;
 };
+
+// Runs `work` as ioErrorsAsResult does; whatever ends it, what the checks
+// of the records walked found is told first, as a walk that checked each
+// record in its turn had told it.
+template <typename Work>
+Result checkedToTheEnd(const Work& work, Verifier& verifier)
+{
+    return ioErrorsAsResult([&] {
+        try {
+            return work();
+        } catch (...) {
+            verifier.finishChecks();
+            throw;
+        }
+    });
+}
 
 } // namespace
 
@@ -466,12 +807,12 @@ VerifySummary verifyContainer(const std::string& containerPath, const Feedback& 
                               const VerifyFindings& findings)
 {
     Verifier verifier(feedback, findings);
-    Result result = ioErrorsAsResult([&] {
+    Result result = checkedToTheEnd([&] {
         const auto container = host::openForReading(containerPath);
         Result walked = verifier.walkContainer(*container, true);
         container->close();
         return walked;
-    });
+    }, verifier);
     return verifier.summary(std::move(result));
 }
 
@@ -479,13 +820,13 @@ VerifySummary verifyAgainstFolder(const std::string& containerPath, const std::s
                                   const Feedback& feedback, const VerifyFindings& findings)
 {
     Verifier verifier(feedback, findings);
-    Result result = ioErrorsAsResult([&] {
+    Result result = checkedToTheEnd([&] {
         const auto container = host::openForReading(containerPath);
         Result compared = verifier.walkContainer(*container, false);
         if (compared.outcome == Outcome::Done) compared = verifier.compareWithFolder(*container, containerPath, folder);
         container->close();
         return compared;
-    });
+    }, verifier);
     return verifier.summary(std::move(result));
 }
 

@@ -5,6 +5,7 @@
 #include "host/path_safety.h"
 #include "host/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace dromlet::host {
@@ -34,6 +35,13 @@ std::string windowsNameKey(std::string_view name)
 {
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
     std::string key;
+    // Most names are ASCII throughout: their letters alone change.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        key.resize(name.size());
+        std::transform(name.begin(), name.end(), key.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+        return key;
+    }
     key.reserve(name.size());
     if (!isValidUtf8(name)) {
         // Bytes of some 8-bit code page: only ASCII letters are known.

@@ -148,6 +148,61 @@ TEST(VerifyContainer, EndsInterruptedAtAStopAndFailedAtAnInputOutputError)
     }
 }
 
+// Many records: their names are checked beside the walk, and what is found
+// comes in record order all the same, before the damage that ends the walk,
+// and before what a stop or the folder's check tells after it.
+TEST(VerifyContainer, ManyRecordsAreFoundInRecordOrder)
+{
+    ContainerBuilder built = ContainerBuilder().signature();
+    std::vector<Found> expected;
+    std::uint64_t offsetOfF5 = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t offset = built.bytes().size();
+        std::string name = "f" + std::to_string(i);
+        if (i == 5) offsetOfF5 = offset;
+        if (i == 700) name = "CON";
+        if (i == 1500) name = "..\\up";
+        if (i == 2200) name = "f5";
+        if (i == 2600) name = "f7\\x";
+        built.member(name, i % 3 == 0 ? "" : "data");
+        if (i == 700) expected.push_back({Kind::RefusedName, "CON", offset});
+        if (i == 1500) expected.push_back({Kind::RefusedName, "..\\up", offset});
+        if (i == 2200) expected.push_back({Kind::WrittenTwice, "f5", offset});
+        if (i == 2600) expected.push_back({Kind::NeedsFolder, "f7\\x", offset});
+    }
+    TempDir dir;
+    writeFile(dir.at("whole.fir"), built.bytes());
+    const std::uint64_t end = built.bytes().size();
+    writeFile(dir.at("cut.fir"), ContainerBuilder(built).raw("short").bytes());
+
+    const Checked whole = check(dir.at("whole.fir"));
+    EXPECT_EQ(whole.summary.result, Result::done());
+    EXPECT_EQ(whole.found, expected);
+    ASSERT_EQ(whole.findings.size(), expected.size());
+    EXPECT_EQ(whole.findings[2].earlierOffset, offsetOfF5);
+    EXPECT_EQ(whole.summary.members, 3000u);
+    EXPECT_FALSE(whole.summary.wouldUnpack);
+
+    std::vector<Found> cut = expected;
+    cut.push_back({Kind::Damaged, "", end, messages::kDamaged});
+    EXPECT_EQ(check(dir.at("cut.fir")).found, cut);
+
+    // A stop: the records walked before it are told, none after.
+    int asked = 0;
+    const Checked stopped = check(dir.at("whole.fir"), {}, [&] { return ++asked > 2000; });
+    EXPECT_EQ(stopped.summary.result, Result::interrupted());
+    EXPECT_EQ(stopped.found, std::vector<Found>(expected.begin(), expected.begin() + 2));
+
+    // Against a folder, the container's findings come first.
+    std::filesystem::create_directory(dir.at("src"));
+    writeFile(dir.at("src/f1"), "data");
+    const Checked against = check(dir.at("whole.fir"), dir.at("src"));
+    EXPECT_EQ(against.summary.result, Result::done());
+    ASSERT_GT(against.found.size(), expected.size());
+    EXPECT_EQ(std::vector<Found>(against.found.begin(), against.found.begin() + 4), expected);
+    EXPECT_NE(against.found[4].kind, Kind::RefusedName);
+}
+
 class VerifyAgainstFolder : public testing::Test {
 protected:
     void SetUp() override
