@@ -170,6 +170,14 @@ public:
     int finish(const Result& result)
     {
         afterOutput();
+        // A pack's problems are about the tree, each naming its path: one
+        // line each, then how many.
+        if (!result.problems.empty()) {
+            progress_.clear();
+            for (const PackProblem& problem : result.problems) put(stderr, "fir: " + problemLine(problem) + "\n");
+            put(stderr, "fir: " + Text(problemCountText(result.problems.size())) + "\n", true);
+            return kExitStopped;
+        }
         if (result.isIoError()) {
             reportIfPossible([&] { progress_.clear(); });
             reportIfPossible([] { flush(stdout); });
@@ -203,8 +211,21 @@ int pack(const Options& options)
     if (refused({missingFolder(options.words[1]), missingFolderOfNewFile(options.words[2])}, status)) return status;
     Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
+    PackSize size;
     // The arguments are not blank, so the pack runs.
-    return reporter.finish(packFolder(options.words[2], options.words[1], list, reporter.feedback()));
+    const Result result =
+        packFolder(options.words[2], options.words[1], list, reporter.feedback(), options.dryRun ? &size : nullptr);
+    if (options.dryRun && result.outcome == Outcome::Done) {
+        reporter.afterOutput();
+        const std::string files = std::to_string(size.files);
+        put(stdout,
+            fill(size.files == 1 ? text::tr("%1 file, %2, as %3") : text::tr("%1 files, %2, as %3"),
+                 {Text(files), Text(byteCount(size.bytes)), name(escapeControls(displayPath(options.words[2])))}) +
+                "\n",
+            true);
+        return kExitSuccess;
+    }
+    return reporter.finish(result);
 }
 
 // A member path as NAME gives it or a container stores it, with "/" taken as

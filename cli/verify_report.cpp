@@ -11,21 +11,7 @@ using Kind = VerifyFinding::Kind;
 
 const char* reasonText(host::NameRefusal refusal)
 {
-    switch (refusal) {
-    case host::NameRefusal::Empty: return text::tr("no name at all");
-    case host::NameRefusal::TrailingSeparator: return text::tr("ends in a separator, naming no file");
-    case host::NameRefusal::ParentStep: return text::tr("a \"..\" step leads out of the folder");
-    case host::NameRefusal::CurrentStep: return text::tr("a \".\" step names no file or folder of its own");
-    case host::NameRefusal::DrivePrefix: return text::tr("a drive prefix leads out of the folder");
-    case host::NameRefusal::Stream: return text::tr("a \":\" names a data stream of another file");
-    case host::NameRefusal::DeviceName: return text::tr("names a device");
-    case host::NameRefusal::ReservedCharacter: return text::tr("holds a character Windows refuses in a name");
-    case host::NameRefusal::DotsOnly: return text::tr("a step of dots and blanks only leaves no name");
-    case host::NameRefusal::FolderNameEnd:
-        return text::tr("a folder ending in a blank or in two dots cannot be made");
-    case host::NameRefusal::UndefinedByte: return text::tr("holds a byte its code page does not define");
-    }
-    return "";
+    return refusalText(refusal);
 }
 
 const char* reasonKey(host::NameRefusal refusal)
@@ -85,7 +71,9 @@ Text findingText(const VerifyFinding& f)
         return line(fill(text::tr("file and folder at once: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
     case Kind::WrittenTwice:
         return line(fill(text::tr("written twice: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
-    case Kind::PackStops: return line(fill(text::tr("pack stops: %1"), {engineMessage(escapeControls(message))}));
+    case Kind::PackStops:
+        return line(fill(text::tr("pack stops: %1"),
+                         {f.problem ? problemLine(*f.problem) : engineMessage(escapeControls(message))}));
     case Kind::Changed: return line(fill(text::tr("changed: %1"), {name}));
     case Kind::RecordDiffers: return line(fill(text::tr("record differs: %1"), {name}));
     case Kind::OnlyInContainer: return line(fill(text::tr("only in container: %1"), {name}));

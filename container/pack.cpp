@@ -22,11 +22,19 @@ bool writeRecord(host::File& file, const FirEntryHeader& record)
 }
 
 Result pack(const std::string& folderText, const std::string& containerPath, const FileList& list,
-            const Feedback& feedback)
+            const Feedback& feedback, const PackProblems& found, PackSize* dryRun)
 {
     const auto folder = host::openSourceFolder(folderText);
     PackRecords records(*folder, containerPath, list);
-    if (records.stop()) return Result::failed(*records.stop());
+    if (!found.empty() || !records.problems().empty()) {
+        PackProblems problems = found;
+        problems.insert(problems.end(), records.problems().begin(), records.problems().end());
+        return Result::failed(std::move(problems));
+    }
+    if (dryRun) {
+        *dryRun = {records.members(), records.total()};
+        return Result::done();
+    }
 
     // The members are opened, and small ones read, ahead of the writer, in
     // the order the writer takes them: rows 1 onward but the container's
@@ -86,9 +94,9 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
 } // namespace
 
 Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
-                 const Feedback& feedback)
+                 const Feedback& feedback, const PackProblems& found, PackSize* dryRun)
 {
-    return ioErrorsAsResult([&] { return pack(folder, container, list, feedback); });
+    return ioErrorsAsResult([&] { return pack(folder, container, list, feedback, found, dryRun); });
 }
 
 } // namespace dromlet

@@ -35,6 +35,7 @@ std::string resultText(const Result& result)
     switch (result.outcome) {
     case Outcome::Done: return shownMessage(result.message);
     case Outcome::Failed:
+        if (!result.problems.empty()) return problemListText(result.problems);
         return result.isIoError() ? host::ioErrorText(result.ioError, result.systemNumber) : shownMessage(result.message);
     case Outcome::Interrupted: return text::tr(messages::kStopped);
     case Outcome::Blank: break;

@@ -6,6 +6,8 @@
 // resultText gives. Every file the operation opened is closed by the time it
 // returns.
 
+#include "container/pack_problem.h"
+
 #include <string>
 #include <utility>
 
@@ -34,6 +36,9 @@ struct Result {
     int ioError = 0;
     bool systemNumber = false;
     std::string path;
+    // Failed before a pack wrote anything: every problem of the tree, in the
+    // order of the pack's list (the scan's first). Empty otherwise.
+    PackProblems problems;
 
     static Result done(std::string message = {}) { return of(Outcome::Done, std::move(message)); }
     static Result failed(std::string message) { return of(Outcome::Failed, std::move(message)); }
@@ -41,6 +46,13 @@ struct Result {
     static Result blank() { return of(Outcome::Blank); }
     // The failure an input/output error ends the work with.
     static Result failed(const host::IoError& error);
+    // The failure of a pack that found problems before writing anything.
+    static Result failed(PackProblems problems)
+    {
+        Result result = of(Outcome::Failed);
+        result.problems = std::move(problems);
+        return result;
+    }
 
     // Whether the work ended at an input/output error.
     bool isIoError() const { return outcome == Outcome::Failed && ioError != 0; }
@@ -59,7 +71,8 @@ private:
 
 // The words of a result, as the front ends show it, in the chosen language:
 // the success message, the engine's own failure message, an input/output
-// error's text (without its path), or "Stopped." for a stop. Empty for a
+// error's text (without its path), the problems of a pack (the first ten,
+// each on its own line), or "Stopped." for a stop. Empty for a
 // blank start. This is the one place results become words.
 std::string resultText(const Result& result);
 

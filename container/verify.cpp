@@ -223,18 +223,16 @@ public:
     {
         VectorFileList list;
         std::string scanned;
-        if (Result scan = scanForPack(folderText, list, feedback_, scanned); scan.outcome != Outcome::Done) return scan;
+        PackProblems problems;
+        if (Result scan = scanForPack(folderText, list, feedback_, scanned, problems); scan.outcome != Outcome::Done)
+            return scan;
         if (feedback_.shouldStop()) return Result::interrupted();
         const auto folder = host::openSourceFolder(scanned);
         std::optional<PackRecords> records;
-        try {
-            records.emplace(*folder, containerPath, list);
-        } catch (const host::IoError& refused) {
-            packStops(refusal(refused));
-            return Result::done();
-        }
-        if (records->stop()) {
-            packStops(*records->stop());
+        records.emplace(*folder, containerPath, list);
+        problems.insert(problems.end(), records->problems().begin(), records->problems().end());
+        if (!problems.empty()) {
+            for (const PackProblem& problem : problems) packStops(problem);
             return Result::done();
         }
 
@@ -325,6 +323,15 @@ private:
     {
         VerifyFinding f = finding(Kind::PackStops);
         f.message = message;
+        report(f);
+    }
+
+    // A problem of the folder's tree that stops the pack before it writes.
+    void packStops(const PackProblem& problem)
+    {
+        VerifyFinding f = finding(Kind::PackStops);
+        f.message = problemText(problem, false);
+        f.problem = problem;
         report(f);
     }
 

@@ -6,11 +6,13 @@
 // words them.
 
 #include "container/feedback.h"
+#include "container/pack_problem.h"
 #include "container/result.h"
 #include "host/path_safety.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace dromlet {
@@ -57,6 +59,9 @@ struct VerifyFinding {
     std::uint64_t earlierOffset = 0;  // WrittenTwice, NeedsFolder: the earlier record in the way
     host::NameRefusal refusal = host::NameRefusal::Empty;
     bool windowsOnly = false;
+    // PackStops at a problem of the folder's tree: the problem, whose words
+    // in the catalogue's keys are `message`.
+    std::optional<PackProblem> problem;
 };
 
 using VerifyFindings = std::function<void(const VerifyFinding&)>;

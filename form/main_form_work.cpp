@@ -182,7 +182,8 @@ void MainForm::tellEnd(Run& work)
     // The box comes with the inputs still held, so that no second start
     // begins from it; an error is shown once they are given back.
     std::exception_ptr failure = work.error;
-    const bool ioFailure = work.result && work.result->isIoError();
+    // An input/output error and the problems a pack found go to the error box.
+    const bool ioFailure = work.result && (work.result->isIoError() || !work.result->problems.empty());
     if (!failure && work.result && !ioFailure) {
         try {
             tell(window_, *work.result);

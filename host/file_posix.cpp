@@ -50,13 +50,18 @@ std::string parentOf(const std::string& nativeFile)
     return nativeFile.substr(0, slash);
 }
 
-void fail(int err, const std::string& nativeFile)
+IoError errorOf(int err, const std::string& nativeFile)
 {
     const int code = windowsCode(err, nativeFile);
     // Without a counterpart the number is the host's own, and shows as such
     // even where it equals a code of the table (EIO is 5).
-    if (code == 0) throw unlistedError(err).concerning(nativeFile);
-    throw IoError(code).concerning(nativeFile);
+    if (code == 0) return unlistedError(err).concerning(nativeFile);
+    return IoError(code).concerning(nativeFile);
+}
+
+void fail(int err, const std::string& nativeFile)
+{
+    throw errorOf(err, nativeFile);
 }
 
 void failInFolder(int err, const std::string& nativeFile)

@@ -278,8 +278,10 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"list", dir_.at("damaged.fir")}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"pack", missingFolder, dir_.at("new.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
+        // A pack's problems are about the tree: each names its path, not the
+        // container, and a line tells how many there were.
         {{"pack", dir_.at("long"), dir_.at("new.fir")}, 1,
-         "fir: " + dir_.at("new.fir") + ": File name too long to store: " + longName + ".\n"},
+         "fir: Path too long to store (84 of 80 bytes): " + longName + "\nfir: Problems found: 1. Nothing was written.\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
@@ -375,18 +377,19 @@ TEST_F(Fir, PacksListsVerifiesAndUnpacksAFolderTree)
     EXPECT_NE(json.out.find(R"({"finding": "changed", "name": "sub\\c.ini")"), std::string::npos) << json.out;
 
 #ifndef _WIN32
-    // A link back up the tree stops the pack, and verify against the folder
-    // has no answer to give either.
+    // A link back up the tree stops the pack, as a problem of the tree, and
+    // verify against the folder says so.
     std::filesystem::create_directory_symlink("..", dir_.at("src/sub/up"));
-    const std::string loop = ": Folder link leads back up the tree: " + dir_.at("src/sub/up") + ".\n";
+    const std::string loop = "Folder link leads back up the tree: sub\\up";
     const FirRun looped = fir({"pack", dir_.at("src"), dir_.at("loop.fir")});
     EXPECT_EQ(looped.status, 1);
-    EXPECT_EQ(looped.err, "fir: " + dir_.at("loop.fir") + loop);
+    EXPECT_EQ(looped.err, "fir: " + loop + "\nfir: Problems found: 1. Nothing was written.\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.at("loop.fir")));
-    const FirRun unanswered = fir({"verify", dir_.at("tree.fir"), dir_.at("src")});
-    EXPECT_EQ(unanswered.status, 1);
-    EXPECT_EQ(unanswered.err, "fir: " + dir_.at("tree.fir") + loop);
-    EXPECT_EQ(unanswered.out.find("would write"), std::string::npos) << unanswered.out;
+    const FirRun stops = fir({"verify", dir_.at("tree.fir"), dir_.at("src")});
+    EXPECT_EQ(stops.status, 1);
+    EXPECT_EQ(stops.err, "");
+    EXPECT_NE(stops.out.find("pack stops: " + loop + "\n"), std::string::npos) << stops.out;
+    EXPECT_NE(stops.out.find("would write other bytes"), std::string::npos) << stops.out;
 #endif
 }
 
@@ -471,8 +474,9 @@ TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
     writeFile(dir_.at("src/a.txt"), "a");
     writeFile(dir_.at("src/..\\secret.txt"), "inside");
     const FirRun refused = fir({"pack", dir_.at("src"), dir_.at("s.fir")});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "fir: Name holding \"\\\", which every reader splits at: ..\\secret.txt\n"
+                           "fir: Problems found: 1. Nothing was written.\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.at("s.fir")));
 }
 #endif
@@ -1005,20 +1009,23 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         const char* what;
         std::vector<std::string> files;  // in src, beside a.txt
         int status;
-        std::string verifyOut;  // the first line, or the whole of stderr for status 2
+        // The problems the pack names (verify's "pack stops:"), or verify's
+        // summary where it packs.
+        std::vector<std::string> problems;
     };
     const std::string long81(81, 'l');
     const std::vector<Case> cases = {
-        {"a name too long", {long81}, 1, "pack stops: File name too long to store: " + long81 + "\n"},
-        {"an empty file", {"empty.txt"}, 0, "2 members, 1 byte: a pack of " + dir_.at("src") +
-                                                " would write the same bytes\n"},
+        {"a name too long", {long81}, 1, {"Path too long to store (81 of 80 bytes): " + long81}},
+        {"an empty file", {"empty.txt"}, 0, {"2 members, 1 byte: a pack of " + dir_.at("src") + " would write the same bytes"}},
 #ifndef _WIN32
         // Names a Windows folder cannot hold side by side, or at all.
         {"names Windows takes as one", {"Readme.txt", "README.txt"}, 1,
-         "pack stops: Two files would be stored as: Readme.txt\n"},
-        {"trailing blank", {"same", "same "}, 1, "pack stops: Two files would be stored as: same \n"},
-        {"a backslash name", {"..\\secret.txt"}, 2,
-         "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n"},
+         {"README.txt and Readme.txt would be one file on Windows"}},
+        {"trailing blank", {"same", "same "}, 1,
+         {"Name ending in a dot or a blank, which Windows drops: same ", "same and same  would be one file on Windows"}},
+        {"a backslash name", {"..\\secret.txt"}, 1, {"Name holding \"\\\", which every reader splits at: ..\\secret.txt"}},
+        {"a name Windows refuses, and a clash", {"CON.txt", "A.TXT"}, 1,
+         {"A.TXT and a.txt would be one file on Windows", "Name Windows refuses (names a device): CON.txt"}},
 #endif
     };
     writeFile(dir_.at("secret.txt"), "outside the folder");
@@ -1038,34 +1045,38 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         const FirRun run = fir({"verify", dir_.at("c.fir"), dir_.at("src")});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(packed.status, c.status);
-        if (c.status == 2) {
-            EXPECT_EQ(run.err, c.verifyOut);
-            EXPECT_EQ(packed.err, c.verifyOut);
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, c.problems[0] + "\n");
             continue;
         }
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.verifyOut) << run.out;
-        if (c.status == 1) {
-            EXPECT_EQ(packed.err, "fir: " + dir_.at("p.fir") + ": " +
-                                      host::withFullStop(c.verifyOut.substr(12, c.verifyOut.size() - 13)) + "\n");
+        std::string stops;
+        std::string told;
+        for (const std::string& problem : c.problems) {
+            stops += "pack stops: " + problem + "\n";
+            told += "fir: " + problem + "\n";
         }
+        EXPECT_EQ(run.out.substr(0, stops.size()), stops) << run.out;
+        EXPECT_EQ(packed.err, told + "fir: Problems found: " + std::to_string(c.problems.size()) + ". Nothing was written.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir_.at("p.fir")));
     }
 
 #ifndef _WIN32
     // A name the pack refuses by name (bytes that are not UTF-8, which would
-    // come back as another name): the pack fails with "Invalid filename",
+    // come back as another name): the pack names it as a problem,
     // verify tells that stop as its finding.
     std::filesystem::remove_all(dir_.at("src"));
     std::filesystem::create_directory(dir_.at("src"));
     writeFile(dir_.at("src/a.txt"), "a");
     ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
     writeFile(dir_.at("src/\xCF\xF0.bin"), "");
-    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("p.fir")}).status, 2);
+    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("p.fir")}).status, 1);
     for (const bool json : {false, true}) {
         const FirRun refused = json ? fir({"verify", "--json", dir_.at("c.fir"), dir_.at("src")})
                                     : fir({"verify", dir_.at("c.fir"), dir_.at("src")});
         EXPECT_EQ(refused.status, 1) << refused.err;
         EXPECT_NE(refused.out.find(json ? "\"packStops\"" : "pack stops: "), std::string::npos) << refused.out;
-        EXPECT_NE(refused.out.find(json ? "\\\\xCF\\\\xF0.bin: Invalid filename" : "\\xCF\\xF0.bin: Invalid filename"),
+        EXPECT_NE(refused.out.find(json ? "Name not in UTF-8, which names are stored in here: \\\\xCF\\\\xF0.bin"
+                                        : "Name not in UTF-8, which names are stored in here: \\xCF\\xF0.bin"),
                   std::string::npos)
             << refused.out;
     }
@@ -1097,17 +1108,23 @@ TEST_F(Fir, VerifyAgainstAFolderOfManySmallFilesMatches)
 }
 
 #ifndef _WIN32
-// A name only Windows refuses packs here: the container matches its folder,
-// and the name is still reported for the user who hands it to Windows.
-TEST_F(Fir, VerifyAgainstAFolderReportsWindowsNamesWithoutFailing)
+// A name only Windows refuses is refused by the pack on every host (the
+// container goes to a Windows tool); a container made elsewhere that holds
+// one is reported for it, and against its folder the pack's stop is told.
+TEST_F(Fir, VerifyAgainstAFolderReportsWindowsNamesAndThePacksStop)
 {
     std::filesystem::create_directory(dir_.at("fw"));
     writeFile(dir_.at("fw/aux.txt"), "a");
-    fir({"pack", dir_.at("fw"), dir_.at("fw.fir")});
+    const FirRun packed = fir({"pack", dir_.at("fw"), dir_.at("fw.fir")});
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.err, "fir: Name Windows refuses (names a device): aux.txt\n"
+                          "fir: Problems found: 1. Nothing was written.\n");
+    writeFile(dir_.at("fw.fir"), test::ContainerBuilder().signature().member("aux.txt", "a").bytes());
     const FirRun run = fir({"verify", dir_.at("fw.fir"), dir_.at("fw")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "refused name on Windows at byte 152: aux.txt: names a device\n"
-                       "1 member, 1 byte; 1 finding: a pack of " + dir_.at("fw") + " would write the same bytes\n");
+                       "pack stops: Name Windows refuses (names a device): aux.txt\n"
+                       "1 member, 1 byte; 2 findings: a pack of " + dir_.at("fw") + " would write other bytes\n");
     EXPECT_EQ(fir({"verify", dir_.at("fw.fir")}).status, 1);
 }
 #endif
@@ -1358,15 +1375,31 @@ TEST_F(Fir, JsonStaysWholeWhenTheContainerCannotBeRead)
 // File names on POSIX may hold any byte but "/" and NUL.
 TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
 {
-    // The UTF-8 names pack; one that is not UTF-8 (listed otherwise once
-    // stored) would read back as another name, and is refused by name.
+    // The UTF-8 names pack but those holding a C0 control, which Windows
+    // refuses: the pack names them, escaped. One that is not UTF-8 (listed
+    // otherwise once stored) would read back as another name, and is refused
+    // by name.
     std::filesystem::create_directory(dir_.at("fw"));
+    const auto c0 = [](const std::string& name) {
+        return std::any_of(name.begin(), name.end(), [](char b) { return b > 0 && b < 0x20; });
+    };
     for (const NameCase& c : kControlNames)
         if (c.listed.empty()) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
+    const FirRun controls = fir({"pack", dir_.at("fw"), dir_.at("out.fir")});
+    EXPECT_EQ(controls.status, 1);
+    EXPECT_FALSE(holdsControls(controls.err));
+    for (const NameCase& c : kControlNames) {
+        if (!c.listed.empty() || !c0(c.name)) continue;
+        EXPECT_NE(controls.err.find("fir: Name Windows refuses (holds a character Windows refuses in a name): " + c.shown +
+                                    ".txt\n"),
+                  std::string::npos)
+            << controls.err;
+        std::filesystem::remove(dir_.at("fw/" + c.name + ".txt"));
+    }
     const FirRun packed = fir({"-v", "pack", dir_.at("fw"), dir_.at("out.fir")});
     EXPECT_EQ(packed.status, 0) << packed.err;
     for (const NameCase& c : kControlNames) {
-        if (c.listed.empty()) {
+        if (c.listed.empty() && !c0(c.name)) {
             EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
         }
     }
@@ -1374,8 +1407,9 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
     std::filesystem::create_directory(dir_.at("raw"));
     writeFile(dir_.at("raw/raw\x9b" "2J.txt"), "x");
     const FirRun refused = fir({"pack", dir_.at("raw"), dir_.at("raw.fir")});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "fir: " + dir_.at("raw/raw\\x9B2J.txt") + ": Invalid filename.\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "fir: Name not in UTF-8, which names are stored in here: raw\\x9B2J.txt\n"
+                           "fir: Problems found: 1. Nothing was written.\n");
 
     // A message that names a member: too large to pack (a sparse file).
     std::filesystem::create_directory(dir_.at("big"));
@@ -1384,7 +1418,10 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
     std::filesystem::resize_file(big, 1ull << 31);
     const FirRun tooLarge = fir({"pack", dir_.at("big"), dir_.at("big.fir")});
     EXPECT_EQ(tooLarge.status, 1);
-    EXPECT_EQ(tooLarge.err, "fir: " + dir_.at("big.fir") + ": File is too large to pack: \\x1B]0;title\\x07.img.\n");
+    EXPECT_EQ(tooLarge.err,
+              "fir: File too large to store (2147483648 of at most 2147483647 bytes): \\x1B]0;title\\x07.img\n"
+              "fir: Name Windows refuses (holds a character Windows refuses in a name): \\x1B]0;title\\x07.img\n"
+              "fir: Problems found: 2. Nothing was written.\n");
 
     // An error that names a path.
     const FirRun missing = fir({"list", dir_.at("\x1b[2J.fir")});

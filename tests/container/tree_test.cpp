@@ -247,18 +247,20 @@ std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
     return out << refusal.what;
 }
 
-#ifndef _WIN32
-Result ioFailure(int code, const std::string& path)
+// A pack that stops at the one problem `problem` of the kind `kind`.
+Result stopsAt(PackProblem::Kind kind, std::string path, std::string other = {})
 {
-    return Result::failed(host::IoError(code).concerning(path));
+    PackProblem problem;
+    problem.kind = kind;
+    problem.path = std::move(path);
+    problem.other = std::move(other);
+    return Result::failed(PackProblems{problem});
 }
-#endif
 
 std::vector<Refusal> refusals()
 {
-    const auto fails = [](std::string message) {
-        return [message](const TempDir&) { return Result::failed(message); };
-    };
+    using Kind = PackProblem::Kind;
+    const auto fails = [](Result result) { return [result](const TempDir&) { return result; }; };
     const auto packs = [](const TempDir&) { return Result::done(messages::kPacked); };
     const auto files = [](std::vector<std::string> paths) {
         return [paths](const TempDir& d) {
@@ -269,34 +271,39 @@ std::vector<Refusal> refusals()
         };
     };
     const std::string name77(77, 'n');
+    Result tooLong = stopsAt(Kind::PathTooLong, "sub\\" + name77);
+    tooLong.problems[0].size = 81;
+    tooLong.problems[0].limit = 80;
     std::vector<Refusal> rows = {
-        {"PathTooLong", files({"sub/" + name77}), fails(messages::nameTooLong("sub\\" + name77))},
+        {"PathTooLong", files({"sub/" + name77}), fails(tooLong)},
         {"PathOf80Bytes", files({"sub/" + name77.substr(1)}), packs},
     };
 #ifndef _WIN32
-    // Names a Windows folder cannot hold side by side, and links.
+    Result locked = stopsAt(Kind::Unreadable, "locked");
+    locked.problems[0].folder = true;
+    locked.problems[0].ioError = host::kErrAccessDenied;
+    // Names a Windows folder cannot hold side by side, and links: each named
+    // with the one it meets.
     const std::vector<Refusal> posixRows = {
         // Windows makes one folder of "Sub" and "SUB": the same file twice.
-        {"FolderStepsApartByCase", files({"Sub/a.txt", "SUB/a.txt"}), fails(messages::sameStoredName("Sub\\a.txt"))},
+        {"FolderStepsApartByCase", files({"Sub/a.txt", "SUB/a.txt"}),
+         fails(stopsAt(Kind::SameOnWindows, "Sub\\a.txt", "SUB\\a.txt"))},
         // ... and both files come back when their own names differ.
         {"FolderStepsApartByCaseOtherFiles", files({"Sub/a.txt", "SUB/b.txt"}), packs},
-        {"FolderStepsApartByATrailingDot", files({"a/b", "a./b"}), fails(messages::sameStoredName("a.\\b"))},
+        {"FolderStepsApartByATrailingDot", files({"a/b", "a./b"}),
+         fails(stopsAt(Kind::SameOnWindows, "a.\\b", "a\\b"))},
         // A file and a folder of one name on Windows: one of them cannot be.
-        {"FileThenFolderOfItsName", files({"X", "x/y"}), fails(messages::sameStoredName("x\\y"))},
-        {"FolderThenFileOfItsName", files({"X/y", "x"}), fails(messages::sameStoredName("x"))},
-        {"BackslashInANameInASubfolder", files({"sub/a\\b"}),
-         [](const TempDir& d) {
-             return ioFailure(host::kErrPathNotFound, d.at("src") + "/" + "/sub/a\\b");
-         }},
-        {"BackslashInAFolderName", files({"a\\b/c"}),
-         [](const TempDir& d) { return ioFailure(host::kErrPathNotFound, d.at("src") + "//a\\b"); }},
+        {"FileThenFolderOfItsName", files({"X", "x/y"}), fails(stopsAt(Kind::FileAndFolder, "x\\y", "X"))},
+        {"FolderThenFileOfItsName", files({"X/y", "x"}), fails(stopsAt(Kind::FileAndFolder, "x", "X\\y"))},
+        {"BackslashInANameInASubfolder", files({"sub/a\\b"}), fails(stopsAt(Kind::BackslashInName, "sub\\a\\b"))},
+        {"BackslashInAFolderName", files({"a\\b/c"}), fails(stopsAt(Kind::BackslashInName, "a\\b"))},
         {"LinkBackToTheTop", [](const TempDir& d) {
              fs::create_directories(d.at("src/sub"));
              fs::create_directory_symlink("..", d.at("src/sub/back"));
          },
-         [](const TempDir& d) { return Result::failed(messages::folderLoop(d.at("src/sub/back"))); }},
+         fails(stopsAt(Kind::FolderLoop, "sub\\back"))},
         {"LinkToItsOwnFolder", [](const TempDir& d) { fs::create_directory_symlink(".", d.at("src/self")); },
-         [](const TempDir& d) { return Result::failed(messages::folderLoop(d.at("src/self"))); }},
+         fails(stopsAt(Kind::FolderLoop, "self"))},
         // Not even root lists a folder without the right to: run unprivileged.
         {"SubfolderThatCannotBeListed",
          [](const TempDir& d) {
@@ -305,7 +312,7 @@ std::vector<Refusal> refusals()
              fs::permissions(d.at("src/locked"), fs::perms::none);
              fs::permissions(d.path(), fs::perms::all);
          },
-         [](const TempDir& d) { return ioFailure(host::kErrAccessDenied, d.at("src/locked")); }, true},
+         fails(locked), true},
     };
     rows.insert(rows.end(), posixRows.begin(), posixRows.end());
 #endif

@@ -612,14 +612,31 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     // container holds the names.
     window_.setChecked(form1::rb1, true);
     window_.setText(form1::Edit1, dir_.at("out.fir"));
+    const auto listed = [&] {
+        std::multiset<std::pair<std::string, std::string>> rows;
+        for (int i = 0; i < window_.list.count(); ++i) rows.emplace(window_.list.rows()[i], window_.list.shown()[i]);
+        return rows;
+    };
+    std::multiset<std::pair<std::string, std::string>> expected{{"..", ".."}};
+    for (const Name& n : names) expected.emplace(n.name, n.shown);
+#ifndef _WIN32
+    // A control character is a name Windows refuses: the pack names it,
+    // escaped, in the error box and writes nothing; without it, it packs.
+    form.Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"Name Windows refuses (holds a character Windows refuses in a "
+                                                       "name): line\\x0Abreak.txt\n"
+                                                       "Problems found: 1. Nothing was written."});
+    EXPECT_EQ(listed(), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("out.fir")));
+    std::filesystem::remove(dir_.at("dest") + "/" + names[0].name);
+    expected.erase(expected.find({names[0].name, names[0].shown}));
+    stored.erase(stored.begin());
+#endif
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.messages.back(), messages::kPacked);
-    std::multiset<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < window_.list.count(); ++i) rows.emplace(window_.list.rows()[i], window_.list.shown()[i]);
-    std::multiset<std::pair<std::string, std::string>> expected{{"..", ".."}};
-    for (const Name& n : names) expected.emplace(n.name, n.shown);
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(listed(), expected);
     std::multiset<std::string> packed;
     listRecords(dir_.at("out.fir"), [&](const RecordInfo& record) {
         if (!record.signature) packed.insert(record.fileName);

@@ -86,7 +86,8 @@ struct Recorder {
     std::vector<std::string> members;
     int errorCode = 0;  // of the input/output error the last result ended with
     Feedback feedback();
-    // Keeps the result's message, where it has one, and its input/output
+    // Keeps the result's message, where it has one, each of its pack
+    // problems in words (in the catalogue's keys), and its input/output
     // error's code, and gives its outcome.
     Outcome outcome(const Result& result);
 };
