@@ -190,7 +190,14 @@ public:
             if (!result.message.empty()) put(stdout, engineMessage(escapeControls(resultText(result))) + "\n", true);
             return kExitSuccess;
         case Outcome::Failed:
-            printError(container_, resultText(result));
+            // A write cut short by a full disk is an input/output error of
+            // the file being written; any other finding names the file it is
+            // about, the container where no other.
+            if (result.cause != 0) {
+                printError(result.path, host::ioErrorText(result.cause));
+                return kExitError;
+            }
+            printError(result.path.empty() ? container_ : result.path, resultText(result));
             return kExitStopped;
         case Outcome::Interrupted: return interruptedStatus();
         case Outcome::Blank: break;  // fir refuses blank arguments before any work
@@ -208,7 +215,10 @@ private:
 int pack(const Options& options)
 {
     int status = kExitSuccess;
-    if (refused({missingFolder(options.words[1]), missingFolderOfNewFile(options.words[2])}, status)) return status;
+    if (refused({missingFolder(options.words[1]), folderAsContainer(options.words[2]),
+                 missingFolderOfNewFile(options.words[2])},
+                status))
+        return status;
     Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
     PackSize size;
@@ -243,7 +253,7 @@ std::string memberKey(std::string path)
 int unpack(const Options& options)
 {
     int status = kExitSuccess;
-    if (refused({containerFault(options.words[1])}, status)) return status;
+    if (refused({containerFault(options.words[1]), fileAsFolder(options.words[2])}, status)) return status;
     const std::vector<std::string> names(options.words.begin() + 3, options.words.end());
     std::set<std::string> wanted;
     for (const std::string& name : names) wanted.insert(memberKey(name));

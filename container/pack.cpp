@@ -53,7 +53,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
     const auto output = host::createReplacement(containerPath);
     host::File& container = output->file();
 
-    if (!writeRecord(container, records.record())) return Result::failed(messages::kWriteError);
+    if (!writeRecord(container, records.record())) return Result::writeFailed(containerPath);
 
     if (feedback.total) feedback.total(records.total());
     std::vector<char> buffer(kCopyBufferSize);
@@ -78,15 +78,15 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         // container be written.
         if (feedback.shouldStop()) return Result::interrupted();
         switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
-        case CopyResult::ShortRead: return Result::failed(messages::kReadError);
-        case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
+        case CopyResult::ShortRead: return Result::failedAt(messages::kReadError, folder->pathOf(row));
+        case CopyResult::ShortWrite: return Result::writeFailed(containerPath);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
         copied += size;
         member->close();
     }
-    if (writer.flush() != CopyResult::Complete) return Result::failed(messages::kWriteError);
+    if (writer.flush() != CopyResult::Complete) return Result::writeFailed(containerPath);
     output->commit();
     return Result::done(messages::kPacked);
 }

@@ -15,6 +15,11 @@ Result Result::failed(const host::IoError& error)
     return result;
 }
 
+Result Result::writeFailed(std::string path)
+{
+    return failedAt(messages::kWriteError, std::move(path), host::shortWriteCause());
+}
+
 std::string shownMessage(const std::string& message)
 {
     for (const char* fixed : {messages::kPacked, messages::kUnpacked, messages::kDamaged, messages::kReadError,

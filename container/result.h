@@ -36,6 +36,11 @@ struct Result {
     int ioError = 0;
     bool systemNumber = false;
     std::string path;
+    // Failed at a finding of the engine's own about one file (a short write,
+    // a member that shrank): `path` names that file (the one being written,
+    // or the member read), and `cause` is what cut a write short when the
+    // system told (host::kErrDiskFull), 0 otherwise.
+    int cause = 0;
     // Failed before a pack wrote anything: every problem of the tree, in the
     // order of the pack's list (the scan's first). Empty otherwise.
     PackProblems problems;
@@ -53,6 +58,18 @@ struct Result {
         result.problems = std::move(problems);
         return result;
     }
+
+    // The failure `message` about the file `path`.
+    static Result failedAt(std::string message, std::string path, int cause = 0)
+    {
+        Result result = of(Outcome::Failed, std::move(message));
+        result.path = std::move(path);
+        result.cause = cause;
+        return result;
+    }
+    // A write into the file `path` that came back short, with what cut it
+    // short (host::shortWriteCause).
+    static Result writeFailed(std::string path);
 
     // Whether the work ended at an input/output error.
     bool isIoError() const { return outcome == Outcome::Failed && ioError != 0; }

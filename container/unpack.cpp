@@ -196,7 +196,7 @@ private:
             member.file = destination_->createReplacement(member.name);
             writeBehind_->foldersMade();
             if (member.file->file().write(member.data.data(), member.data.size()) < member.data.size())
-                return Result::failed(messages::kWriteError);
+                return Result::writeFailed(folder_ + host::folderSeparator() + member.name);
         }
         if (member.size > 0) {
             if (feedback_.progress) feedback_.progress(member.tag);
@@ -236,11 +236,11 @@ private:
             return !feedback_.shouldStop();
         };
         if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size())
-            return Result::failed(messages::kWriteError);
+            return Result::writeFailed(folder_ + host::folderSeparator() + name);
         if (!readAhead.empty() && !progress(0)) return Result::interrupted();
         switch (copyData(*container_, output->file(), record.size - readAhead.size(), buffer_, progress)) {
         case CopyResult::ShortRead: return Result::failed(messages::kReadError);
-        case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
+        case CopyResult::ShortWrite: return Result::writeFailed(folder_ + host::folderSeparator() + name);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }

@@ -30,10 +30,12 @@ int windowsCode(int err, const std::string& nativeFile)
     case ELOOP: return kErrPathNotFound;
     case EMFILE:
     case ENFILE: return kErrTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT: return kErrDiskFull;
+    case EROFS: return kErrWriteProtect;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
     case ETXTBSY:
     case EBUSY: return kErrAccessDenied;
     default: return 0;
@@ -131,7 +133,10 @@ std::size_t PosixFile::write(const void* buffer, std::size_t count)
         const ssize_t n = ::write(fd_, in + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (diskFull(errno)) break;
+            if (diskFull(errno)) {
+                noteShortWrite(errno == EFBIG ? 0 : kErrDiskFull);
+                break;
+            }
             fail(errno, path_);
         }
         done += static_cast<std::size_t>(n);

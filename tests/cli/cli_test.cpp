@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,8 +272,18 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
     const std::vector<Case> cases = {
         {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
         {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
-        // A destination that is a file cannot be made a folder.
-        {{"unpack", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Invalid filename.\n"},
+        // Argument mistakes say what is wrong with the path they name: a
+        // destination that is a file cannot be made a folder, and arguments
+        // the other way round give a file as the folder or a folder as the
+        // container.
+        {{"unpack", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        {{"pack", dir_.at("fw.fir"), dir_.at("new.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        {{"pack", dir_.at("fw.fir"), folder}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        {{"pack", folder, dir_.at("long")}, 2, "fir: " + dir_.at("long") + ": Is a folder, not a container.\n"},
+        {{"unpack", folder, dir_.at("out")}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
+        {{"list", folder}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
+        {{"verify", folder}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
+        {{"verify", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
         {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
         {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
         // The engine's own messages name the container they are about.
@@ -1126,6 +1138,86 @@ TEST_F(Fir, VerifyAgainstAFolderReportsWindowsNamesAndThePacksStop)
                        "pack stops: Name Windows refuses (names a device): aux.txt\n"
                        "1 member, 1 byte; 2 findings: a pack of " + dir_.at("fw") + " would write other bytes\n");
     EXPECT_EQ(fir({"verify", dir_.at("fw.fir")}).status, 1);
+}
+#endif
+
+// A dry run reports what a pack would report and writes nothing; of a tree
+// that would pack it says what the container would hold.
+TEST_F(Fir, DryRunLooksAsAPackDoesAndWritesNothing)
+{
+    const std::string folder = makeFirmwareFolder();
+    const FirRun good = fir({"pack", "--dry-run", folder, dir_.at("fw.fir")});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "3 files, 13 bytes, as " + dir_.at("fw.fir") + "\n");
+    EXPECT_EQ(good.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("fw.fir")));
+
+    writeFile(dir_.at("fw/Boot.img"), "x");
+    writeFile(dir_.at("fw/" + std::string(81, 'n')), "x");
+    const FirRun packed = fir({"pack", folder, dir_.at("fw.fir")});
+    const FirRun dry = fir({"pack", "--dry-run", folder, dir_.at("fw.fir")});
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.err, "fir: Boot.img and boot.img would be one file on Windows\n"
+                          "fir: Path too long to store (81 of 80 bytes): " + std::string(81, 'n') + "\n"
+                          "fir: Problems found: 2. Nothing was written.\n");
+    EXPECT_EQ(dry.status, packed.status);
+    EXPECT_EQ(dry.err, packed.err);
+    EXPECT_EQ(dry.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("fw.fir")));
+    // Only pack takes it.
+    EXPECT_EQ(fir({"list", "--dry-run", dir_.at("fw.fir")}).status, 2);
+}
+
+#ifndef _WIN32
+// A small file system mounted for one test, gone with it.
+class Mount {
+public:
+    Mount(const std::string& at, const char* options, unsigned long flags = 0) : at_(at)
+    {
+        std::filesystem::create_directories(at);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", flags, options) == 0;
+    }
+    ~Mount()
+    {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+// A full disk and a read-only file system say so, naming the file being
+// written: the container, or on unpack the member; status 2, as an
+// input/output error. Needs root, to mount the small file systems.
+TEST_F(Fir, FullDiskAndReadOnlyFileSystemSaySo)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const Mount small(dir_.at("small"), "size=64k");
+    if (!small.mounted()) GTEST_SKIP() << "this machine mounts no tmpfs here: " << std::strerror(errno);
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/big.bin"), std::string(200 * 1024, 'b'));
+
+    const FirRun packed = fir({"pack", dir_.at("src"), dir_.at("small/c.fir")});
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_EQ(packed.err, "fir: " + dir_.at("small/c.fir") + ": No space left on the device.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("small/c.fir")));
+
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+    const FirRun unpacked = fir({"unpack", dir_.at("c.fir"), dir_.at("small/out")});
+    EXPECT_EQ(unpacked.status, 2);
+    EXPECT_EQ(unpacked.err, "fir: " + dir_.at("small/out/big.bin") + ": No space left on the device.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("small/out/big.bin")));
+
+    const Mount readOnly(dir_.at("ro"), "size=64k", MS_RDONLY);
+    ASSERT_TRUE(readOnly.mounted());
+    const FirRun refused = fir({"pack", dir_.at("src"), dir_.at("ro/c.fir")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "fir: " + dir_.at("ro/c.fir") + ": Read-only file system.\n");
+    const FirRun notMade = fir({"unpack", dir_.at("c.fir"), dir_.at("ro/out")});
+    EXPECT_EQ(notMade.status, 2);
+    EXPECT_EQ(notMade.err, "fir: " + dir_.at("ro/out") + ": Read-only file system.\n");
 }
 #endif
 
