@@ -2,6 +2,7 @@
 
 #include "container/fir_entry_header.h"
 #include "container/member_record.h"
+#include "container/messages.h"
 #include "container/record_reader.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
@@ -93,8 +94,7 @@ std::optional<ArgumentFault> containerFault(const std::string& container)
         return std::nullopt;
     }
     if (signature) return std::nullopt;
-    return ArgumentFault{container, text::tr("Not a container (it does not begin with the signature record)"),
-                         kExitStopped};
+    return ArgumentFault{container, text::tr(messages::kNotAContainer), kExitStopped};
 }
 
 std::optional<ArgumentFault> missingFolder(const std::string& folder)

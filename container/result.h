@@ -8,6 +8,7 @@
 
 #include "container/pack_problem.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,12 @@ struct Result {
     // or the member read), and `cause` is what cut a write short when the
     // system told (host::kErrDiskFull), 0 otherwise.
     int cause = 0;
+    // Failed at damage of the container (messages::kDamaged,
+    // messages::kReadError): the offset of the record where it begins, and
+    // that record's FileName as it is shown, where the record is whole.
+    bool damaged = false;
+    std::uint64_t offset = 0;
+    std::string member;
     // Failed before a pack wrote anything: every problem of the tree, in the
     // order of the pack's list (the scan's first). Empty otherwise.
     PackProblems problems;

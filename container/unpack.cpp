@@ -91,6 +91,13 @@ public:
         if (end.damaged || end.result.outcome == Outcome::Done) {
             if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
         }
+        if (end.damaged) {
+            Result damage = end.result;
+            damage.damaged = true;
+            damage.offset = end.offset;
+            damage.member = end.name;
+            return damage;
+        }
         if (end.result.outcome != Outcome::Done) return end.result;
         container_->close();
         if (feedback_.progress) feedback_.progress(length);

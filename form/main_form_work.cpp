@@ -12,6 +12,7 @@
 #include "form/shown_file_list.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
+#include "host/name_display.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
 
     const Kind kind;
     std::string container;  // the FD tool's, after a pack
+    // Written by the work's thread before it posts its end: the container
+    // it read failed without beginning with the signature record.
+    bool notContainer = false;
     FileListModel rows;
     std::atomic<bool> stop{false};
 
@@ -80,12 +84,35 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
 
 namespace {
 
-// How the work ended, in the message box: its success or failure message,
-// or "Stopped." for a stop asked for by the user. An input/output error goes
-// to the error box instead, once the inputs are given back.
-void tell(FrontEnd& window, const Result& result)
+// What a box shows under the described text of a failure: what it
+// concerns and why, in the chosen language (the file, "not a container",
+// where the damage begins). Empty where the text says it all.
+std::string resultDetails(const Result& result, bool notContainer)
 {
-    if (result.outcome != Outcome::Blank) window.showMessage(resultText(result));
+    if (result.outcome != Outcome::Failed || !result.problems.empty()) return {};
+    if (result.isIoError()) return host::escapeControls(result.path);
+    std::string details;
+    if (notContainer) details = text::tr(messages::kNotAContainer);
+    if (result.damaged) {
+        const std::string offset = std::to_string(result.offset);
+        if (!details.empty()) details += '\n';
+        details += result.member.empty()
+                       ? text::trFormat("damaged at byte %1", {offset})
+                       : text::trFormat("damaged at byte %1 (%2)", {offset, host::escapeControls(result.member)});
+    } else if (!result.path.empty()) {
+        details = host::escapeControls(result.path);
+        if (result.cause != 0) details += ": " + host::ioErrorText(result.cause);
+    }
+    return details;
+}
+
+// How the work ended, in the message box: its success or failure message,
+// or "Stopped." for a stop asked for by the user, and under a failure what
+// it concerns. An input/output error goes to the error box instead, once
+// the inputs are given back.
+void tell(FrontEnd& window, const Result& result, bool notContainer)
+{
+    if (result.outcome != Outcome::Blank) window.showMessage(resultText(result), resultDetails(result, notContainer));
 }
 
 } // namespace
@@ -161,6 +188,15 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
     work->ended = true;
     run([&] { showNews(*work); });
     if (work->kind == Run::Kind::List) {
+        // A container of which nothing could be listed says why in the
+        // list's place, rather than looking empty.
+        if (!work->dropped && work->result && work->result->outcome == Outcome::Failed &&
+            window_.listBox().count() == 0) {
+            const Result& result = *work->result;
+            std::string why = work->notContainer ? text::tr(messages::kNotAContainer) : resultText(result);
+            if (!work->notContainer && result.damaged) why += " (" + resultDetails(result, false) + ")";
+            run([&] { window_.listBox().showNote(text::trFormat("Cannot be listed: %1", {why})); });
+        }
         state_ = State::Idle;
         if (std::exchange(closeWhenStopped_, false)) {
             window_.requestClose();
@@ -186,7 +222,7 @@ void MainForm::tellEnd(Run& work)
     const bool ioFailure = work.result && (work.result->isIoError() || !work.result->problems.empty());
     if (!failure && work.result && !ioFailure) {
         try {
-            tell(window_, *work.result);
+            tell(window_, *work.result, work.notContainer);
             // Only a whole container goes to the flashing program.
             if (work.kind == Run::Kind::Pack && work.result->outcome == Outcome::Done &&
                 window_.checked(form1::cb2)) {
@@ -205,7 +241,7 @@ void MainForm::tellEnd(Run& work)
     state_ = State::Idle;
     if (ioFailure) {
         try {
-            window_.showError(resultText(*work.result));
+            window_.showError(resultText(*work.result), resultDetails(*work.result, work.notContainer));
         } catch (...) {
             // Nothing is left to show it with; the program goes on all the same.
         }
@@ -304,7 +340,9 @@ void MainForm::startAction()
             self.rows.append(name);
             self.news(*this);
         };
-        return unpackFolder(container, folder, feedback);
+        Result unpacked = unpackFolder(container, folder, feedback);
+        if (unpacked.damaged) self.notContainer = !beginsWithSignature(container);
+        return unpacked;
     });
 }
 
@@ -327,14 +365,18 @@ void MainForm::listMembers()
     startWork(work, [this, container = hostPath(container)](Run& self) -> Result {
         // What could be read stays listed; why the rest could not is told
         // by the start action, as for any other container.
-        dromlet::listMembers(
+        bool listed = false;
+        Result result = dromlet::listMembers(
             container,
             [&](const std::string& name, std::uint64_t) {
+                listed = true;
                 self.rows.append(name);
                 self.news(*this);
             },
             [&self] { return self.stop.load(); });
-        return Result::done();
+        if (result.outcome == Outcome::Failed && !result.isIoError() && !listed)
+            self.notContainer = !beginsWithSignature(container);
+        return result;
     });
 }
 

@@ -231,14 +231,14 @@ void TForm1::setProgress(int permille)
     ::SendMessageW(control(progressBar), PBM_SETPOS, static_cast<WPARAM>(permille), 0);
 }
 
-void TForm1::showMessage(const std::string& text)
+void TForm1::showMessage(const std::string& text, const std::string& details)
 {
-    win32::showMessage(handle(), text);
+    win32::showMessage(handle(), text, details);
 }
 
-void TForm1::showError(const std::string& text)
+void TForm1::showError(const std::string& text, const std::string& details)
 {
-    win32::showError(handle(), text);
+    win32::showError(handle(), text, details);
 }
 
 bool TForm1::askYesNo(const std::string& text)

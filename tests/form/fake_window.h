@@ -35,13 +35,22 @@ public:
     {
         names_.clear();
         shown_.clear();
+        note_.clear();
     }
+    void showNote(const std::string& why) override
+    {
+        clear();
+        note_ = why;
+    }
+    // The note shown in the list's place, empty when none.
+    const std::string& note() const { return note_; }
     const std::vector<std::string>& rows() const { return names_; }
     const std::vector<std::string>& shown() const { return shown_; }
 
 private:
     std::vector<std::string> names_;
     std::vector<std::string> shown_;
+    std::string note_;
 };
 
 class FakeWindow final : public FrontEnd {
@@ -63,12 +72,17 @@ public:
     ListBox& listBox() override { return list; }
     void selectRow(int row) override { selected.push_back(row); }
     void setProgress(int permille) override { progress.push_back(permille); }
-    void showMessage(const std::string& text) override
+    void showMessage(const std::string& text, const std::string& more) override
     {
         messages.push_back(text);
+        details.push_back(more);
         if (whileMessageShows) whileMessageShows();
     }
-    void showError(const std::string& text) override { errors.push_back(text); }
+    void showError(const std::string& text, const std::string& more) override
+    {
+        errors.push_back(text);
+        details.push_back(more);
+    }
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
@@ -83,6 +97,8 @@ public:
     FakeListBox list;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    // What each box showed under its text, in the order of the boxes.
+    std::vector<std::string> details;
     std::vector<bool> cursor;
     std::set<form1::Id> disabled;
     std::vector<int> selected;

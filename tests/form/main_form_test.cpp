@@ -695,18 +695,28 @@ struct PartialContainer {
     std::string bytes;  // none: no such file
     std::vector<std::string> listed;
     const char* message;  // what "Start UnPack" then says; none: an error
+    std::string details;  // what its box shows under that
+    std::string note;     // what the list shows in its place when nothing could be listed
 };
 
 // What could be read is listed, and nothing is said of the rest until the
-// start action runs.
+// start action runs; a container of which nothing could be listed says why
+// in the list's place. The box of the start action shows the described text,
+// and under it what it concerns and why.
 TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
 {
     const auto good = [] { return ContainerBuilder().signature().member("a.txt", "alpha"); };
+    const std::string notAContainer = messages::kNotAContainer;
     const std::vector<PartialContainer> cases = {
-        {"cut in a record", good().raw(std::string(100, 'x')).bytes(), {"a.txt"}, messages::kDamaged},
-        {"data past the end", good().record(1000, "b.bin").raw("short").bytes(), {"a.txt"}, messages::kReadError},
-        {"refused name", good().member("..\\up.txt", "x").member("c.txt", "y").bytes(), {"a.txt"}, nullptr},
-        {"missing", "", {}, nullptr},
+        {"cut in a record", good().raw(std::string(100, 'x')).bytes(), {"a.txt"}, messages::kDamaged,
+         "damaged at byte 309"},
+        {"data past the end", good().record(1000, "b.bin").raw("short").bytes(), {"a.txt"}, messages::kReadError,
+         "damaged at byte 309 (b.bin)"},
+        {"refused name", good().member("..\\up.txt", "x").member("c.txt", "y").bytes(), {"a.txt"}, nullptr,
+         dir_.at("dest") + host::folderSeparator() + "..\\up.txt"},
+        {"missing", "", {}, nullptr, dir_.at("in.fir"), "Cannot be listed: File not found"},
+        {"not a container", "plain text, not a container", {}, messages::kDamaged,
+         notAContainer + "\ndamaged at byte 0", "Cannot be listed: " + notAContainer},
     };
     std::filesystem::create_directory(dir_.at("dest"));
     for (const PartialContainer& c : cases) {
@@ -720,16 +730,19 @@ TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
         window_.setChecked(form1::rb2, true);
         window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
+        EXPECT_EQ(window_.list.note(), c.note);
         EXPECT_TRUE(window_.errors.empty());
         EXPECT_TRUE(window_.messages.empty());
 
         form_->Button3Click();
         window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
+        EXPECT_EQ(window_.list.note(), "");
         if (c.message)
             EXPECT_EQ(window_.messages, std::vector<std::string>{c.message});
         else
             EXPECT_EQ(window_.errors.size(), 1u);
+        EXPECT_EQ(window_.details, std::vector<std::string>{c.details});
     }
 }
 
