@@ -69,8 +69,17 @@ Text findingText(const VerifyFinding& f)
                                   : fill(text::tr("refused name at byte %1: %2: %3"), {offset, name, reasonText(f.refusal)}));
     case Kind::NeedsFolder:
         return line(fill(text::tr("file and folder at once: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
-    case Kind::WrittenTwice:
-        return line(fill(text::tr("written twice: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
+    case Kind::WrittenTwice: {
+        // Both names where they differ, the earlier first.
+        const Text earlierName = Text::name(escapeControls(f.earlierName));
+        if (f.earlierName.empty())
+            return line(fill(f.windowsOnly ? text::tr("written twice on Windows: %1 (records at bytes %2 and %3)")
+                                           : text::tr("written twice: %1 (records at bytes %2 and %3)"),
+                             {name, earlier, offset}));
+        return line(fill(f.windowsOnly ? text::tr("written twice on Windows: %1 and %2 (records at bytes %3 and %4)")
+                                       : text::tr("written twice: %1 and %2 (records at bytes %3 and %4)"),
+                         {earlierName, name, earlier, offset}));
+    }
     case Kind::PackStops:
         return line(fill(text::tr("pack stops: %1"),
                          {f.problem ? problemLine(*f.problem) : engineMessage(escapeControls(message))}));
@@ -88,14 +97,14 @@ std::string findingJson(const VerifyFinding& f)
     std::string out = std::string("{\"finding\": \"") + kindKey(f.kind) + "\"";
     if (f.kind != Kind::OrderDiffers && f.kind != Kind::PackStops && !(f.kind == Kind::Damaged && f.name.empty()))
         out += ", " + jsonMember("name", f.name);
+    if (f.kind == Kind::WrittenTwice && !f.earlierName.empty()) out += ", " + jsonMember("earlierName", f.earlierName);
     if (f.kind == Kind::WrittenTwice || f.kind == Kind::NeedsFolder)
         out += ", \"earlierOffset\": " + std::to_string(f.earlierOffset);
     if (f.hasOffset) out += ", \"offset\": " + std::to_string(f.offset);
     if (!f.message.empty()) out += ", " + jsonMember("message", f.message);
-    if (f.kind == Kind::RefusedName) {
-        out += std::string(", \"reason\": \"") + reasonKey(f.refusal) + "\"";
+    if (f.kind == Kind::RefusedName) out += std::string(", \"reason\": \"") + reasonKey(f.refusal) + "\"";
+    if (f.kind == Kind::RefusedName || f.kind == Kind::WrittenTwice)
         out += std::string(", \"windowsOnly\": ") + (f.windowsOnly ? "true" : "false");
-    }
     return out + "}";
 }
 

@@ -144,20 +144,26 @@ public:
     {
         if (const auto it = folders_.find(keyOf(name)); it != folders_.end()) return it->second;
         for (const std::string& folder : foldersOf(name, keyOf))
-            if (const auto it = files_.find(folder); it != files_.end()) return it->second;
+            if (const auto it = files_.find(folder); it != files_.end()) return it->second.offset;
         return std::nullopt;
     }
+
+    // A record that wrote a file: where it is, and the name it wrote it as.
+    struct Writer {
+        std::uint64_t offset = 0;
+        std::string name;
+    };
 
     // Records the file of the record at `offset` and the folders on its way.
     // Returns the record that wrote that file before, if any.
     template <typename KeyOf>
-    std::optional<std::uint64_t> land(const std::string& name, std::uint64_t offset, const KeyOf& keyOf)
+    std::optional<Writer> land(const std::string& name, std::uint64_t offset, const KeyOf& keyOf)
     {
         for (std::string& folder : foldersOf(name, keyOf)) folders_.try_emplace(std::move(folder), offset);
-        const auto [it, inserted] = files_.try_emplace(keyOf(name), offset);
+        const auto [it, inserted] = files_.try_emplace(keyOf(name), Writer{offset, name});
         if (inserted) return std::nullopt;
-        const std::uint64_t earlier = it->second;
-        it->second = offset;
+        Writer earlier = std::move(it->second);
+        it->second = {offset, name};
         return earlier;
     }
 
@@ -176,7 +182,7 @@ private:
         return folders;
     }
 
-    std::unordered_map<std::string, std::uint64_t> files_;    // the record that last wrote each file
+    std::unordered_map<std::string, Writer> files_;           // the record that last wrote each file
     std::unordered_map<std::string, std::uint64_t> folders_;  // the record that first made each folder
 };
 
@@ -360,7 +366,9 @@ private:
             f.refusal = *refusal;
             f.windowsOnly = windowsOnly;
             report(f);
-            return;
+            // A name refused everywhere writes nothing; one only Windows
+            // refuses is written here, where it may land on another's file.
+            if (!windowsOnly || host::hostNameRules() == host::NameRules::Windows) return;
         }
         // Windows' comparison on every host, and on Windows the system's own
         // as well (the code page's letters). Elsewhere the host compares the
@@ -376,14 +384,19 @@ private:
             report(f);
             return;
         }
-        std::optional<std::uint64_t> earlier = landed_.land(name, offset, windowsKey);
+        std::optional<Landing::Writer> earlier = landed_.land(name, offset, windowsKey);
+        std::optional<Landing::Writer> here;
         if (hereToo) {
-            if (const auto here = landedHere_.land(name, offset, hostKey))
-                earlier = std::max(earlier.value_or(0), *here);
+            here = landedHere_.land(name, offset, hostKey);
+            if (here && (!earlier || here->offset > earlier->offset)) earlier = here;
         }
         if (!earlier) return;
         VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);
-        f.earlierOffset = *earlier;
+        f.earlierOffset = earlier->offset;
+        if (earlier->name != name) f.earlierName = earlier->name;
+        // Elsewhere than on Windows the host keeps two names apart that only
+        // Windows takes as one.
+        f.windowsOnly = hereToo ? !here : hostKey(name) != hostKey(earlier->name);
         report(f);
     }
 

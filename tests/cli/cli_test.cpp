@@ -584,7 +584,8 @@ TEST_F(Fir, PrintsItsHelpListAndVerifyReportsExactly)
                                       .member("NUL.txt", "n")
                                       // A folder where a file was written.
                                       .member("boot.img\\fw", "fw")
-                                      .member("BOOT.IMG.", "again")
+                                      // The same name again: the same words on every host.
+                                      .member("boot.img", "again")
                                       .member("notes.txt", "cut short")
                                       .bytes();
     writeFile(dir_.at("c.fir"), container.substr(0, container.size() - 4));
@@ -854,9 +855,13 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         {{"LPT0"}, "refused name on Windows at byte 152: LPT0: names a device", 0, 2},
         {{"Com¹ .txt"}, "refused name on Windows at byte 152: Com¹ .txt: names a device", 0, 2},
         {{"a.txt", "a.txt"}, "written twice: a.txt (records at bytes 152 and 305)", 1, 1},
-        {{"a.txt", "A.TXT."}, "written twice: A.TXT. (records at bytes 152 and 305)", 0, 1},
+        // Both names where they differ, the earlier first; said to be
+        // Windows' own where this host keeps them apart.
+        {{"a.txt", "A.TXT."}, "written twice on Windows: a.txt and A.TXT. (records at bytes 152 and 305)", 0, 1,
+         "written twice: a.txt and A.TXT. (records at bytes 152 and 305)"},
         // One letter in either case for Windows, two names elsewhere.
-        {{"café.txt", "CAFÉ.TXT"}, "written twice: CAFÉ.TXT (records at bytes 152 and 305)", 0, 1},
+        {{"café.txt", "CAFÉ.TXT"}, "written twice on Windows: café.txt and CAFÉ.TXT (records at bytes 152 and 305)", 0,
+         1, "written twice: café.txt and CAFÉ.TXT (records at bytes 152 and 305)"},
     };
     for (const Case& c : cases) {
         const std::string what = testing::PrintToString(c.names);
@@ -896,10 +901,28 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
     writeFile(dir_.at("c.fir"), test::ContainerBuilder().signature().member("a", "1").member("a", "2").member("a", "3").bytes());
     const FirRun json = fir({"verify", "--json", dir_.at("c.fir")});
     EXPECT_EQ(json.out, "{\"findings\": [\n"
-                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 152, \"offset\": 305},\n"
-                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 305, \"offset\": 458}\n"
+                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 152, \"offset\": 305, "
+                        "\"windowsOnly\": false},\n"
+                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 305, \"offset\": 458, "
+                        "\"windowsOnly\": false}\n"
                         "],\n"
                         " \"summary\": {\"members\": 3, \"bytes\": 3, \"findings\": 2, \"wouldUnpack\": false}}\n");
+
+    // A member both refused and written twice gets both findings: a name
+    // only Windows refuses is written here all the same.
+    writeFile(dir_.at("c.fir"), test::ContainerBuilder().signature().member("NUL.txt", "1").member("nul.TXT", "2").bytes());
+    const FirRun both = fir({"verify", dir_.at("c.fir")});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.out, "refused name on Windows at byte 152: NUL.txt: names a device\n"
+                        "refused name on Windows at byte 305: nul.TXT: names a device\n" +
+                            (windows ? std::string() : "written twice on Windows: NUL.txt and nul.TXT (records at bytes 152 and 305)\n") +
+                            "2 members, 2 bytes; " + (windows ? "2" : "3") + " findings: would not unpack\n");
+    const FirRun bothJson = fir({"verify", "--json", dir_.at("c.fir")});
+    if (!windows)
+        EXPECT_NE(bothJson.out.find("{\"finding\": \"writtenTwice\", \"name\": \"nul.TXT\", \"earlierName\": \"NUL.txt\", "
+                                    "\"earlierOffset\": 152, \"offset\": 305, \"windowsOnly\": true}"),
+                  std::string::npos)
+            << bothJson.out;
 }
 
 TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
