@@ -7,6 +7,8 @@
 #include "container/messages.h"
 #include "fuzz/container_model.h"
 #include "fuzz/sandbox.h"
+#include "host/name_display.h"
+#include "host/utf8.h"
 
 #include <cctype>
 #include <cstddef>
@@ -46,6 +48,17 @@ bool holdsHiddenCharacter(const std::string& text)
     return false;
 }
 
+// Whether `text` holds, as UTF-8, a character that shows nothing.
+bool holdsInvisibleCharacter(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto character = host::decodeUtf8(text, i);
+        if (character && host::isInvisibleCharacter(character->code)) return true;
+        i += character ? character->length : 1;
+    }
+    return false;
+}
+
 void checkTerminalText(const std::string& text)
 {
     const std::string shown = cli::escapeControls(text);
@@ -54,6 +67,7 @@ void checkTerminalText(const std::string& text)
         if (byte < 0x20 || byte == 0x7F) fuzz::finding("a control byte reaches the terminal");
     }
     if (holdsHiddenCharacter(shown)) fuzz::finding("a C1 or direction control reaches the terminal");
+    if (holdsInvisibleCharacter(shown)) fuzz::finding("a character that shows nothing reaches the terminal");
 }
 
 // A JSON string literal: quoted, no raw control bytes, escapes that JSON

@@ -56,9 +56,11 @@ std::optional<NameRefusal> windowsPathRefusal(std::string_view path);
 
 // The form of a stored name under which Windows would find its file: two
 // names with the same key are one file there. Letters compare as capitals
-// (beyond ASCII too where the name is valid UTF-8: Latin, Greek, Cyrillic,
-// Armenian and the full-width letters), and trailing dots and blanks are
-// dropped, as Windows drops them from a file name.
+// (beyond ASCII too where the name is valid UTF-8: every letter of the BMP
+// that the system's upcase table gives a capital, by that table's rule that
+// the mapping goes both ways, so the final sigma or the dotless i is its own
+// capital), and trailing dots and blanks are dropped, as Windows drops them
+// from a file name.
 std::string windowsNameKey(std::string_view name);
 
 // The capital Windows compares a letter as (windowsNameKey's table); any

@@ -1340,6 +1340,12 @@ const std::vector<NameCase> kControlNames = {
     // The Arabic letter mark, and the line and paragraph separators.
     {"alm\xd8\x9c", "alm\\xD8\\x9C", R"("fileName": "alm\u061c")"},
     {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls\\xE2\\x80\\xA8ps\\xE2\\x80\\xA9", R"("fileName": "ls\u2028ps\u2029")"},
+    // Characters that show nothing (a zero-width space, a soft hyphen, a tag
+    // character): escaped where names are shown, so "report.pdf" and this
+    // name do not look alike; JSON gives them as they are, as it always has.
+    {"report.pdf\xe2\x80\x8b", "report.pdf\\xE2\\x80\\x8B", "\"fileName\": \"report.pdf\xe2\x80\x8b\""},
+    {"soft\xc2\xadhyphen", "soft\\xC2\\xADhyphen", "\"fileName\": \"soft\xc2\xadhyphen\""},
+    {"tag\xf3\xa0\x80\x81", "tag\\xF3\\xA0\\x80\\x81", "\"fileName\": \"tag\xf3\xa0\x80\x81\""},
 };
 
 // Whether a terminal would obey something in `text`: C0 other than the line

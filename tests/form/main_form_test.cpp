@@ -564,8 +564,8 @@ TEST_F(MainFormTest, UnpackModeListsTheMembersOnEachWayInAndWritesNothing)
     EXPECT_EQ(window_.text(form1::Edit2), dir_.path());
 }
 
-// The list shows each name with its controls and direction controls escaped,
-// as fir shows it, when a container is listed, as it is unpacked and as a
+// The list shows each name with its controls, direction controls and
+// characters that show nothing escaped, as fir shows it, when a container is listed, as it is unpacked and as a
 // folder is packed; what is unpacked and packed are the names themselves.
 TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
 {
@@ -580,6 +580,8 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     const std::vector<Name> names = {
         {"line\nbreak.txt", "line\\x0Abreak.txt"},
         {"evil\xe2\x80\xaetxt.exe", "evil\\xE2\\x80\\xAEtxt.exe"},
+        // A zero-width space: the row would look like "plain.txt".
+        {"plain.txt\xe2\x80\x8b", "plain.txt\\xE2\\x80\\x8B"},
         {"plain.txt", "plain.txt"},
     };
 #endif

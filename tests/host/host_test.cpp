@@ -494,6 +494,21 @@ TEST(HostDirSearch, ListsCharactersBeyondTheBasicPlaneByTheirFirstUnit)
 #endif
 }
 
+// Letters of every script by the capitals Windows gives them, and a letter
+// it gives none by itself: "ə" (Ə) before "Ɛ", "ω" (Ω) before the final
+// sigma "ς" (its own capital), Cherokee "Ꭰ" before Georgian "ა" (Ა).
+TEST(HostDirSearch, ListsEveryScriptByWindowsCapitals)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lists its own names";
+#else
+    TempDir dir;
+    const std::vector<std::string> listed = {"./", "../", "\u0259", "\u0190", "\u03C9", "\u03C2", "\u13A0", "\u10D0"};
+    if (!madeInReverse(dir, listed)) GTEST_SKIP() << "this file system takes no such names here";
+    EXPECT_EQ(listing(dir.path() + "/*.*"), listed);
+#endif
+}
+
 TEST(HostDirSearch, MissingFolderGivesNoSearch)
 {
     TempDir dir;

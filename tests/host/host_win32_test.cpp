@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,9 @@
 
 #include <windows.h>
 #include <winioctl.h>
+
+// The file system's upcase of one UTF-16 unit (ntdll).
+extern "C" WCHAR NTAPI RtlUpcaseUnicodeChar(WCHAR character);
 
 namespace dromlet {
 namespace {
@@ -287,6 +291,36 @@ TEST(HostLandingKeyWin32, NamesLandInOneFileAsWindowsComparesThem)
          }) {
         EXPECT_EQ(host::hostLandingKey(c.a) == host::hostLandingKey(c.b), c.same) << c.a << " / " << c.b;
     }
+}
+
+// The table windowsNameKey folds by is the system's own, for every unit of
+// the BMP: the capital the file system's upcase (RtlUpcaseUnicodeChar) gives,
+// which the system's comparison of names without case (CompareStringOrdinal)
+// takes as the same, and LCMapStringEx, which hostLandingKey asks, gives too.
+TEST(HostLandingKeyWin32, CapitalsAreTheSystemsForEveryBmpCharacter)
+{
+    std::vector<std::string> differences;
+    const auto differs = [&](unsigned unit, const char* system, unsigned capital) {
+        if (differences.size() >= 20) return;
+        char line[112];
+        std::snprintf(line, sizeof line, "U+%04X: ours U+%04X, %s U+%04X", unit,
+                      static_cast<unsigned>(host::windowsCapital(unit)), system, capital);
+        differences.emplace_back(line);
+    };
+    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+        const auto ours = static_cast<wchar_t>(host::windowsCapital(unit));
+        const auto c = static_cast<wchar_t>(unit);
+        const wchar_t upcase = ::RtlUpcaseUnicodeChar(c);
+        if (upcase != ours) differs(unit, "RtlUpcaseUnicodeChar's", upcase);
+        if (::CompareStringOrdinal(&c, 1, &ours, 1, TRUE) != CSTR_EQUAL)
+            differs(unit, "which CompareStringOrdinal takes apart from", unit);
+        wchar_t mapped = c;
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &c, 1, &mapped, 1, nullptr, nullptr, 0);
+        if (mapped != ours) differs(unit, "LCMapStringEx's", mapped);
+    }
+    std::string shown;
+    for (const std::string& line : differences) shown += line + "\n";
+    EXPECT_TRUE(differences.empty()) << shown;
 }
 
 TEST(NarrowNamesWin32, ConvertExactlyOrSayTheyCannot)

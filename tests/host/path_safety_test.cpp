@@ -165,10 +165,10 @@ TEST(WindowsNameKey, FoldsCaseAndDropsTrailingDotsAndBlanks)
              Case{"Readme.txt", "README.TXT", true}, Case{"same", "same ", true}, Case{"a.txt", "a.txt. .", true},
              Case{"...", "", true}, Case{"a", "b", false}, Case{"a b", "ab", false}, Case{" a", "a", false},
              // Beyond ASCII, in valid UTF-8: Latin-1, Latin Extended-A pairs
-             // both ways round, Greek with its final sigma, Cyrillic.
+             // both ways round, Greek, Cyrillic.
              Case{"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", true}, Case{"\xC3\xBF", "\xC5\xB8", true},
              Case{"\xC4\x81", "\xC4\x80", true}, Case{"\xC4\xBA", "\xC4\xB9", true},
-             Case{"\xCF\x82", "\xCE\xA3", true}, Case{"\xCE\xAC", "\xCE\x86", true},
+             Case{"\xCF\x83", "\xCE\xA3", true}, Case{"\xCE\xAC", "\xCE\x86", true},
              Case{"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B", true},
              Case{"\xD1\x91", "\xD0\x81", true}, Case{"\xEF\xBD\x81", "\xEF\xBC\xA1", true},
              // Not the same letter: sharp s and "SS", dotless i and "I",
@@ -179,6 +179,63 @@ TEST(WindowsNameKey, FoldsCaseAndDropsTrailingDotsAndBlanks)
          }) {
         EXPECT_EQ(windowsNameKey(c.a) == windowsNameKey(c.b), c.same) << c.a << " / " << c.b;
     }
+}
+
+} // namespace
+} // namespace dromlet::host
+
+namespace dromlet::host {
+namespace {
+
+// Every letter of the BMP that Windows compares as its capital, whichever
+// script: two names that differ only in these are one file there. Letters
+// whose case mapping does not go both ways stay apart, as Windows keeps them.
+TEST(WindowsNameKey, FoldsEveryLetterAsWindowsDoes)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case c : {
+             // Pan-African and Vietnamese letters, the digraph dž.
+             Case{"\u0259", "\u018F", true}, Case{"\u01A1", "\u01A0", true}, Case{"\u01B0", "\u01AF", true},
+             Case{"\u025B", "\u0190", true}, Case{"\u0254", "\u0186", true}, Case{"\u0253", "\u0181", true},
+             Case{"\u01B4", "\u01B3", true}, Case{"\u0192", "\u0191", true}, Case{"\u01C6", "\u01C4", true},
+             Case{"\u0292", "\u01B7", true}, Case{"\u023C", "\u023B", true},
+             Case{"b\u1EA1n \u01B0\u1EDBc.txt", "B\u1EA0N \u01AF\u1EDAC.TXT", true},
+             // Georgian (Mkhedruli and Mtavruli, Nuskhuri and Asomtavruli),
+             // Glagolitic, Coptic, Cherokee, Cyrillic Extended-B.
+             Case{"\u10D0", "\u1C90", true}, Case{"\u2D00", "\u10A0", true}, Case{"\u2C30", "\u2C00", true},
+             Case{"\u2C81", "\u2C80", true}, Case{"\uAB70", "\u13A0", true}, Case{"\uA641", "\uA640", true},
+             // Polytonic Greek, the iota subscript's forms among them.
+             Case{"\u1F00", "\u1F08", true}, Case{"\u1F70", "\u1FBA", true}, Case{"\u1FB3", "\u1FBC", true},
+             Case{"\u1F80", "\u1F88", true}, Case{"\u1FE5", "\u1FEC", true},
+             // Kept apart by Windows: the final sigma, the dotless i, the long
+             // s, the micro sign, the title-case digraph, the Greek symbol
+             // forms, the Kelvin sign, sharp s and its capital, a Cyrillic
+             // letter form, and letters beyond the BMP (Deseret).
+             Case{"\u03C2", "\u03A3", false}, Case{"\u03C2", "\u03C3", false}, Case{"\u0131", "I", false},
+             Case{"\u017F", "S", false}, Case{"\u00B5", "\u039C", false}, Case{"\u01C5", "\u01C4", false},
+             Case{"\u01C5", "\u01C6", false}, Case{"\u03D0", "\u0392", false}, Case{"\u212A", "K", false},
+             Case{"\u00DF", "\u1E9E", false}, Case{"\u1C80", "\u0412", false}, Case{"\U00010428", "\U00010400", false},
+             // Capitals of unlike letters.
+             Case{"\u0259", "\u01DD", false}, Case{"\u10D0", "\u10A0", false},
+         }) {
+        EXPECT_EQ(windowsNameKey(c.a) == windowsNameKey(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
+// The table as a whole: ASCII as it always was, and every capital its own
+// capital, so that folding twice changes nothing.
+TEST(WindowsNameKey, CapitalsAreTheirOwnCapitals)
+{
+    for (char32_t c = 0; c < 0x80; ++c) EXPECT_EQ(windowsCapital(c), c >= 'a' && c <= 'z' ? c - 0x20 : c);
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        const char32_t capital = windowsCapital(c);
+        ASSERT_EQ(windowsCapital(capital), capital) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_EQ(windowsCapital(U'\U0001F600'), U'\U0001F600');
 }
 
 } // namespace
