@@ -146,7 +146,9 @@ std::string localePrefix(const std::vector<std::string>&)
     return "";
 }
 
-const std::vector<std::string> kFirstArguments = {"--language=ru"};
+// No language, whatever Wine's locale: the described texts and the others
+// as the program holds them, as on a POSIX host with no language set.
+const std::vector<std::string> kFirstArguments = {"--language=C"};
 #else
 constexpr bool kLocaleOfItsOwn = true;
 
@@ -611,23 +613,29 @@ bool hasCyrillic(const std::string& text)
 // what scripts read the same in every language.
 TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
 {
+    // No language: the described texts, the others as the program holds
+    // them (English); Russian: the described texts as they stand, the others
+    // in Russian; English: everything in English.
+    enum class Shown { NoLanguage, Russian, English };
     struct Setting {
         const char* name;
         std::vector<std::string> locale;
         std::vector<std::string> options;
-        bool english;
+        Shown shown;
+        bool english = shown == Shown::English;
     };
     const Setting settings[] = {
-        {"Unset", {}, {}, false},
-        {"C", {"LANG=C"}, {}, false},
-        {"Russian", {"LANG=ru_RU.UTF-8"}, {}, false},
-        {"English", {"LANG=en_US.UTF-8"}, {}, true},
-        {"German", {"LANGUAGE=de", "LANG=de_DE.UTF-8"}, {}, true},
-        {"RussianFirstInLanguage", {"LANGUAGE=ru:en", "LANG=en_US.UTF-8"}, {}, false},
-        {"LanguageIgnoredInC", {"LANGUAGE=en", "LC_ALL=C"}, {}, false},
-        {"EnglishAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=en"}, true},
-        {"EnglishAskedWithNoneSet", {}, {"--language=en"}, true},
-        {"RussianAskedOnAnEnglishDesktop", {"LC_ALL=en_US.UTF-8"}, {"--language=ru"}, false},
+        {"Unset", {}, {}, Shown::NoLanguage},
+        {"C", {"LANG=C"}, {}, Shown::NoLanguage},
+        {"Russian", {"LANG=ru_RU.UTF-8"}, {}, Shown::Russian},
+        {"English", {"LANG=en_US.UTF-8"}, {}, Shown::English},
+        {"German", {"LANGUAGE=de", "LANG=de_DE.UTF-8"}, {}, Shown::English},
+        {"RussianFirstInLanguage", {"LANGUAGE=ru:en", "LANG=en_US.UTF-8"}, {}, Shown::Russian},
+        {"LanguageIgnoredInC", {"LANGUAGE=en", "LC_ALL=C"}, {}, Shown::NoLanguage},
+        {"EnglishAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=en"}, Shown::English},
+        {"EnglishAskedWithNoneSet", {}, {"--language=en"}, Shown::English},
+        {"RussianAskedOnAnEnglishDesktop", {"LC_ALL=en_US.UTF-8"}, {"--language=ru"}, Shown::Russian},
+        {"NoLanguageAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=C"}, Shown::NoLanguage},
     };
     const std::string folder = makeFirmwareFolder();
     const std::string damaged =
@@ -647,6 +655,10 @@ TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
         const auto described = [&](const char* english, const char* russian) {
             return std::string(setting.english ? english : russian);
         };
+        const bool russian = setting.shown == Shown::Russian;
+        const auto other = [&](const char* english, const char* inRussian) {
+            return std::string(russian ? inRussian : english);
+        };
         std::vector<FirRun> shown;
         const FirRun packed = run({"pack", folder, dir_.at("out.fir")});
         EXPECT_EQ(packed.out, described("Container packed.\n", "Файл собран\n")) << setting.name;
@@ -659,15 +671,20 @@ TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
             << setting.name;
         const FirRun findings = run({"verify", dir_.at("damaged.fir")});
         EXPECT_EQ(findings.status, 1) << setting.name;
-        EXPECT_EQ(findings.out, described("damaged at byte 307: Container is damaged!\n",
-                                          "damaged at byte 307: Файл поврежден!\n") +
-                                    "1 member, 3 bytes; 1 finding: would not unpack\n")
+        EXPECT_EQ(findings.out, other("damaged at byte 307: ", "повреждён с байта 307: ") +
+                                    described("Container is damaged!\n", "Файл поврежден!\n") +
+                                    other("1 member, 3 bytes; 1 finding: would not unpack\n",
+                                          "элементов: 1, 3 байт; находок: 1: не распаковался бы\n"))
             << setting.name;
         const FirRun usage = run({"pack", folder});
         EXPECT_EQ(usage.status, 2) << setting.name;
-        EXPECT_EQ(usage.err, "fir: wrong number of arguments\nTry 'fir --help' for more information.\n") << setting.name;
+        EXPECT_EQ(usage.err, other("fir: wrong number of arguments\nTry 'fir --help' for more information.\n",
+                                   "fir: неверное число аргументов\nПодробнее: 'fir --help'.\n"))
+            << setting.name;
         const FirRun help = run({"--help"});
-        EXPECT_NE(help.out.find("--language=CODE  show every text in language CODE (ru, en)\n"), std::string::npos)
+        EXPECT_NE(help.out.find(other("--language=CODE  show every text in language CODE (ru, en)\n",
+                                      "--language=CODE  показывать все тексты на языке CODE (ru, en)\n")),
+                  std::string::npos)
             << setting.name;
         for (const FirRun& output : {packed, unpacked, failed, findings, usage, help}) {
             if (!setting.english) continue;
@@ -1934,7 +1951,7 @@ TEST(TextFormat, SizesAndCounts)
 TEST(TextFormat, EngineMessagesAreShownInTheChosenLanguage)
 {
     struct Restore {
-        ~Restore() { text::chooseLanguage(text::kDescribed); }
+        ~Restore() { text::chooseLanguage(text::kNoLanguage); }
     } restore;
     const Result packed = Result::done(messages::kPacked);
     const Result tooLarge = Result::failed(messages::tooLarge("sub\\huge.bin"));

@@ -463,8 +463,10 @@ TEST_F(MainFormTest, ShowsItsTextsInTheChosenLanguage)
         EXPECT_EQ(window_.errors[0], "List index out of bounds (3)");
         EXPECT_EQ(window_.messages[1], "Unable to Register WIN+F9 hotkey!");
         if (described) {
+            // The described texts as they stand, English ones included;
+            // every other text in Russian.
             EXPECT_EQ(window_.messages[0], "Файл собран");
-            EXPECT_EQ(window_.errors[1], "Cannot start fd.exe: File not found");
+            EXPECT_EQ(window_.errors[1], "Не удаётся запустить fd.exe: File not found");
         } else {
             EXPECT_NE(window_.messages[0], messages::kPacked);
             EXPECT_FALSE(window_.messages[0].empty());
