@@ -68,8 +68,10 @@ void ListBoxFileList::showNote(const std::string& why)
 {
     clear();
     auto* item = new QListWidgetItem(QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size())));
-    // Neither chosen nor taken for a name: drawn as a disabled row is.
+    // Neither chosen nor taken for a name: drawn as a disabled row is. The
+    // whole text shows on hovering, where the list is narrower than it.
     item->setFlags(Qt::NoItemFlags);
+    item->setToolTip(item->text());
     list_->addItem(item);
     note_ = true;
 }
