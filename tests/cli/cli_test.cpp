@@ -1192,14 +1192,20 @@ TEST_F(Fir, DryRunLooksAsAPackDoesAndWritesNothing)
     EXPECT_EQ(good.err, "");
     EXPECT_FALSE(std::filesystem::exists(dir_.at("fw.fir")));
 
-    writeFile(dir_.at("fw/Boot.img"), "x");
     writeFile(dir_.at("fw/" + std::string(81, 'n')), "x");
+    std::string problems = "fir: Path too long to store (81 of 80 bytes): " + std::string(81, 'n') + "\n";
+#ifndef _WIN32
+    // A folder on Windows holds no two names Windows takes as one.
+    writeFile(dir_.at("fw/Boot.img"), "x");
+    problems = "fir: Boot.img and boot.img would be one file on Windows\n" + problems +
+               "fir: Problems found: 2. Nothing was written.\n";
+#else
+    problems += "fir: Problems found: 1. Nothing was written.\n";
+#endif
     const FirRun packed = fir({"pack", folder, dir_.at("fw.fir")});
     const FirRun dry = fir({"pack", "--dry-run", folder, dir_.at("fw.fir")});
     EXPECT_EQ(packed.status, 1);
-    EXPECT_EQ(packed.err, "fir: Boot.img and boot.img would be one file on Windows\n"
-                          "fir: Path too long to store (81 of 80 bytes): " + std::string(81, 'n') + "\n"
-                          "fir: Problems found: 2. Nothing was written.\n");
+    EXPECT_EQ(packed.err, problems);
     EXPECT_EQ(dry.status, packed.status);
     EXPECT_EQ(dry.err, packed.err);
     EXPECT_EQ(dry.out, "");
