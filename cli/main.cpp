@@ -15,6 +15,7 @@
 #include "container/unpack.h"
 #include "container/verify.h"
 #include "host/console.h"
+#include "host/file_system.h"
 #include "host/interrupts.h"
 #include "host/io_error.h"
 #include "host/name_codec.h"
@@ -432,6 +433,7 @@ int run(int argc, char** argv)
     case Request::Command: break;
     }
     const Options options = parseCommandLine(argc, argv);
+    if (options.noSync) host::setDurableWrites(false);
     if (!host::chooseNameCodePage(options.codePage))
         throw UsageError{fill(text::tr("code page %1 cannot be used here"), {Text(std::to_string(options.codePage))})};
     switch (options.command) {
@@ -464,6 +466,7 @@ int main(int argc, char** argv)
 {
     using namespace dromlet;
     host::failWritesToClosedPipes();
+    host::failWritesPastFileSizeLimit();
     // First: the catcher below takes a first Ctrl-C or SIGTERM, and the work
     // unwinds, dropping its temporary files; a second one reaches this
     // cleanup, which removes them before the process ends.

@@ -126,6 +126,11 @@ constexpr OptionDefinition kOptions[] = {
      commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
      text::marked("name each file as it is packed or unpacked,\n"
                   "and each empty folder a pack leaves out")},
+    {"", "--no-sync", &Options::noSync, nullptr, "", Request::Command,
+     commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
+     text::marked("name files without waiting for them to reach the disk:\n"
+                  "faster, but a crash or power cut can leave files empty\n"
+                  "or cut short under their names")},
     {"", "--json", &Options::json, nullptr, "", Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
      text::marked("list: the records as a JSON array; verify: the findings\n"

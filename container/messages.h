@@ -30,6 +30,7 @@ inline constexpr const char* kTooLarge = text::marked("File is too large to pack
 inline constexpr const char* kNameTooLong = text::marked("File name too long to store: %1");
 inline constexpr const char* kSameStoredName = text::marked("Two files would be stored as: %1");
 inline constexpr const char* kFolderLoop = text::marked("Folder link leads back up the tree: %1");
+inline constexpr const char* kFileChanged = text::marked("File changed while it was packed: %1");
 
 // A member that does not fit the record's signed 32-bit size.
 inline std::string tooLarge(const std::string& name)
@@ -56,6 +57,14 @@ inline std::string sameStoredName(const std::string& fileName)
 inline std::string folderLoop(const std::string& path)
 {
     return text::format(kFolderLoop, {path});
+}
+
+// A member whose size or times differ after its bytes were copied from
+// what they were when it was opened, or that ended before its size: what
+// was stored of it may be torn.
+inline std::string fileChanged(const std::string& name)
+{
+    return text::format(kFileChanged, {name});
 }
 
 } // namespace dromlet::messages

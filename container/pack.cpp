@@ -38,8 +38,8 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
 
     // The members are opened, and small ones read, ahead of the writer, in
     // the order the writer takes them: rows 1 onward but the container's
-    // own. Compat: row 0 is the folder's ".." (at the root of a drive its
-    // first entry) and is never packed.
+    // own. Compat: row 0 is the folder's ".." (at the root of a drive one
+    // that stands in for it) and is never packed.
     MemberReadAhead ahead(*folder, workerThreads(kPackWorkerThreads));
     int queued = 1;
     const auto queueAhead = [&] {
@@ -70,7 +70,12 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         queueAhead();
         const auto [row, member] = ahead.take();
 
-        const std::uint64_t size = member->size();
+        // The member is stored as one version: its bytes, copied from its
+        // size as it was opened, and a look at it afterwards that must find
+        // it as it was opened. Anything else may be torn, and stops the pack
+        // before the container takes its name.
+        const host::FileVersion opened = member->openedVersion();
+        const std::uint64_t size = opened.size;
         if (const auto stop = records.fillMember(i, row, size)) return Result::failed(*stop);
         if (feedback.member) feedback.member(row, size);
         // What the front end was told may have stopped the work (fir's
@@ -78,11 +83,13 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         // container be written.
         if (feedback.shouldStop()) return Result::interrupted();
         switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
-        case CopyResult::ShortRead: return Result::failedAt(messages::kReadError, folder->pathOf(row));
+        // A member ends before its size only where it shrank since it was opened.
+        case CopyResult::ShortRead: return Result::failed(messages::fileChanged(row));
         case CopyResult::ShortWrite: return Result::writeFailed(containerPath);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
+        if (member->version() != opened) return Result::failed(messages::fileChanged(row));
         copied += size;
         member->close();
     }

@@ -20,7 +20,11 @@ namespace dromlet {
 // of the same file is packed). Before anything is written, every problem of
 // the rows (PackRecords), after those in `found` (the scan's), fails the
 // pack with all of them (Result::problems); an input/output failure fails it
-// with its code. Done comes with the success message.
+// with its code. A member is stored as one version: one whose size or times
+// (as its open file gives them) differ once its bytes were copied from what
+// they were when it was opened, or that ends before its size, fails the pack
+// with messages::fileChanged naming its row. Done comes with the success
+// message.
 //
 // With `dryRun`, the pack ends once it has looked, before the container is
 // made: Done without a message where it would go on, with what the

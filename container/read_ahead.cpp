@@ -11,17 +11,24 @@ namespace {
 // A small member read whole by a worker, standing in for its file: its reads
 // give the bytes the file gave, up to where the file ended, and the error
 // its read threw, if any, comes again from read(); one its close threw, from
-// close(). The size is the one the file had when it was opened.
+// close(). The size and opened version are the ones the file had when it was
+// opened; its version is the one the file had once its bytes were read (an
+// error asking for it comes again from version()).
 class HeldMember final : public host::File {
 public:
-    // `block` holds at least `size` bytes.
-    HeldMember(host::File& file, std::uint64_t size, char* block) : size_(size), bytes_(block)
+    // `block` holds at least the opened size's bytes.
+    HeldMember(host::File& file, char* block) : opened_(file.openedVersion()), bytes_(block)
     {
         try {
-            length_ = file.read(bytes_, static_cast<std::size_t>(size));
+            length_ = file.read(bytes_, static_cast<std::size_t>(opened_.size));
         } catch (...) {
             readError_ = std::current_exception();
             return;
+        }
+        try {
+            read_ = file.version();
+        } catch (...) {
+            versionError_ = std::current_exception();
         }
         try {
             file.close();
@@ -40,7 +47,13 @@ public:
     }
 
     std::size_t write(const void*, std::size_t) override { return 0; }
-    std::uint64_t size() override { return size_; }
+    std::uint64_t size() override { return opened_.size; }
+    host::FileVersion openedVersion() override { return opened_; }
+    host::FileVersion version() override
+    {
+        if (versionError_) std::rethrow_exception(versionError_);
+        return read_;
+    }
     void seek(std::uint64_t offset) override
     {
         position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, length_));
@@ -53,11 +66,13 @@ public:
     }
 
 private:
-    std::uint64_t size_;
+    host::FileVersion opened_;
+    host::FileVersion read_;
     char* bytes_;
     std::size_t length_ = 0;
     std::size_t position_ = 0;
     std::exception_ptr readError_;
+    std::exception_ptr versionError_;
     std::exception_ptr closeError_;
 };
 
@@ -202,13 +217,12 @@ void MemberReadAhead::prepare(Slot& slot, const std::string& row, int block) con
 {
     try {
         std::unique_ptr<host::File> file = folder_.openForReading(row);
-        const std::uint64_t size = file->size();
-        if (size > kReadWholeSize) {
+        if (file->openedVersion().size > kReadWholeSize) {
             slot.file = std::move(file);
             slot.openAhead = true;
             return;
         }
-        slot.file = std::make_unique<HeldMember>(*file, size, blocks_.get() + static_cast<std::size_t>(block) * kReadWholeSize);
+        slot.file = std::make_unique<HeldMember>(*file, blocks_.get() + static_cast<std::size_t>(block) * kReadWholeSize);
         slot.block = block;
     } catch (...) {
         slot.openError = std::current_exception();

@@ -7,7 +7,8 @@
 // it would have done itself gives it: its file, or the error that open
 // threw, thrown again when the writer takes it. What a worker read stands in
 // for the file and gives the same bytes, the same short read at its end and
-// the same read or close error, each at the call that would have met it.
+// the same read or close error, each at the call that would have met it, and
+// the version the file had once those bytes were read.
 //
 // Memory stays bounded: at most kMaxQueued members are queued, the bytes
 // read ahead go to kHeldBlocks blocks of kReadWholeSize bytes allocated once

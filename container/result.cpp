@@ -26,7 +26,8 @@ std::string shownMessage(const std::string& message)
                               messages::kWriteError, messages::kStopped})
         if (message == fixed) return text::tr(fixed);
     for (const char* naming :
-         {messages::kTooLarge, messages::kNameTooLong, messages::kSameStoredName, messages::kFolderLoop}) {
+         {messages::kTooLarge, messages::kNameTooLong, messages::kSameStoredName, messages::kFolderLoop,
+          messages::kFileChanged}) {
         // The words before the name, up to the placeholder at the end.
         const std::string words = text::format(naming, {""});
         if (message.size() > words.size() && message.compare(0, words.size(), words) == 0)

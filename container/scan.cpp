@@ -13,11 +13,6 @@
 namespace dromlet {
 namespace {
 
-bool startsWithDot(const std::string& name)
-{
-    return !name.empty() && name.front() == '.';
-}
-
 // One scan of a tree: the rows go to the list in listing order, a
 // subfolder's where it is listed.
 class TreeWalk {
@@ -32,27 +27,26 @@ public:
     Result run(host::DirSearch& search, host::DirEntry& first, host::FolderKey key)
     {
         path_.push_back(key);
-        // The first entry is never descended into: in an ordinary folder it
-        // is ".", and at the root of a drive it is left as a row of its own
-        // (row 0, never packed).
-        if (!startsWithDot(first.name)) list_.append(first.name);
-        return listRest(search, top_, {}, true);
+        // Compat: row 0 is the top folder's "..", never packed. A drive's
+        // root lists no "." and "..": the row stands in for it there, and the
+        // root's first entry is taken as any other.
+        list_.append("..");
+        if (first.name != "." && first.name != "..") {
+            if (Result r = take(first, top_, {}); r.outcome != Outcome::Done) return r;
+        }
+        return listRest(search, top_, {});
     }
 
 private:
     // The entries of `folder` (a host path ending in its separator) after
     // the one `search` gave first; `prefix` is its relative path ending in
     // "\" (empty for the top folder).
-    Result listRest(host::DirSearch& search, const std::string& folder, const std::string& prefix, bool top)
+    Result listRest(host::DirSearch& search, const std::string& folder, const std::string& prefix)
     {
         host::DirEntry entry;
         while (search.next(entry)) {
             if (feedback_.shouldStop()) return Result::interrupted();
-            if (entry.name == "." || entry.name == "..") {
-                // Compat: the top folder's ".." is row 0, never packed.
-                if (top && entry.name == "..") list_.append(entry.name);
-                continue;
-            }
+            if (entry.name == "." || entry.name == "..") continue;
             if (Result r = take(entry, folder, prefix); r.outcome != Outcome::Done) return r;
         }
         return Result::done();
@@ -70,6 +64,10 @@ private:
             return Result::done();
         }
         if (!entry.isDirectory()) {
+            // A file a replacement writes until it is complete (one left by
+            // a process that was killed, or one being written now) is no
+            // file of the folder's.
+            if (host::isTemporaryFileName(entry.name)) return Result::done();
             list_.append(prefix + entry.name);
             ++files_;
             return Result::done();
@@ -116,7 +114,7 @@ private:
             if (entry.name != "." && entry.name != "..") {
                 if (Result r = take(entry, folder, relative + '\\'); r.outcome != Outcome::Done) return r;
             }
-            const Result rest = listRest(*search, folder, relative + '\\', false);
+            const Result rest = listRest(*search, folder, relative + '\\');
             path_.pop_back();
             if (rest.outcome != Outcome::Done) return rest;
         }

@@ -11,11 +11,12 @@
 namespace dromlet {
 
 // Appends the rows of the tree under `folder` (which ends in the host's
-// separator) to `list`, in listing order: first the folder's ".." (at the
-// root of a drive its first entry, never descended into), then each file by
+// separator) to `list`, in listing order: first the folder's ".." (a ".."
+// stands in for it at the root of a drive, which lists none), then each file by
 // its path relative to `folder`, steps joined by "\". Every subfolder, a
 // hidden one too, is descended into where it is listed and adds no row of
-// its own; "." and ".." of a subfolder add none either. A link to a folder
+// its own; "." and ".." of a subfolder add none either, nor does a
+// temporary file of a replacement (host::isTemporaryFileName). A link to a folder
 // is followed, unless it leads back to a folder on the way down from
 // `folder` (a loop). feedback.emptyFolder is told each subfolder that holds
 // nothing.

@@ -64,7 +64,37 @@ public:
     {
     }
 
+    // The unpack, its names on the disk when it is done (those of a stop or
+    // a failure too, as far as they go).
     Result run(const std::string& containerPath)
+    {
+        Result result;
+        try {
+            result = unpack(containerPath);
+        } catch (...) {
+            flushNamesQuietly();
+            throw;
+        }
+        if (result.outcome != Outcome::Done) {
+            flushNamesQuietly();
+            return result;
+        }
+        if (destination_) destination_->flushNames();
+        return result;
+    }
+
+private:
+    // The names given so far go to the disk where they can; the way the
+    // unpack ended stays what it says.
+    void flushNamesQuietly() noexcept
+    {
+        try {
+            if (destination_) destination_->flushNames();
+        } catch (...) {
+        }
+    }
+
+    Result unpack(const std::string& containerPath)
     {
         container_ = host::openForReading(containerPath);
         const std::uint64_t length = container_->size();
@@ -104,7 +134,6 @@ public:
         return Result::done(messages::kUnpacked);
     }
 
-private:
     Result visit(WalkedRecord& record)
     {
         // Every record makes a file, an empty member an empty one, except the
@@ -140,8 +169,16 @@ private:
             if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
         }
         if (!writeBehind_) {
-            writeBehind_.emplace(*destination_, workers_);
+            // Where the process may hold too few files open for members to
+            // wait, the calling thread writes them all.
+            const std::size_t waiting = WriteBehind::membersThatMayWait(workers_);
+            if (waiting == 0) {
+                workers_ = 0;
+                return std::nullopt;
+            }
+            writeBehind_.emplace(*destination_, workers_, waiting);
             if (!writeBehind_->running()) {
+                writeBehind_.reset();
                 workers_ = 0;
                 return std::nullopt;
             }
@@ -163,8 +200,10 @@ private:
         pending_.add(key);
         pendingKeys_.push_back(std::move(key));
         // Those done already are named now, so that names come as soon as
-        // their turn.
-        while (writeBehind_->pending() > 0 && writeBehind_->oldestReady()) {
+        // their turn; where each file is flushed before it is named, they
+        // wait until the write-behind is full, so that they are flushed
+        // together.
+        while (!host::durableWrites() && writeBehind_->pending() > 0 && writeBehind_->oldestReady()) {
             if (Result taken = takeOldest(); taken.outcome != Outcome::Done) return taken;
         }
         return Result::done();
@@ -209,6 +248,10 @@ private:
             if (feedback_.progress) feedback_.progress(member.tag);
             if (feedback_.shouldStop()) return Result::interrupted();
         }
+        // Its data go to the disk with those of the members written after it
+        // (one flush for all), then it takes its name: a failed flush is met
+        // by each member in its own turn, as its commit flushes again.
+        writeBehind_->flushWithDone(member);
         member.file->commit();
         inTurn_ = false;
         return named(member.name);

@@ -254,11 +254,13 @@ public:
             if (feedback_.shouldStop()) return Result::interrupted();
             std::unique_ptr<host::File> member;
             std::uint64_t size = 0;
+            std::string rowName;
             if (row > 0) {
                 if (records->passesOver(row)) continue;
                 const std::string name = list.row(row);
+                rowName = name;
                 member = folder->openForReading(name);
-                size = member->size();
+                size = member->openedVersion().size;
                 std::optional<std::string> stop;
                 try {
                     stop = records->fillMember(row, name, size);
@@ -281,7 +283,13 @@ public:
             const std::size_t index = index_.indexOf(match);
             if (index < lastIndex) inOrder = false;
             lastIndex = index;
-            switch (compareMember(stored, *match, expected, member.get(), size, memberBuffer)) {
+            const Comparison comparison = compareMember(stored, *match, expected, member.get(), rowName, size, memberBuffer);
+            // A member that changed while it was read would stop the pack.
+            if (comparison != Comparison::Ended && member && member->version() != member->openedVersion()) {
+                packStops(messages::fileChanged(rowName));
+                return Result::done();
+            }
+            switch (comparison) {
             case Comparison::Same: break;
             case Comparison::DataDiffer: report(at(finding(Kind::Changed, name), match->offset)); break;
             case Comparison::RecordDiffers: report(at(finding(Kind::RecordDiffers, name), match->offset)); break;
@@ -423,10 +431,11 @@ private:
     enum class Comparison { Same, DataDiffer, RecordDiffers, Ended };
 
     // What differs between the stored record `match` and the `expected` one
-    // of a member of `size` bytes read from `member` (none for the
-    // signature). Ended: damage or a stop ends the work here.
+    // of a member of `size` bytes read from `member`, the row `row` (none for
+    // the signature). Ended: damage or a stop ends the work here.
     Comparison compareMember(WindowReader& stored, const Stored& match, const FirEntryHeader& expected,
-                                      host::File* member, std::uint64_t size, std::span<char> memberBuffer)
+                             host::File* member, const std::string& row, std::uint64_t size,
+                             std::span<char> memberBuffer)
     {
         const std::span<const char> record = stored.view(match.offset, fir_layout::kRecordSize);
         if (record.size() < fir_layout::kRecordSize) {
@@ -446,7 +455,7 @@ private:
             }
             if (member->read(memberBuffer.data(), piece.size()) < piece.size()) {
                 // The file shrank since it was opened: the pack would stop.
-                packStops(messages::kReadError);
+                packStops(messages::fileChanged(row));
                 return Comparison::Ended;
             }
             if (std::memcmp(piece.data(), memberBuffer.data(), piece.size()) != 0) return Comparison::DataDiffer;

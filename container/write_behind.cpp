@@ -1,14 +1,25 @@
 #include "container/write_behind.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace dromlet {
 namespace {
 
 // What members wait in, their data and their files: the data of as many 4 KiB
-// members as fill 2 MiB, and open files no more than a process may hold.
-constexpr std::size_t kArenaSize = std::size_t{2} << 20;
-constexpr std::size_t kSlots = 64;
+// members as fill 8 MiB; their open files are counted against the process's
+// limit (membersThatMayWait). Where each file is flushed before it takes its
+// name, those done are flushed together when the oldest comes to be named:
+// the more wait, the fewer flushes (each of which costs the disk about as
+// much whatever it holds).
+constexpr std::size_t kArenaSize = std::size_t{8} << 20;
+// The open files kept for everything but the waiting members: the
+// container, the destination, a large member written on the calling thread
+// and the folders on its way, those the workers open on the way to theirs.
+constexpr std::uint64_t kFilesKept = 16;
+constexpr std::uint64_t kFilesKeptPerWorker = 4;
+// Fewer waiting members than this are not worth a worker.
+constexpr std::size_t kFewestMembers = 4;
 // An idle worker is woken once this many members wait for one, or when the
 // calling thread has to wait itself: each wakes for a few members rather than
 // for every one, which on a busy machine costs less than the members' files.
@@ -16,8 +27,20 @@ constexpr std::uint64_t kWakeBatch = 8;
 
 } // namespace
 
-WriteBehind::WriteBehind(host::Folder& destination, int workers)
-    : destination_(destination), arena_(std::make_unique_for_overwrite<char[]>(kArenaSize)), slots_(kSlots)
+std::size_t WriteBehind::membersThatMayWait(int workers)
+{
+    const std::uint64_t kept = kFilesKept + kFilesKeptPerWorker * static_cast<std::uint64_t>(workers);
+    host::allowOpenFiles(kept + 2 * kMostMembers);
+    const std::optional<std::uint64_t> left = host::filesLeftToOpen();
+    if (!left) return kMostMembers;
+    const std::uint64_t members = *left > kept ? (*left - kept) / 2 : 0;
+    if (members < kFewestMembers) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(members, kMostMembers));
+}
+
+WriteBehind::WriteBehind(host::Folder& destination, int workers, std::size_t members)
+    : destination_(destination), arena_(std::make_unique_for_overwrite<char[]>(kArenaSize)),
+      slots_(std::max<std::size_t>(members, 1))
 {
     static_assert(kLargestMember <= kArenaSize);
     try {
@@ -147,6 +170,25 @@ WriteBehind::Member WriteBehind::takeOldest()
     }
     ++taken_;
     return std::move(oldest.member);
+}
+
+void WriteBehind::flushWithDone(Member& oldest)
+{
+    // Those after a member flushed already wait for the next that is not,
+    // so that as many go together as can.
+    if (!oldest.file || oldest.file->flushed()) return;
+    std::vector<host::Replacement*> files{oldest.file.get()};
+    {
+        // The files of done members are the calling thread's until taken:
+        // no worker touches them.
+        const std::lock_guard lock(mutex_);
+        for (std::uint64_t index = taken_; index < handed_; ++index) {
+            Slot& next = slot(index);
+            if (next.state != State::Done) break;
+            if (next.member.file && !next.member.shortWrite) files.push_back(next.member.file.get());
+        }
+    }
+    host::flushTogether(files);
 }
 
 void WriteBehind::foldersMade()

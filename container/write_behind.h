@@ -47,9 +47,19 @@ public:
     // Members larger than this are never handed over.
     static constexpr std::size_t kLargestMember = std::size_t{256} << 10;
 
+    // The most members that may wait at once, each with its open file.
+    static constexpr std::size_t kMostMembers = 2048;
+
+    // How many members may wait at once without the open files of the
+    // members and of the folders they go to (two each, at most), with those
+    // a member written on the calling thread needs, going past what the
+    // process may hold open (host::filesLeftToOpen): at most kMostMembers,
+    // and 0 where too few would be left to be worth a worker.
+    static std::size_t membersThatMayWait(int workers);
+
     // Starts `workers` (at least 1) threads that make files in `destination`,
-    // which outlives this.
-    WriteBehind(host::Folder& destination, int workers);
+    // which outlives this; up to `members` (at least 1) wait at once.
+    WriteBehind(host::Folder& destination, int workers, std::size_t members);
     // Stops the workers and drops every file not taken: no temporary file is
     // left.
     ~WriteBehind();
@@ -74,6 +84,11 @@ public:
     bool oldestReady();
     // The oldest pending member, once its worker is done with it.
     Member takeOldest();
+    // Flushes the data of `oldest`, just taken, together with those of the
+    // members after it whose workers are done (host::flushTogether), so
+    // that a batch of them goes to the disk at the cost of one; each then
+    // takes its name without a flush of its own.
+    void flushWithDone(Member& oldest);
     // Tells the workers that folders were made: the pending members left for
     // want of one are tried again.
     void foldersMade();

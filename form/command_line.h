@@ -1,9 +1,11 @@
 #pragma once
 
 // The window program's command line: `dromlet [--user-config]
-// [--language=CODE] [--code-page=N] [--] [CONTAINER]`, `--help` and
-// `--version`. Both front ends read it the same way.
+// [--language=CODE] [--code-page=N] [--] [CONTAINER]`, `--pack FOLDER` and
+// `--unpack CONTAINER`, `--help` and `--version`. Both front ends read it
+// the same way.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +19,18 @@ struct CommandLine {
         Version,  // print the version and end
         Error,    // print `error` and the hint on standard error, end with 2
     };
+    // One piece of work the window does before the program ends: --pack
+    // FOLDER packs FOLDER into a container beside it, --unpack CONTAINER
+    // unpacks CONTAINER into a folder beside it.
+    enum class Work { None, Pack, Unpack };
     Action action = Action::Open;
-    bool userConfig = false;  // --user-config was given
+    bool userConfig = false;  // --user-config was given, or is implied by --pack or --unpack
     int container = -1;       // the index of the container's argument; -1: none
+    Work work = Work::None;
+    // The work's path: in the argument of this index, from this byte on
+    // (after "--pack=" where it was given so, else 0).
+    int workArgument = -1;
+    std::size_t workPathAt = 0;
     std::string language;     // --language's code; empty: not given
     int codePage = 0;         // --code-page's number; 0: not given
     std::string error;        // in the chosen language
@@ -39,7 +50,9 @@ void chooseLanguage(const std::vector<std::string>& arguments);
 // option only where `userConfigOption` says so. --language and --code-page
 // take their value after "=" or as the next argument, whatever it looks
 // like; the language as a code in any letter case or a locale name
-// ("en_US.UTF-8"), kept as its code ("en").
+// ("en_US.UTF-8"), kept as its code ("en"). So do --pack and --unpack,
+// which keep the settings in the user's own folder as --user-config does;
+// one of them at most, and no CONTAINER beside it.
 //
 // With `toolkitOptionsLeft` the toolkit has not yet taken its own options
 // out of `arguments`: an unknown option of the short form ("-style") is then

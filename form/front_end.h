@@ -43,6 +43,10 @@ public:
     }
 };
 
+// What the desktop shows of the work beside the window (its task bar
+// button, its launcher entry): nothing, the share done, or that it failed.
+enum class TaskProgress { None, Working, Failed };
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
@@ -70,6 +74,12 @@ public:
     virtual void selectRow(int row) = 0;
     // The progress bar, in thousandths of the work.
     virtual void setProgress(int permille) = 0;
+    // The window's title; UTF-8.
+    virtual void setTitle(const std::string& title) = 0;
+    // The work's progress where the desktop shows it beside the window, in
+    // thousandths of the work: optional, so a desktop without such a place
+    // does nothing.
+    virtual void setTaskProgress(TaskProgress state, int permille) = 0;
 
     // The modal message box; `text` is UTF-8. `details`, when not empty,
     // stands under the text (what it concerns and why): Qt's informative

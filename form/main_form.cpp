@@ -1,17 +1,19 @@
 #include "form/main_form.h"
 
 #include "form/settings_file.h"
+#include "form/window_path.h"
 #include "host/io_error.h"
 #include "text/text.h"
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace dromlet::form {
 
-MainForm::MainForm(FrontEnd& window, std::string configPath)
-    : window_(window), configPath_(std::move(configPath))
+MainForm::MainForm(FrontEnd& window, std::string configPath, bool oneWork)
+    : window_(window), configPath_(std::move(configPath)), oneWork_(oneWork)
 {
 }
 
@@ -87,7 +89,8 @@ void MainForm::cb1Click()
     run([this] {
         // A refused claim leaves the box checked: it shows the wish, and the
         // next change of it tries again.
-        if (window_.checked(form1::cb1) && !window_.claimHotkey()) window_.showMessage(text::tr(kHotkeyRefused));
+        if (window_.checked(form1::cb1) && !oneWork_ && !window_.claimHotkey())
+            window_.showMessage(text::tr(kHotkeyRefused));
         if (!window_.checked(form1::cb1)) window_.releaseHotkey();
     });
 }
@@ -142,6 +145,36 @@ void MainForm::FormShow(const std::optional<OpenedContainer>& opened)
         }
         listMembers();
     });
+}
+
+void MainForm::startCommandLineWork(const CommandLineWork& work)
+{
+    shown_ = true;
+    run([&] {
+        // Said as the path would be refused when typed.
+        if (work.refused) throw host::IoError(host::kErrPathNotFound);
+        const bool packing = work.kind == CommandLineWork::Kind::Pack;
+        std::string container = work.path;
+        std::string folder;
+        if (packing) {
+            folder = withoutEndSeparators(work.path);
+            const auto beside = containerBeside(folder);
+            if (!beside)
+                throw std::runtime_error(text::trFormat(
+                    "Cannot pack %1: there is no folder above it to hold the container", {work.path}));
+            container = *beside;
+        } else {
+            folder = folderBeside(work.path);
+        }
+        setEditText(form1::Edit1, container);
+        setEditText(form1::Edit2, folder);
+        // As a click on the mode button: the captions follow.
+        window_.setChecked(packing ? form1::rb1 : form1::rb2, true);
+        startAction();
+    });
+    // Nothing was started: the program ends once the box saying why is
+    // answered.
+    if (idle()) window_.requestClose();
 }
 
 bool MainForm::FormClose()

@@ -38,11 +38,22 @@ struct OpenedContainer {
     bool refused = false;
 };
 
+// The one piece of work the window program was started for: --pack FOLDER
+// or --unpack CONTAINER. The path in UTF-8, as OpenedContainer's.
+struct CommandLineWork {
+    enum class Kind { Pack, Unpack };
+    Kind kind = Kind::Pack;
+    std::string path;
+    bool refused = false;
+};
+
 class MainForm {
 public:
     // `configPath` is the full path of the settings file: "config.txt" in the
-    // folder that was current when the program started.
-    MainForm(FrontEnd& window, std::string configPath);
+    // folder that was current when the program started. `oneWork`: the
+    // window is there for one CommandLineWork and ends after it; it claims
+    // no hotkey, which a window the user keeps open may hold.
+    MainForm(FrontEnd& window, std::string configPath, bool oneWork = false);
     // Stops any work still running and waits for its thread.
     ~MainForm();
     MainForm(const MainForm&) = delete;
@@ -70,6 +81,16 @@ public:
     // command line goes into Edit1 and switches the window to UnPack mode;
     // in UnPack mode the list then shows the container's members.
     void FormShow(const std::optional<OpenedContainer>& opened = std::nullopt);
+    // The window of a CommandLineWork has been shown, instead of FormShow:
+    // the work's container and folder go into the edits and the mode
+    // buttons, and the start action runs as for a click. Once its closing
+    // box has been answered (or the box saying why nothing could start),
+    // the window closes as the close box closes it.
+    void startCommandLineWork(const CommandLineWork& work);
+    // What the program of a CommandLineWork ends with: 0 when the work was
+    // done, else 1. Always 0 for any other window.
+    int exitStatus() const { return oneWork_ && !workDone_ ? 1 : 0; }
+
     // Releases the hotkey and saves the settings; false when the save failed
     // (the error has been shown).
     bool FormClose();
@@ -120,6 +141,10 @@ private:
     enum class Mode { Pack, Unpack };
 
     bool run(const std::function<void()>& handler) noexcept;
+    // The share of the work done in the title ("42% — Dromlet") and beside
+    // the window, or none of it: the described title.
+    void showShare(int permille);
+    void showNoShare(TaskProgress state, int permille);
     void startAction();
     void startWork(const std::shared_ptr<Run>& work, std::function<Result(Run&)> body);
     void showNews(Run& work);
@@ -163,6 +188,9 @@ private:
     bool closeRefusedOnce_ = false;
     bool shown_ = false;            // before FormShow the list waits
     std::string edit1AtLastLook_;   // Edit1 as last listed or left
+    const bool oneWork_;
+    bool workDone_ = false;  // the last start action's work was done
+    int percentShown_ = -1;  // the share in the title; -1: none
 };
 
 } // namespace dromlet::form

@@ -173,6 +173,7 @@ void MainForm::showNews(Run& work)
         if (permille != work.permilleShown) {
             work.permilleShown = permille;
             window_.setProgress(permille);
+            showShare(permille);
         }
     }
 }
@@ -220,6 +221,11 @@ void MainForm::tellEnd(Run& work)
     std::exception_ptr failure = work.error;
     // An input/output error and the problems a pack found go to the error box.
     const bool ioFailure = work.result && (work.result->isIoError() || !work.result->problems.empty());
+    const bool failed = failure || (work.result && work.result->outcome == Outcome::Failed);
+    workDone_ = !failure && work.result && work.result->outcome == Outcome::Done;
+    // The work no longer runs: the title says so before the box does; a
+    // failure shows beside the window until it has been told.
+    showNoShare(failed ? TaskProgress::Failed : TaskProgress::None, work.permilleShown);
     if (!failure && work.result && !ioFailure) {
         try {
             tell(window_, *work.result, work.notContainer);
@@ -247,8 +253,28 @@ void MainForm::tellEnd(Run& work)
         }
     }
     if (failure) run([&] { std::rethrow_exception(failure); });
-    // A close that stopped the work goes on now.
-    if (std::exchange(closeWhenStopped_, false)) window_.requestClose();
+    if (failed) showNoShare(TaskProgress::None, 0);
+    // A close that stopped the work goes on now; the window of one piece of
+    // work closes once it has been told.
+    if (std::exchange(closeWhenStopped_, false) || oneWork_) window_.requestClose();
+}
+
+void MainForm::showShare(int permille)
+{
+    window_.setTaskProgress(TaskProgress::Working, permille);
+    // Whole percent, as the bar's own text counts them.
+    const int percent = permille * 100 / kProgressRange;
+    if (percent == percentShown_) return;
+    percentShown_ = percent;
+    window_.setTitle(text::trFormat("%1% — %2", {std::to_string(percent), text::tr(form1::kWindowDesign.caption)}));
+}
+
+void MainForm::showNoShare(TaskProgress state, int permille)
+{
+    window_.setTaskProgress(state, permille);
+    if (percentShown_ < 0) return;
+    percentShown_ = -1;
+    window_.setTitle(text::tr(form1::kWindowDesign.caption));
 }
 
 bool MainForm::askToStop()
@@ -300,6 +326,7 @@ void MainForm::startAction()
         window_.setEnabled(kInputs[i], false);
     }
     window_.setProgress(0);
+    showShare(0);
     window_.setBusyCursor(true);
     // A pack lists what it scans; an unpack each member once it is whole, so
     // a stopped or failed unpack lists exactly what it wrote.

@@ -91,18 +91,25 @@ void writeSettingsFile(const std::string& path, const std::string& content)
     const std::optional<std::string> converted = host::toSystemText(content);
     if (!converted) throw SettingsError(text::tr("Stream write error"));
     const std::string& bytes = *converted;
+    std::unique_ptr<host::Folder> settingsFolder;
     std::unique_ptr<host::Replacement> replacement;
     try {
-        replacement = host::openFolder(folder)->createReplacement(name);
+        settingsFolder = host::openFolder(folder);
+        replacement = settingsFolder->createReplacement(name);
     } catch (const host::IoError& error) {
         throw createError(path, error);
     }
-    if (replacement->file().write(bytes.data(), bytes.size()) != bytes.size())
-        throw SettingsError(text::tr("Stream write error"));
     try {
+        if (replacement->file().write(bytes.data(), bytes.size()) != bytes.size())
+            throw SettingsError(text::tr("Stream write error"));
+        // The data, then the name, on the disk before the program goes on:
+        // a power cut after the window closed finds the settings whole.
         replacement->commit();
+        settingsFolder->flushNames();
     } catch (const host::IoError& error) {
-        // An earlier file that may not be replaced can be found only now.
+        // An earlier file that may not be replaced can be found only now;
+        // a write refused (past the file size limit) or a flush that failed
+        // is told as the file that could not be made.
         throw createError(path, error);
     }
 }

@@ -41,7 +41,7 @@ KernelCopyStop kernelCopy(PosixFile& from, PosixFile& to, std::size_t count, std
         if (n == 0) return KernelCopyStop::Declined;
         if (errno == EINTR) continue;
         if (diskFull(errno)) {
-            noteShortWrite(errno == EFBIG ? 0 : kErrDiskFull);
+            noteShortWrite(kErrDiskFull);
             return KernelCopyStop::DiskFull;
         }
         if (declinedByKernel(errno)) return KernelCopyStop::Declined;
@@ -139,7 +139,7 @@ KernelCopyStop spliceCopy(PosixFile& from, PosixFile& to, std::size_t count, std
             const int err = n == 0 ? ENOSPC : errno;
             pipe.close();
             if (diskFull(err)) {
-                noteShortWrite(err == EFBIG ? 0 : kErrDiskFull);
+                noteShortWrite(kErrDiskFull);
                 return KernelCopyStop::DiskFull;
             }
             if (copied == 0 && declinedByKernel(err)) {

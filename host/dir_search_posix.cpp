@@ -3,6 +3,7 @@
 
 #include "host/path_safety.h"
 #include "host/posix_file.h"
+#include "host/test_hooks.h"
 #include "host/utf8.h"
 
 #include <algorithm>
@@ -154,6 +155,7 @@ std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first
     std::sort(order.begin(), order.end(), [](const Listed* a, const Listed* b) { return listedBefore(*a, *b); });
     std::vector<DirEntry> listing;
     listing.reserve(entries.size() + 2);
+    if (detail::listedAsDriveRoot(folder)) hasDot = hasDotDot = false;
     if (hasDot && matches(mask, ".")) listing.push_back({".", kAttrDirectory});
     if (hasDotDot && matches(mask, "..")) listing.push_back({"..", kAttrDirectory});
     for (Listed* listed : order) listing.push_back(std::move(listed->entry));

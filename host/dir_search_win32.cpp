@@ -2,7 +2,10 @@
 
 #include "host/wide_names_win32.h"
 #include "host/file_system.h"
+#include "host/test_hooks.h"
 #include "host/win32_file.h"
+
+#include <cwchar>
 
 namespace dromlet::host {
 namespace {
@@ -21,21 +24,30 @@ DirEntry listed(const WIN32_FIND_DATAW& data)
     return {std::move(name.text), attributes};
 }
 
+bool isDotOrDotDot(const WIN32_FIND_DATAW& data)
+{
+    return std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
+}
+
 class Win32DirSearch final : public DirSearch {
 public:
-    explicit Win32DirSearch(HANDLE handle) : handle_(handle) {}
+    // `asDriveRoot`: "." and ".." are left out (test_hooks.h).
+    Win32DirSearch(HANDLE handle, bool asDriveRoot) : handle_(handle), asDriveRoot_(asDriveRoot) {}
     ~Win32DirSearch() override { ::FindClose(handle_); }
 
     bool next(DirEntry& entry) override
     {
         WIN32_FIND_DATAW data{};
-        if (!::FindNextFileW(handle_, &data)) return false;
+        do {
+            if (!::FindNextFileW(handle_, &data)) return false;
+        } while (asDriveRoot_ && isDotOrDotDot(data));
         entry = listed(data);
         return true;
     }
 
 private:
     HANDLE handle_;
+    bool asDriveRoot_;
 };
 
 } // namespace
@@ -75,8 +87,11 @@ std::unique_ptr<DirSearch> findFirst(const std::string& pattern, DirEntry& first
     WIN32_FIND_DATAW data{};
     const HANDLE handle = ::FindFirstFileW((*folder + *mask).c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const bool asDriveRoot = detail::listedAsDriveRoot(pattern.substr(0, maskStart));
+    auto search = std::make_unique<Win32DirSearch>(handle, asDriveRoot);
+    if (asDriveRoot && isDotOrDotDot(data)) return search->next(first) ? std::move(search) : nullptr;
     first = listed(data);
-    return std::make_unique<Win32DirSearch>(handle);
+    return search;
 }
 
 } // namespace dromlet::host

@@ -3,9 +3,14 @@
 
 #include "host/io_error.h"
 #include "host/posix_file.h"
+#include "host/test_hooks.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace dromlet::host {
@@ -33,6 +38,7 @@ int windowsCode(int err, const std::string& nativeFile)
     case ENOSPC:
     case EDQUOT: return kErrDiskFull;
     case EROFS: return kErrWriteProtect;
+    case EFBIG: return kErrFileTooLarge;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -80,7 +86,17 @@ bool readOnly(const struct stat& st)
 
 bool diskFull(int err)
 {
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+    return err == ENOSPC || err == EDQUOT;
+}
+
+void flushData(int fd, const std::string& nativeFile)
+{
+    if (detail::flushFails(nativeFile)) fail(EIO, nativeFile);
+    while (::fdatasync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL) return;
+        fail(errno, nativeFile);
+    }
 }
 
 int openRetrying(const std::string& nativePath, int flags, mode_t mode)
@@ -97,8 +113,16 @@ int openAtRetrying(int folder, const char* name, int flags, mode_t mode)
     return fd;
 }
 
+FileVersion versionOf(const struct stat& st)
+{
+    constexpr std::int64_t kNanoseconds = 1000000000;
+    return {static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanoseconds + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNanoseconds + st.st_ctim.tv_nsec};
+}
+
 PosixFile::PosixFile(int fd, const struct stat& st, std::string nativePath)
-    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size))
+    : fd_(fd), path_(std::move(nativePath)), size_(static_cast<std::uint64_t>(st.st_size)), opened_(versionOf(st))
 {
 }
 
@@ -111,6 +135,7 @@ PosixFile::~PosixFile()
 
 std::size_t PosixFile::read(void* buffer, std::size_t count)
 {
+    detail::runReadHook(path_);
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -134,14 +159,17 @@ std::size_t PosixFile::write(const void* buffer, std::size_t count)
         if (n < 0) {
             if (errno == EINTR) continue;
             if (diskFull(errno)) {
-                noteShortWrite(errno == EFBIG ? 0 : kErrDiskFull);
+                noteShortWrite(kErrDiskFull);
                 break;
             }
             fail(errno, path_);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (done > 0) sizeKnown_ = false;
+    if (done > 0) {
+        sizeKnown_ = false;
+        unflushed_ = true;
+    }
     return done;
 }
 
@@ -157,6 +185,13 @@ std::uint64_t PosixFile::size()
     return size_;
 }
 
+FileVersion PosixFile::version()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno, path_);
+    return versionOf(st);
+}
+
 void PosixFile::seek(std::uint64_t offset)
 {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno, path_);
@@ -170,7 +205,7 @@ void PosixFile::cutBack(std::size_t bytes)
     if (end < 0) fail(errno, path_);
     const off_t start = end - static_cast<off_t>(bytes);
     if (::ftruncate(fd_, start) != 0 || ::lseek(fd_, start, SEEK_SET) < 0) fail(errno, path_);
-    sizeKnown_ = false;
+    grown();
 }
 
 void PosixFile::close()
@@ -264,6 +299,56 @@ std::unique_ptr<File> createAlways(const std::string& path)
         st.st_size = 0;
     }
     return std::make_unique<PosixFile>(fd, st, path);
+}
+
+namespace {
+// The soft limit before allowOpenFiles() raised it; 0 until it did.
+std::atomic<rlim_t> startingSoftLimit{0};
+} // namespace
+
+void posix::restoreStartingFileLimit() noexcept
+{
+    const rlim_t starting = startingSoftLimit.load();
+    if (starting == 0) return;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = starting;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void allowOpenFiles(std::uint64_t more) noexcept
+{
+    const std::optional<std::uint64_t> left = filesLeftToOpen();
+    if (!left || *left >= more) return;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    const rlim_t before = limit.rlim_cur;
+    const rlim_t wanted = before + static_cast<rlim_t>(more - *left);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    rlim_t none = 0;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) startingSoftLimit.compare_exchange_strong(none, before);
+}
+
+std::optional<std::uint64_t> filesLeftToOpen()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    // The descriptors open now, counted where the system lists them; where
+    // it does not, the first free one stands for them.
+    std::uint64_t open = 0;
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(listing);
+        if (open > 0) --open;  // the listing's own
+    } else {
+        const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (probe < 0) return 0;
+        ::close(probe);
+        open = static_cast<std::uint64_t>(probe);
+    }
+    const auto most = static_cast<std::uint64_t>(limit.rlim_cur);
+    return most > open ? most - open : 0;
 }
 
 } // namespace dromlet::host

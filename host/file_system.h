@@ -23,6 +23,17 @@
 
 namespace dromlet::host {
 
+// What tells one version of a file's contents from another, as the open
+// file gives it: its length and the times of its last modification and of
+// its last change (of the contents or of what the system keeps about the
+// file). The times are the system's own units, only ever compared.
+struct FileVersion {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 // An open file. The destructor closes it and ignores errors; close() reports
 // them.
 class File {
@@ -45,6 +56,14 @@ public:
 
     // Releases the handle. Safe to call twice.
     virtual void close() = 0;
+
+    // The version the file had when it was opened, as the open file gave it
+    // right then (its size is the one size() gave before any write). A file
+    // made empty here gives size 0 and no times.
+    virtual FileVersion openedVersion() = 0;
+
+    // The version the file has now, asked of the open file.
+    virtual FileVersion version() = 0;
 };
 
 // What one copyPiece moved.
@@ -97,6 +116,12 @@ std::unique_ptr<File> createAlways(const std::string& path);
 // temporary file can be made beside the target (a folder this user may not
 // write), the replacement is refused with "File access denied" naming the
 // target: a file is never rewritten where it stands.
+//
+// Durable before named: while durableWrites() holds (the default), the data
+// reach the disk before the file takes its name, and the name itself before
+// the work that made it says it is done, so that a power cut right after
+// never leaves an empty or torn file under the name. A failed flush is a
+// failed write: it throws, naming the target, and the earlier file stays.
 class Replacement {
 public:
     // Drops the temporary file unless commit() succeeded.
@@ -104,13 +129,53 @@ public:
 
     virtual File& file() = 0;
 
-    // Closes the file and gives it the target's name, in one step.
+    // Flushes the data written so far to the disk without naming the file,
+    // so that the flush can be done ahead, on another thread. Without
+    // durable writes it does nothing.
+    virtual void flush() = 0;
+
+    // Whether what was written so far is on the disk, or need not be.
+    virtual bool flushed() const = 0;
+
+    // Closes the file and gives it the target's name, in one step, its data
+    // flushed first unless flush() or flushTogether() did that since the
+    // last write. A replacement of a target given by its path
+    // (host::createReplacement) also flushes its folder, so that the name
+    // is on the disk when this returns; the names given in a Folder are
+    // flushed by Folder::flushNames().
     virtual void commit() = 0;
 };
 
-// Starts a replacement of `target`, a path of the user's choosing: a link
-// there is followed, and the file it leads to is replaced (on Windows a
-// reparse point at the target itself is refused, as below). Refused with
+// Whether replacements flush their data, and folders their names (see
+// Replacement); on until turned off, for scratch work where a crash does not
+// matter (fir --no-sync). For the whole process.
+void setDurableWrites(bool durable);
+bool durableWrites();
+
+// Flushes the data of `files` (replacements of this backend, not committed)
+// together, at far less cost than one by one: on Linux one syncfs() for each
+// file system they are on. Never throws: where the flush in common fails,
+// none of them counts as flushed, and each commit() flushes its own file,
+// failing in its own turn. The files are not named.
+void flushTogether(std::span<Replacement* const> files) noexcept;
+
+// Whether `name` (a bare name) is one that replacements write under until
+// they are complete: never a member to pack. One left by a process that was
+// killed is removed the next time a replacement is made in its folder, once
+// no process writes it (while one does, it holds a lock on it; on Windows it
+// holds it open).
+bool isTemporaryFileName(const std::string& name);
+
+// Starts a replacement of `target`, a path of the user's choosing: the
+// folders on the way are opened by the system, and a link there is followed
+// as the system follows one for an open by this user, and the file it leads
+// to is replaced in its own folder (a missing one made there). On POSIX a
+// link in a sticky folder that everyone may write is followed only when it
+// is this user's own or the folder owner's (the rule of Linux's
+// fs.protected_symlinks, whatever the system's setting): another user's
+// there is refused with "File access denied", and neither it nor what it
+// leads to is replaced. On Windows a reparse point at the target itself is
+// refused, as below. Refused with
 // "File access denied": an existing folder, a read-only file, a file this
 // user may not write, and anything else that is not a regular file (a FIFO,
 // a device) but the null device. A missing folder on the way gives "Invalid
@@ -153,6 +218,13 @@ public:
     // behind should the work stop before that turn. Any number of threads
     // may call it, and createReplacement, at once on one Folder.
     virtual std::unique_ptr<Replacement> createReplacementInExistingFolders(const std::string& name) = 0;
+
+    // Flushes to the disk the names given so far by the replacements made
+    // in it (at any depth) and the folders it made, itself included: after
+    // it returns, a power cut leaves them all. Each folder that got a name
+    // since the last call is flushed once. Without durable writes it does
+    // nothing. A failure throws, naming the folder.
+    virtual void flushNames() = 0;
 };
 
 // Opens the folder `path` (which may itself be a link). One that does not
@@ -164,6 +236,17 @@ std::unique_ptr<Folder> openFolder(const std::string& path);
 // A step that exists and is not a folder gives "Invalid filename" naming
 // `path`; one that cannot be made, its error.
 std::unique_ptr<Folder> openOrMakeFolder(const std::string& path);
+
+// How many more files this process may hold open at once, as far as its
+// limit tells (on POSIX the soft RLIMIT_NOFILE less the descriptors open
+// now); nothing where there is no such limit to speak of. Never throws.
+std::optional<std::uint64_t> filesLeftToOpen();
+
+// Raises this process's soft limit of open files toward `more` beyond
+// those open now, never past its hard limit, where it is lower: for
+// work that holds many files open at once. A program started by
+// openProgram() gets the limit the process started with. Never throws.
+void allowOpenFiles(std::uint64_t more) noexcept;
 
 // What tells one folder from another on this host: the device (volume) and
 // the index of the folder itself, a link followed. Two paths with equal keys

@@ -4,6 +4,7 @@
 #include "host/wide_names_win32.h"
 #include "host/io_error.h"
 #include "host/win32_file.h"
+#include "host/test_hooks.h"
 
 #include <algorithm>
 
@@ -75,6 +76,24 @@ HANDLE openHandle(const std::string& path, DWORD access, DWORD disposition)
     return handle;
 }
 
+DWORD versionOf(HANDLE handle, FileVersion& version)
+{
+    FILE_BASIC_INFO basic{};
+    LARGE_INTEGER size{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileSizeEx(handle, &size))
+        return ::GetLastError();
+    version = {static_cast<std::uint64_t>(size.QuadPart), basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
+    return 0;
+}
+
+FileVersion Win32File::version()
+{
+    FileVersion now;
+    if (const DWORD code = versionOf(handle_, now)) fail(code, path_);
+    return now;
+}
+
 Win32File::~Win32File()
 {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
@@ -82,6 +101,7 @@ Win32File::~Win32File()
 
 std::size_t Win32File::read(void* buffer, std::size_t count)
 {
+    detail::runReadHook(path_);
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -117,7 +137,15 @@ std::size_t Win32File::write(const void* buffer, std::size_t count)
         if (put == 0) break;
         done += put;
     }
+    if (done > 0) unflushed_ = true;
     return done;
+}
+
+void Win32File::flush()
+{
+    if (detail::flushFails(path_)) fail(ERROR_WRITE_FAULT, path_);
+    if (!::FlushFileBuffers(handle_)) failLast(path_);
+    unflushed_ = false;
 }
 
 std::uint64_t Win32File::size()
@@ -158,6 +186,21 @@ bool readOnly(DWORD attributes)
 
 using win32::Win32File;
 
+namespace {
+
+// A file opened to be read, with the version it has right after the open.
+std::unique_ptr<File> openedForReading(HANDLE handle, const std::string& path)
+{
+    FileVersion opened;
+    if (const DWORD code = win32::versionOf(handle, opened)) {
+        ::CloseHandle(handle);
+        win32::fail(code, path);
+    }
+    return std::make_unique<Win32File>(handle, path, opened);
+}
+
+} // namespace
+
 // A folder cannot be opened this way (CreateFileW refuses it with "access
 // denied" by itself); a device such as "CON" or a pipe can, and is refused
 // here.
@@ -168,7 +211,7 @@ std::unique_ptr<File> openForReading(const std::string& path)
         ::CloseHandle(handle);
         win32::fail(ERROR_ACCESS_DENIED, path);
     }
-    return std::make_unique<Win32File>(handle, path);
+    return openedForReading(handle, path);
 }
 
 std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
@@ -185,7 +228,7 @@ std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
             ::CloseHandle(handle);
             win32::fail(ERROR_ACCESS_DENIED, path);
         }
-        return std::make_unique<Win32File>(handle, path);
+        return openedForReading(handle, path);
     }
     ::CloseHandle(handle);
     // A symbolic link or a junction names another file; other reparse
@@ -193,6 +236,17 @@ std::unique_ptr<File> openForReadingUnlessLink(const std::string& path)
     // file itself, read as usual.
     if (IsReparseTagNameSurrogate(tag.ReparseTag)) return nullptr;
     return openForReading(path);
+}
+
+void allowOpenFiles(std::uint64_t) noexcept
+{
+    // No such limit to raise.
+}
+
+std::optional<std::uint64_t> filesLeftToOpen()
+{
+    // Handles are limited only by the system's memory.
+    return std::nullopt;
 }
 
 std::optional<std::uint64_t> regularFileSize(const std::string& path)

@@ -22,6 +22,12 @@ namespace dromlet::host {
 // removeTemporaryFiles() first.
 void installInterruptCleanup();
 
+// A write past the largest file the process may write (ulimit -f) fails,
+// naming the file, instead of ending the process: SIGXFSZ is ignored, so the
+// write returns EFBIG. Nothing to do on Windows, which has no such signal.
+// Called once at start-up.
+void failWritesPastFileSizeLimit();
+
 // Removes every named temporary file that a live replacement holds. Safe in a
 // signal handler. The replacements themselves fail on commit afterwards.
 void removeTemporaryFiles() noexcept;

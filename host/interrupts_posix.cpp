@@ -52,6 +52,11 @@ void removeTemporaryFiles() noexcept
     detail::removeRegistered([](int folder, const char* name) { ::unlinkat(folder, name, 0); });
 }
 
+void failWritesPastFileSizeLimit()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 void installInterruptCleanup()
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

@@ -61,6 +61,11 @@ void removeTemporaryFiles() noexcept
     detail::removeRegistered(removeFile);
 }
 
+void failWritesPastFileSizeLimit()
+{
+    // No such signal here.
+}
+
 void installInterruptCleanup()
 {
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);

@@ -12,6 +12,7 @@ std::string ioErrorText(int code, bool systemNumber)
         case kErrPathNotFound: return text::tr("Invalid filename");
         case kErrTooManyOpenFiles: return text::tr("Too many open files");
         case kErrAccessDenied: return text::tr("File access denied");
+        case kErrFileTooLarge: return text::tr("File too large");
         case kErrNotAFolder: return text::tr("A file stands in the way of a folder");
         case kErrWriteProtect: return text::tr("Read-only file system");
         case kErrDiskFull: return text::tr("No space left on the device");

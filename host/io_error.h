@@ -11,6 +11,9 @@ inline constexpr int kErrFileNotFound = 2;
 inline constexpr int kErrPathNotFound = 3;
 inline constexpr int kErrTooManyOpenFiles = 4;
 inline constexpr int kErrAccessDenied = 5;
+// ERROR_FILE_TOO_LARGE: a write past the largest file the system, or the
+// limit set for the process, allows.
+inline constexpr int kErrFileTooLarge = 223;
 // ERROR_DIRECTORY: a step of a path that must be a folder is something else.
 inline constexpr int kErrNotAFolder = 267;
 // ERROR_WRITE_PROTECT: the medium takes no writes (a read-only file system).
@@ -20,8 +23,8 @@ inline constexpr int kErrDiskFull = 112;
 
 // Why the last write of the calling thread that came back short (a file's
 // write or a copy into it) stopped: kErrDiskFull for a full disk or quota,
-// 0 for anything else (a limit on the file's size). Kept per thread until
-// the next write that comes back short.
+// 0 where nothing was told. Kept per thread until the next write that comes
+// back short.
 int shortWriteCause();
 // Notes that a write of the calling thread came back short for `cause`.
 void noteShortWrite(int cause);

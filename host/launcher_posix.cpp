@@ -142,6 +142,7 @@ void openProgram(const std::string& program, const std::string& parameters, cons
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
+            posix::restoreStartingFileLimit();
             if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
                 writeFailure(report[1], StartFailure::folder, errno);
             } else {

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,7 +58,7 @@ using FolderRef = std::shared_ptr<const OpenFolder>;
 // NtCreateFile of `name`, a single step, relative to the folder `at`, for
 // synchronous use. Gives 0 and the handle, or the Windows error code.
 DWORD openIn(HANDLE at, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
-             HANDLE& handle)
+             HANDLE& handle, ULONG share = kShareAll)
 {
     if (name.size() * sizeof(wchar_t) > USHRT_MAX) return ERROR_FILENAME_EXCED_RANGE;
     UNICODE_STRING text{};
@@ -67,7 +69,7 @@ DWORD openIn(HANDLE at, const std::wstring& name, ACCESS_MASK access, ULONG disp
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, at, nullptr);
     IO_STATUS_BLOCK io{};
     const NTSTATUS status = ::NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
-                                           FILE_ATTRIBUTE_NORMAL, kShareAll, disposition,
+                                           FILE_ATTRIBUTE_NORMAL, share, disposition,
                                            options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
     if (NT_SUCCESS(status)) return 0;
     handle = INVALID_HANDLE_VALUE;
@@ -141,17 +143,102 @@ void removeIn(const OpenFolder& folder, const std::wstring& name)
         ::CloseHandle(handle);
 }
 
+// Flushes what the folder `folder` holds, its names included, to the disk
+// where the system lets a folder be flushed; where it does not (FAT, a
+// folder opened without the right to write), the names go with the file
+// system's own journal, whose flush nothing here can ask for.
+void flushFolder(const OpenFolder& folder)
+{
+    if (!durableWrites()) return;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (openIn(folder.handle(), L"", GENERIC_WRITE, FILE_OPEN, FILE_DIRECTORY_FILE, handle) != 0) return;
+    ::FlushFileBuffers(handle);
+    ::CloseHandle(handle);
+}
+
+// The folders a Folder has looked for stale temporary files in: each once.
+// Any thread may ask.
+class SweptFolders {
+public:
+    // True the first time it is asked about `folder`.
+    bool first(const std::string& folder)
+    {
+        const std::lock_guard lock(mutex_);
+        return folders_.insert(folder).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> folders_;
+};
+
+// Our temporary files left behind by a process that was killed are removed
+// from a folder when a replacement is made in it (by a Folder, the first
+// time it makes one there; by a target's path, every time): a file is ours by its name, and no longer written by its being open nowhere
+// (it is opened without sharing before it is removed; its writer holds it
+// open from the moment it is made), nor written in the last seconds.
+// Nothing else is ever removed.
+void removeStaleTemporaries(const OpenFolder& folder)
+{
+    // The folder's own path, then the mask, which no file name may hold.
+    const std::optional<std::wstring> path = widePath(folder.pathOf(""));
+    if (!path) return;
+    const std::wstring pattern = *path + L".fir-*.part";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    // One written in the last seconds is left alone, as on every host.
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr std::uint64_t kRecent = 5ull * 10'000'000;  // 100 ns ticks
+    std::vector<std::wstring> names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (ticks(found.ftLastWriteTime) + kRecent > ticks(now)) continue;
+        if (detail::isTemporaryFileName(std::string(name.begin(), name.end())) &&
+            name.find_first_not_of(L".fir-0123456789abcdefpart") == std::wstring::npos)
+            names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    for (const std::wstring& name : names) {
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        if (openIn(folder.handle(), name, DELETE, FILE_OPEN,
+                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, handle, 0) == 0)
+            ::CloseHandle(handle);
+    }
+}
+
 // Writes to a temporary file in a held folder, renamed over the target on
 // commit; or, with no folder, to the target itself (the null device).
 class Win32Replacement final : public Replacement {
 public:
-    // `registration` holds the temporary file `temp`.
+    // `registration` holds the temporary file `temp`. `flushFolder`: the
+    // folder is flushed on commit (a target given by its path); else its
+    // Folder flushes its names.
     Win32Replacement(std::unique_ptr<Win32File> file, FolderRef folder, std::wstring temp, std::wstring name,
-                     std::string target, detail::TemporaryRegistration registration)
+                     std::string target, detail::TemporaryRegistration registration, bool flushFolder = false)
         : file_(std::move(file)), folder_(std::move(folder)), temp_(std::move(temp)), name_(std::move(name)),
-          target_(std::move(target)), registration_(std::move(registration))
+          target_(std::move(target)), registration_(std::move(registration)), flushFolder_(flushFolder)
     {
     }
+
+    void flush() override
+    {
+        if (!needsFlush()) return;
+        file_->flush();
+    }
+
+    bool flushed() const override { return !needsFlush(); }
+    bool needsFlush() const
+    {
+        return folder_ && durableWrites() && file_->handle() != INVALID_HANDLE_VALUE && file_->unflushed();
+    }
+    Win32File& win32File() { return *file_; }
     ~Win32Replacement() override
     {
         if (committed_ || !folder_) return;
@@ -168,6 +255,7 @@ public:
             committed_ = true;
             return;
         }
+        flush();
         // Renamed by the handle it was written through; one closed early is
         // found again by its name in the same folder.
         HANDLE handle = file_->handle();
@@ -184,6 +272,7 @@ public:
         committed_ = true;
         registration_.release();
         file_->close();
+        if (flushFolder_) flushFolder(*folder_);
     }
 
 private:
@@ -193,6 +282,7 @@ private:
     std::wstring name_;
     std::string target_;
     detail::TemporaryRegistration registration_;
+    bool flushFolder_;
     bool committed_ = false;
 };
 
@@ -219,8 +309,12 @@ bool namesAnotherFile(HANDLE handle)
 }
 
 // The replacement of the file `name` in `folder`, named `target` in errors.
-std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target)
+// `swept`: the Folder's record of where it looked for stale temporary
+// files; none for a target given by its path.
+std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target,
+                                       bool flushFolderOnCommit = false, SweptFolders* swept = nullptr)
 {
+    if (!swept || swept->first(folder->pathOf(""))) removeStaleTemporaries(*folder);
     // The refusals CreateFileW with CREATE_ALWAYS would give for the target
     // itself, made before anything is written: the rename would replace a
     // hidden or system file, which a direct create does not. What holds the
@@ -256,7 +350,8 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
                                   FILE_NON_DIRECTORY_FILE, handle);
         if (code == 0)
             return std::make_unique<Win32Replacement>(std::make_unique<Win32File>(handle, target), std::move(folder),
-                                                      temp, name, target, std::move(registration));
+                                                      temp, name, target, std::move(registration),
+                                                      flushFolderOnCommit);
         registration.release();
         if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
         // No temporary file beside it (a folder this user may not add to):
@@ -330,6 +425,8 @@ public:
         return replace(name, false);
     }
 
+    void flushNames() override { flushFolder(*top_); }
+
 private:
     // Without `makeFolders`, nothing for a name with a missing folder.
     std::unique_ptr<Replacement> replace(const std::string& name, bool makeFolders)
@@ -376,11 +473,12 @@ private:
         const std::wstring last = trimmedStep(steps.back(), true);
         if (steps.back().empty() || steps.back() == L".." || last == L"..") fail(ERROR_PATH_NOT_FOUND, target);
         if (last.empty()) fail(ERROR_ACCESS_DENIED, target);
-        return replaceIn(std::move(at), last, target);
+        return replaceIn(std::move(at), last, target, false, &swept_);
     }
 
     FolderRef top_;
     std::string path_;
+    SweptFolders swept_;
 };
 
 // Windows sends "NUL", in any folder and with any extension, to the null
@@ -462,7 +560,21 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     DWORD code = 0;
     FolderRef folder = openFolderByPath(parent, std::move(shown), code);
     if (!folder) fail(noSuchFolder(code) ? ERROR_PATH_NOT_FOUND : code, target);
-    return replaceIn(std::move(folder), name, target);
+    return replaceIn(std::move(folder), name, target, true);
+}
+
+void flushTogether(std::span<Replacement* const> files) noexcept
+{
+    // No flush of many files at once here: each is flushed in turn, and one
+    // that fails is left to its commit.
+    for (Replacement* file : files) {
+        auto* own = dynamic_cast<Win32Replacement*>(file);
+        if (own == nullptr || !own->needsFlush()) continue;
+        try {
+            own->flush();
+        } catch (...) {
+        }
+    }
 }
 
 std::unique_ptr<Folder> openFolder(const std::string& path)

@@ -14,4 +14,14 @@ std::string temporaryFileName()
     return std::string(".fir-") + suffix + ".part";
 }
 
+bool isTemporaryFileName(std::string_view name)
+{
+    constexpr std::string_view start = ".fir-";
+    constexpr std::string_view end = ".part";
+    if (name.size() != start.size() + 16 + end.size() || !name.starts_with(start) || !name.ends_with(end)) return false;
+    for (const char c : name.substr(start.size(), 16))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 } // namespace dromlet::host::detail

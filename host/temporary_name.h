@@ -4,6 +4,7 @@
 // the same on every host. Private to host/.
 
 #include <string>
+#include <string_view>
 
 namespace dromlet::host::detail {
 
@@ -11,5 +12,8 @@ namespace dromlet::host::detail {
 // member is likely to have, hidden on POSIX by its leading dot. The caller
 // tries another when the name is taken.
 std::string temporaryFileName();
+
+// Whether `name` is one that temporaryFileName() gives.
+bool isTemporaryFileName(std::string_view name);
 
 } // namespace dromlet::host::detail

@@ -46,6 +46,11 @@ public:
     // `path` is what errors name: the file's own, or the target of a
     // replacement.
     Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    // A file opened to be read, with the version it had right then.
+    Win32File(HANDLE handle, std::string path, const FileVersion& opened)
+        : handle_(handle), path_(std::move(path)), opened_(opened)
+    {
+    }
     ~Win32File() override;
 
     std::size_t read(void* buffer, std::size_t count) override;
@@ -53,13 +58,27 @@ public:
     std::uint64_t size() override;
     void seek(std::uint64_t offset) override;
     void close() override;
+    FileVersion openedVersion() override { return opened_; }
+    FileVersion version() override;
 
     // The open handle; INVALID_HANDLE_VALUE once closed.
     HANDLE handle() const { return handle_; }
+    const std::string& path() const { return path_; }
+
+    // Whether bytes were written since the file was opened or last flushed.
+    bool unflushed() const { return unflushed_; }
+    // FlushFileBuffers(); throws as a failed write, naming the file.
+    void flush();
 
 private:
     HANDLE handle_;
     std::string path_;
+    bool unflushed_ = true;
+    FileVersion opened_;
 };
+
+// The version of the open file `handle`, or the Windows error code (0 when
+// known).
+DWORD versionOf(HANDLE handle, FileVersion& version);
 
 } // namespace dromlet::host::win32

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,9 +16,35 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace dromlet::qt {
 namespace {
+
+// The list's rows are as wide as the list, whatever their texts: a text too
+// long for its row is cut in the middle (the list's elide mode), so that
+// rows of long paths that differ only at their ends still look apart, and
+// the whole of it is the row's tooltip.
+class ListRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // No width of its own: the list lays every row out as wide as itself.
+        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
+        return true;
+    }
+};
 
 void setUpWindow(QWidget& window, const form::WindowDesign& design)
 {
@@ -73,6 +100,9 @@ QWidget* makeControl(const form::ControlRow& row, QWidget* parent)
         // Every row has the same height: the list lays out in constant time
         // per row however long the scan makes it.
         list->setUniformItemSizes(true);
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setItemDelegate(new ListRowDelegate(list));
         return list;
     }
     case Kind::ProgressBar: {

@@ -42,6 +42,14 @@ int answered(const dromlet::form::CommandLine& line)
     return -1;
 }
 
+// `path` made absolute against the current folder, where it can be.
+std::string absolute(const std::string& path)
+{
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), failed);
+    return failed ? path : full.string();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +83,8 @@ int main(int argc, char** argv)
 
     // A logout's SIGTERM leaves no named temporary file behind.
     dromlet::host::installInterruptCleanup();
+    // A write past ulimit -f is told as an error naming the file.
+    dromlet::host::failWritesPastFileSizeLimit();
     // The name shows on the task bar and titles the message boxes. It is not
     // set as the display name: Qt would append that to every window's title,
     // the folder chooser's "Choose Folder" included.
@@ -90,14 +100,28 @@ int main(int argc, char** argv)
     // The container's path as its bytes, made absolute now for the same
     // reason as the settings folder.
     std::optional<dromlet::form::OpenedContainer> opened;
-    if (line.container >= 0) {
-        std::error_code failed;
-        const std::filesystem::path given(arguments[static_cast<std::size_t>(line.container)]);
-        const std::filesystem::path full = std::filesystem::absolute(given, failed);
-        opened = dromlet::form::OpenedContainer{failed ? given.string() : full.string()};
+    if (line.container >= 0)
+        opened = dromlet::form::OpenedContainer{absolute(arguments[static_cast<std::size_t>(line.container)])};
+    using Work = dromlet::form::CommandLine::Work;
+    std::optional<dromlet::form::CommandLineWork> work;
+    if (line.work != Work::None) {
+        // What is beside the path is worked out from its text: ".." steps
+        // are taken out first.
+        const std::string given = arguments[static_cast<std::size_t>(line.workArgument)].substr(line.workPathAt);
+        work = dromlet::form::CommandLineWork{line.work == Work::Pack ? dromlet::form::CommandLineWork::Kind::Pack
+                                                                      : dromlet::form::CommandLineWork::Kind::Unpack,
+                                              std::filesystem::path(absolute(given)).lexically_normal().string()};
     }
-    dromlet::qt::TForm1 window(settings);
+    // The launchers and docks that show the work's progress know the
+    // program by its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dromlet"));
+    dromlet::qt::TForm1 window(settings, nullptr, work.has_value());
     window.show();
+    if (work) {
+        window.startCommandLineWork(*work);
+        const int status = QApplication::exec();
+        return status != 0 ? status : window.exitStatus();
+    }
     window.FormShow(opened);
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "form/settings_file.h"
 #include "qt/form_window.h"
 #include "qt/hotkey.h"
+#include "qt/launcher_entry.h"
 #include "qt/text.h"
 
 #include <QCheckBox>
@@ -24,17 +25,19 @@
 
 namespace dromlet::qt {
 
-TForm1::TForm1(const QString& configFolder, QWidget* parent)
+TForm1::TForm1(const QString& configFolder, QWidget* parent, bool oneWork)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       files_(nullptr),
       form_(*this, bytes(QDir::toNativeSeparators(
-                        QDir(configFolder).absoluteFilePath(QLatin1String(form::kSettingsFileName)))))
+                        QDir(configFolder).absoluteFilePath(QLatin1String(form::kSettingsFileName)))),
+            oneWork)
 {
     createControls();
     files_ = ListBoxFileList(lb1);
     setAcceptDrops(true);
 
+    launcher_ = std::make_unique<LauncherEntry>(QStringLiteral("dromlet.desktop"));
     hotkey_ = makeGlobalHotkey();
     // A press does exactly what the start button does, refusal of a nested
     // start included; the boxes of what it starts come to the front, since

@@ -28,14 +28,16 @@ namespace dromlet::qt {
 
 class FormControls;
 class GlobalHotkey;
+class LauncherEntry;
 
 class TForm1 : public QWidget, public form::FrontEnd {
     Q_OBJECT
 
 public:
     // Loads the settings file from `configFolder` (the folder that was
-    // current when the program started).
-    explicit TForm1(const QString& configFolder, QWidget* parent = nullptr);
+    // current when the program started). `oneWork`: the window is there for
+    // one form::CommandLineWork (see MainForm).
+    explicit TForm1(const QString& configFolder, QWidget* parent = nullptr, bool oneWork = false);
     ~TForm1() override;
 
     // The controls, in creation and tab order. Their object names are the
@@ -76,6 +78,8 @@ public:
     form::ListBox& listBox() override;
     void selectRow(int row) override;
     void setProgress(int permille) override;
+    void setTitle(const std::string& title) override;
+    void setTaskProgress(form::TaskProgress state, int permille) override;
     void showMessage(const std::string& text, const std::string& details = {}) override;
     void showError(const std::string& text, const std::string& details = {}) override;
     bool askYesNo(const std::string& text) override;
@@ -101,6 +105,10 @@ public slots:
     // Once the window shows: `opened` is a container named on the command
     // line, which switches the window to UnPack mode.
     void FormShow(const std::optional<form::OpenedContainer>& opened = std::nullopt);
+    // Once the window of one piece of work shows, instead of FormShow.
+    void startCommandLineWork(const form::CommandLineWork& work) { form_.startCommandLineWork(work); }
+    // What the program ends with (MainForm::exitStatus).
+    int exitStatus() const { return form_.exitStatus(); }
     // Releases the hotkey and saves the settings; false when the save
     // failed (the error has been shown).
     bool FormClose();
@@ -127,6 +135,7 @@ private:
     // What other threads posted, run one task per queued call of runPosted.
     form::PostedTasks posted_;
     ListBoxFileList files_;
+    std::unique_ptr<LauncherEntry> launcher_;
     std::unique_ptr<GlobalHotkey> hotkey_;  // Windows key + F9: claimed when cb1 becomes checked
     bool startedByHotkey_ = false;          // the last start action came from a press
     form::MainForm form_;

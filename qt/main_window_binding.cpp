@@ -7,6 +7,7 @@
 #include "qt/folder_chooser.h"
 #include "qt/form_window.h"
 #include "qt/hotkey.h"
+#include "qt/launcher_entry.h"
 #include "qt/text.h"
 
 #include <QAbstractButton>
@@ -78,6 +79,24 @@ void TForm1::selectRow(int row)
 void TForm1::setProgress(int permille)
 {
     progressBar->setValue(permille);
+    // The bar repaints by itself only once the value has moved by a whole
+    // percent from the one it last painted, so its text could lag behind
+    // the share the title shows.
+    progressBar->update();
+}
+
+void TForm1::setTitle(const std::string& title)
+{
+    setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+}
+
+void TForm1::setTaskProgress(form::TaskProgress state, int permille)
+{
+    // The launcher entry has no failed state: it only shows progress.
+    if (state == form::TaskProgress::Working)
+        launcher_->showProgress(static_cast<double>(permille) / form::kProgressRange);
+    else
+        launcher_->hideProgress();
 }
 
 std::function<void(QWidget*)> TForm1::toFront()

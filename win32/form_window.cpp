@@ -48,7 +48,11 @@ NativeControl nativeControl(const form::ControlRow& row, const form::ControlRow*
     case Kind::Button:
         return {L"BUTTON", (row.state == form::State::DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | kGroup, 0};
     case Kind::Edit: return {L"EDIT", ES_AUTOHSCROLL | kGroup, WS_EX_CLIENTEDGE};
-    case Kind::ListBox: return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | kGroup, WS_EX_CLIENTEDGE};
+    // The window draws the rows (list_box_file_list.h); the list box keeps
+    // their texts.
+    case Kind::ListBox:
+        return {L"LISTBOX", LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | kGroup,
+                WS_EX_CLIENTEDGE};
     case Kind::ProgressBar: return {PROGRESS_CLASSW, 0, 0};
     case Kind::FolderTree:
         return {WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | kGroup, WS_EX_CLIENTEDGE};

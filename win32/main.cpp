@@ -69,6 +69,15 @@ std::optional<std::string> userSettingsFolder()
     return name.text + "\\";
 }
 
+// The full path of `given` as UTF-8, and whether it converts exactly; the
+// name as given where it has none.
+dromlet::host::NarrowName fullName(const wchar_t* given)
+{
+    std::wstring full(::GetFullPathNameW(given, 0, nullptr, nullptr) + 1, L'\0');
+    full.resize(::GetFullPathNameW(given, static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return dromlet::host::narrowName(full.empty() ? std::wstring(given) : full);
+}
+
 // The system's own texts in the program's windows (the boxes' buttons, the
 // file dialog) follow the thread's interface language: the chosen one,
 // where Windows has it (with no language chosen, the user's own).
@@ -101,11 +110,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
     std::optional<dromlet::form::OpenedContainer> opened;
     if (line.action == CommandLine::Action::Open && line.container >= 0) {
         // Made absolute now: the file dialog may move the current folder.
-        const wchar_t* given = wide[line.container + 1];
-        std::wstring full(::GetFullPathNameW(given, 0, nullptr, nullptr) + 1, L'\0');
-        full.resize(::GetFullPathNameW(given, static_cast<DWORD>(full.size()), full.data(), nullptr));
-        const auto name = dromlet::host::narrowName(full.empty() ? std::wstring(given) : full);
+        const auto name = fullName(wide[line.container + 1]);
         opened = dromlet::form::OpenedContainer{name.text, !name.exact};
+    }
+    std::optional<dromlet::form::CommandLineWork> work;
+    if (line.action == CommandLine::Action::Open && line.work != CommandLine::Work::None) {
+        // The full name has its "." and ".." steps taken out.
+        const auto name = fullName(wide[line.workArgument + 1] + line.workPathAt);
+        using Kind = dromlet::form::CommandLineWork::Kind;
+        work = dromlet::form::CommandLineWork{line.work == CommandLine::Work::Pack ? Kind::Pack : Kind::Unpack,
+                                              name.text, !name.exact};
     }
     ::LocalFree(wide);
     switch (line.action) {
@@ -137,10 +151,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show)
 
     int status = 0;
     {
-        dromlet::win32::TForm1 window(here + dromlet::form::kSettingsFileName);
+        dromlet::win32::TForm1 window(here + dromlet::form::kSettingsFileName, work.has_value());
         ::ShowWindow(window.handle(), show);
-        window.FormShow(opened);
+        if (work)
+            window.startCommandLineWork(*work);
+        else
+            window.FormShow(opened);
         status = dromlet::win32::runMessageLoop();
+        if (work && status == 0) status = window.exitStatus();
     }
     ::CoUninitialize();
     return status;

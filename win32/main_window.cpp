@@ -43,7 +43,7 @@ void check(HWND button, bool checked)
 
 } // namespace
 
-TForm1::TForm1(std::string configPath) : form_(*this, std::move(configPath))
+TForm1::TForm1(std::string configPath, bool oneWork) : form_(*this, std::move(configPath), oneWork)
 {
     // A sizeable border with the system menu and the minimize box only.
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
@@ -60,6 +60,7 @@ TForm1::~TForm1()
 {
     // The work's thread posts to this window: it ends before the window goes.
     form_.endWork();
+    if (taskbar_) taskbar_->Release();
 }
 
 void TForm1::FormShow(const std::optional<form::OpenedContainer>& opened)
@@ -69,6 +70,13 @@ void TForm1::FormShow(const std::optional<form::OpenedContainer>& opened)
 
 LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
+        // A new button (the shell started again) shows nothing yet.
+        if (taskbar_) taskbar_->Release();
+        taskbar_ = nullptr;
+        showTaskProgress();
+        return 0;
+    }
     switch (message) {
     case WM_COMMAND:
         // Enter and Esc arrive without a control: Enter belongs to no
@@ -93,6 +101,12 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kRunPosted:
         runPosted();
         return 0;
+    case WM_DRAWITEM: {
+        const auto& row = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (row.hwndItem != control(lb1)) break;
+        files_.drawRow(row);
+        return TRUE;
+    }
     case WM_DROPFILES:
         filesDropped(reinterpret_cast<HDROP>(wParam));
         return 0;
@@ -229,6 +243,43 @@ void TForm1::selectRow(int row)
 void TForm1::setProgress(int permille)
 {
     ::SendMessageW(control(progressBar), PBM_SETPOS, static_cast<WPARAM>(permille), 0);
+}
+
+void TForm1::setTitle(const std::string& title)
+{
+    ::SetWindowTextW(handle(), widen(title).c_str());
+}
+
+void TForm1::setTaskProgress(form::TaskProgress state, int permille)
+{
+    if (state == taskState_ && permille == taskPermille_) return;
+    taskState_ = state;
+    taskPermille_ = permille;
+    showTaskProgress();
+}
+
+void TForm1::showTaskProgress()
+{
+    if (!taskbar_) {
+        // A shell without a task bar has none to give: the work shows on the
+        // window alone.
+        if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                      reinterpret_cast<void**>(&taskbar_))))
+            taskbar_ = nullptr;
+        if (taskbar_ && FAILED(taskbar_->HrInit())) {
+            taskbar_->Release();
+            taskbar_ = nullptr;
+        }
+        if (!taskbar_) return;
+    }
+    using form::TaskProgress;
+    if (taskState_ == TaskProgress::None) {
+        taskbar_->SetProgressState(handle(), TBPF_NOPROGRESS);
+        return;
+    }
+    // The value first: setting it turns a button without progress to normal.
+    taskbar_->SetProgressValue(handle(), static_cast<ULONGLONG>(taskPermille_), form::kProgressRange);
+    taskbar_->SetProgressState(handle(), taskState_ == TaskProgress::Failed ? TBPF_ERROR : TBPF_NORMAL);
 }
 
 void TForm1::showMessage(const std::string& text, const std::string& details)

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
 namespace dromlet::win32 {
 
@@ -24,12 +25,19 @@ class TForm1 final : public FormWindow, public form::FrontEnd {
 public:
     // Creates the window hidden and loads the settings file `configPath`
     // (config.txt in the folder that was current when the program started).
-    explicit TForm1(std::string configPath);
+    // `oneWork`: the window is there for one form::CommandLineWork (see
+    // MainForm).
+    explicit TForm1(std::string configPath, bool oneWork = false);
     ~TForm1() override;
 
     // Once the window shows: `opened` is a container named on the command
     // line, which switches the window to UnPack mode.
     void FormShow(const std::optional<form::OpenedContainer>& opened);
+
+    // Once the window of one piece of work shows, instead of FormShow.
+    void startCommandLineWork(const form::CommandLineWork& work) { form_.startCommandLineWork(work); }
+    // What the program ends with (MainForm::exitStatus).
+    int exitStatus() const { return form_.exitStatus(); }
 
     // True when no work runs or waits to be told.
     bool idle() const { return form_.idle(); }
@@ -44,6 +52,8 @@ public:
     form::ListBox& listBox() override;
     void selectRow(int row) override;
     void setProgress(int permille) override;
+    void setTitle(const std::string& title) override;
+    void setTaskProgress(form::TaskProgress state, int permille) override;
     void showMessage(const std::string& text, const std::string& details = {}) override;
     void showError(const std::string& text, const std::string& details = {}) override;
     bool askYesNo(const std::string& text) override;
@@ -64,6 +74,7 @@ private:
     void filesDropped(HDROP drop);
 
     void runPosted();
+    void showTaskProgress();
 
     // What other threads posted, run one task per kRunPosted message.
     form::PostedTasks posted_;
@@ -72,6 +83,13 @@ private:
     bool hotkeyHeld_ = false;
     bool busyCursor_ = false;
     HWND heldFocus_ = nullptr;  // the control that had the focus when it was disabled
+    // The window's button on the task bar, which shows the work's progress:
+    // taken once the shell has made the button (or at first use), and again
+    // whenever it makes it anew.
+    const UINT taskbarButtonCreated_ = ::RegisterWindowMessageW(L"TaskbarButtonCreated");
+    ITaskbarList3* taskbar_ = nullptr;
+    form::TaskProgress taskState_ = form::TaskProgress::None;
+    int taskPermille_ = 0;
     form::MainForm form_;
 };
 

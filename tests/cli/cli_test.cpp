@@ -173,7 +173,7 @@ class Fir : public testing::Test {
 protected:
     FirRun fir(const std::vector<std::string>& args, const Redirection& redirection = {})
     {
-        std::string command = localePrefix(locale_) + shellQuoted(kFir);
+        std::string command = shellPrefix_ + localePrefix(locale_) + shellQuoted(kFir);
         std::vector<std::string> all = kFirstArguments;
         all.insert(all.end(), args.begin(), args.end());
         for (const auto& arg : all) {
@@ -207,6 +207,8 @@ protected:
     // The locale settings fir runs with ("LANG=en_US.UTF-8"): none unless a
     // test sets them, whatever the machine's own.
     std::vector<std::string> locale_;
+    // Shell commands run before fir, in the same shell ("ulimit -f 20; ").
+    std::string shellPrefix_;
 };
 
 TEST_F(Fir, PacksAndUnpacksAFolder)
@@ -232,6 +234,51 @@ TEST_F(Fir, PacksAndUnpacksAFolder)
     const FirRun single = fir({"-v", "pack", folder, dir_.at("one.fir")});
     EXPECT_NE(single.out.find("one.txt (1 byte)\n"), std::string::npos) << single.out;
 }
+
+// --no-sync writes what a pack and an unpack always write, only without
+// waiting for the disk.
+TEST_F(Fir, NoSyncPacksAndUnpacksTheSameBytes)
+{
+    const std::string folder = makeFirmwareFolder();
+    ASSERT_EQ(fir({"pack", folder, dir_.at("out.fir")}).status, 0);
+    const FirRun packed = fir({"--no-sync", "pack", folder, dir_.at("quick.fir")});
+    EXPECT_EQ(packed.status, 0);
+    EXPECT_EQ(packed.out, "Файл собран\n");
+    EXPECT_EQ(readFile(dir_.at("quick.fir")), readFile(dir_.at("out.fir")));
+    const FirRun unpacked = fir({"unpack", "--no-sync", dir_.at("quick.fir"), dir_.at("back")});
+    EXPECT_EQ(unpacked.status, 0);
+    EXPECT_EQ(readFile(dir_.at("back/notes.txt")), "hello");
+    const FirRun refused = fir({"--no-sync", "list", dir_.at("quick.fir")});
+    EXPECT_EQ(refused.status, 2);
+}
+
+#ifndef _WIN32
+// Under a file size limit (ulimit -f) the refused write is an error naming
+// the file, exit status 2, never the death of the process by SIGXFSZ; the
+// earlier file stays whole.
+TEST_F(Fir, FileSizeLimitIsAnErrorNamingTheFile)
+{
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/big.bin"), std::string(100000, 'b'));
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("big.fir")}).status, 0);
+    writeFile(dir_.at("out.fir"), "earlier");
+    std::filesystem::create_directory(dir_.at("back"));
+    writeFile(dir_.at("back/big.bin"), "earlier");
+
+    shellPrefix_ = "ulimit -f 20; ";
+    const FirRun packed = fir({"--language=en", "pack", dir_.at("src"), dir_.at("out.fir")});
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_EQ(packed.err, "fir: " + dir_.at("out.fir") + ": File too large.\n");
+    const FirRun unpacked = fir({"--language=en", "unpack", dir_.at("big.fir"), dir_.at("back")});
+    EXPECT_EQ(unpacked.status, 2);
+    EXPECT_EQ(unpacked.err, "fir: " + dir_.at("back/big.bin") + ": File too large.\n");
+    shellPrefix_.clear();
+
+    EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");
+    EXPECT_EQ(readFile(dir_.at("back/big.bin")), "earlier");
+    EXPECT_EQ(test::namesIn(dir_.at("back")), std::vector<std::string>{"big.bin"});
+}
+#endif
 
 TEST_F(Fir, ListsEveryRecordAsTextAndAsJson)
 {

@@ -4,6 +4,7 @@
 
 #include "container/data_copy.h"
 #include "host/file_system.h"
+#include "host/io_error.h"
 #include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
@@ -37,6 +38,8 @@ public:
     std::uint64_t size() override { return bytes_.size(); }
     void seek(std::uint64_t offset) override { position_ = static_cast<std::size_t>(offset); }
     void close() override {}
+    host::FileVersion openedVersion() override { return {bytes_.size(), 0, 0}; }
+    host::FileVersion version() override { return openedVersion(); }
 
 private:
     std::string bytes_;
@@ -135,26 +138,29 @@ TEST(GatheringWriter, WritesRecordsAndDataInOrderAndStopsAtAShortRead)
     }
 }
 
-TEST(CopyPiecePosix, FullDiskGivesAShortWrite)
+TEST(CopyPiecePosix, WritePastTheFileSizeLimitFailsNamingTheFile)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: a file size limit stands in for a full disk";
+    GTEST_SKIP() << "POSIX only: a file size limit";
 #else
     TempDir dir;
     writeFile(dir.at("source"), pattern(8000));
     const auto from = host::openForReading(dir.at("source"));
     const auto to = host::createAlways(dir.at("target"));
     std::vector<char> buffer(8000);
-    host::PieceCopied copied;
+    int code = 0;
+    std::string path;
     {
         const test::FileSizeLimit limit(5000);
-        copied = host::copyPiece(*from, *to, 8000, buffer);
+        try {
+            host::copyPiece(*from, *to, 8000, buffer);
+        } catch (const host::IoError& error) {
+            code = error.code();
+            path = error.path();
+        }
     }
-
-    EXPECT_EQ(copied.read, 8000u);
-    EXPECT_EQ(copied.written, 5000u);
-    to->close();
-    EXPECT_EQ(readFile(dir.at("target")), pattern(8000).substr(0, 5000));
+    EXPECT_EQ(code, host::kErrFileTooLarge);
+    EXPECT_EQ(path, dir.at("target"));
 #endif
 }
 

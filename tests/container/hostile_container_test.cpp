@@ -238,10 +238,11 @@ std::vector<Row> rows()
              ::mkfifo((l.dest + "/a.txt").c_str(), 0644);
              return {};
          }},
-        // The earlier file of that name stays whole and no temporary file
-        // is left behind.
-        {"DiskFullWhileWriting", one("earlier.txt", std::string(100000, 'n')), messages::kWriteError, 0, {}, {},
-         false, 50000},
+        // A write past the file size limit fails naming the file; the
+        // earlier file of that name stays whole and no temporary file is
+        // left behind.
+        {"FileSizeLimitWhileWriting", one("earlier.txt", std::string(100000, 'n')), "", host::kErrFileTooLarge, {},
+         {}, false, 50000},
     };
     rows.insert(rows.end(), posixRows.begin(), posixRows.end());
 #else

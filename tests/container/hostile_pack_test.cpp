@@ -244,6 +244,53 @@ INSTANTIATE_TEST_SUITE_P(BadPlaces, HostilePack, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
+// Another user plants a link at the container's name in a sticky folder that
+// everyone may write (/tmp/shared/c.fir -> /home/victim/precious.txt): the
+// victim's pack never replaces what it leads to, nor the link, and says
+// "File access denied"; a link of the victim's own there is followed. The
+// victim is an unprivileged user, as another user's link takes root to plant.
+TEST(PackIntoASharedFolder, FollowsOnlyALinkThatIsNotAnotherUsersThere)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
+    constexpr uid_t kVictim = 65534;  // as test::asUnprivilegedUser runs
+    constexpr uid_t kOther = 54321;
+    for (const uid_t linkOwner : {kOther, kVictim}) {
+        SCOPED_TRACE(linkOwner == kOther ? "planted by another user" : "the victim's own");
+        Layout l;
+        fs::permissions(l.top.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+        const std::string shared = l.top.at("shared");
+        const std::string home = l.top.at("victim");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        fs::create_directory(home);
+        writeFile(home + "/precious.txt", "precious");
+        ASSERT_EQ(::chown(home.c_str(), kVictim, kVictim), 0);
+        ASSERT_EQ(::chown((home + "/precious.txt").c_str(), kVictim, kVictim), 0);
+        l.container = shared + "/c.fir";
+        fs::create_symlink(home + "/precious.txt", l.container);
+        ASSERT_EQ(::lchown(l.container.c_str(), linkOwner, linkOwner), 0);
+        Tree expected = treeOf(l.top.path());
+
+        const int error = test::asUnprivilegedUser([&] {
+            VectorFileList list;
+            Recorder recorder;
+            const Outcome outcome = recorder.outcome(packFolder(l.container, l.folder, list, recorder.feedback()));
+            return outcome == Outcome::Done ? 0 : recorder.errorCode == 0 ? 100 : recorder.errorCode;
+        });
+        Tree after = treeOf(l.top.path());
+        if (linkOwner == kOther) {
+            EXPECT_EQ(error, host::kErrAccessDenied);
+        } else {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(fs::file_size(home + "/precious.txt"), kBoth);
+            after.erase("victim/precious.txt");
+            expected.erase("victim/precious.txt");
+        }
+        EXPECT_EQ(after, expected);
+    }
+}
+
 // Blocks the calling process for good once `pieces` pieces were copied,
 // after telling `ready` so.
 void stopAfterPieces(int pieces, int ready)

@@ -3,6 +3,7 @@
 #include "container/scan.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
+#include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,34 @@ TEST(PackFiles, RowsThatCannotBeReadStopThePackAndLeaveTheEarlierContainer)
     }
 }
 
+// The container's data, then its name in its folder, are flushed before
+// the pack is done: either failing fails the pack naming what failed. A
+// failed data flush leaves the earlier container; a failed folder flush
+// comes after the name was given.
+TEST(PackFiles, FailedFlushFailsThePackNamingTheContainerOrItsFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("src"));
+    writeFile(dir.at("src/a.txt"), "abc");
+    writeFile(dir.at("out.fir"), "earlier");
+    const std::string container = dir.at("out.fir");
+    std::vector<std::string> failings{container};
+#ifndef _WIN32
+    // Windows lets a folder's names be flushed only where it can.
+    failings.push_back(dir.path());
+#endif
+    for (const std::string& failing : failings) {
+        host::setFlushFailure([&](const std::string& path) { return path == failing; });
+        Recorder recorder;
+        EXPECT_EQ(pack(dir.at("src"), container, {"..", "a.txt"}, recorder), Outcome::Failed) << failing;
+        host::setFlushFailure(nullptr);
+        EXPECT_NE(recorder.errorCode, 0) << failing;
+        EXPECT_EQ(recorder.errorPath, failing);
+        if (failing == container) EXPECT_EQ(readFile(container), "earlier");
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.fir", "src"}));
+    }
+}
+
 TEST(PackFiles, ReadOnlyMemberPacks)
 {
     TempDir dir;
@@ -274,7 +303,7 @@ TEST(PackFiles, MemberTooLargeForTheSizeFieldStopsBeforeItsRecord)
 }
 
 #ifndef _WIN32
-TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessageAndLeavesTheEarlierContainer)
+TEST(PackFilesPosix, WritePastTheFileSizeLimitNamesTheContainerAndLeavesTheEarlierOne)
 {
     TempDir dir;
     writeFile(dir.at("big.bin"), std::string(100000, 'b'));
@@ -284,7 +313,9 @@ TEST(PackFilesPosix, ShortWriteEndsWithTheWriteMessageAndLeavesTheEarlierContain
         const test::FileSizeLimit limit(50000);
         EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "big.bin"}, recorder), Outcome::Failed);
     }
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.errorCode, host::kErrFileTooLarge);
+    EXPECT_EQ(recorder.errorPath, dir.at("out.fir"));
     EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"big.bin", "out.fir"}));
 }

@@ -3,6 +3,7 @@
 // feedback in the same order, the same result, and the same files left, for
 // every way it can stop at a member among many small ones.
 
+#include "container/data_copy.h"
 #include "container/member_record.h"
 #include "container/messages.h"
 #include "container/pack.h"
@@ -11,14 +12,17 @@
 #include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
+#include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -144,7 +148,66 @@ struct StopCase {
     Told told = Told::UpToTheMember;
     // Whatever it gives lives as long as a run (a file-size limit, say).
     std::function<std::shared_ptr<void>(Layout&)> during = [](Layout&) { return std::shared_ptr<void>(); };
+    // The message the pack fails with, where it has one to check.
+    std::string message = {};
 };
+
+// The member at kAt, the one a case changes.
+std::string memberAt(const Layout& l)
+{
+    return (fs::path(l.folder) / l.rows[kAt]).string();
+}
+
+// Clears the host's test hooks when it goes.
+struct HooksCleared {
+    ~HooksCleared()
+    {
+        host::setReadHook(nullptr);
+        host::setCopyPieceHook(nullptr);
+    }
+};
+
+// For a run: the member at kAt as the case put it (a run before may have
+// changed it), made an hour old so that any write shows in its times, and
+// `change` done to it when its bytes are first read (by a worker, or by
+// the writer without workers).
+std::shared_ptr<void> changedWhileRead(Layout& l, std::size_t size, std::function<void(const std::string&)> change)
+{
+    const std::string path = memberAt(l);
+    writeFile(path, bytesOf(kAt, size));
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    host::setReadHook([path, change = std::move(change), done = false](const std::string& read) mutable {
+        // Only the thread that reads this member goes on to `done`.
+        if (fs::path(read).filename() != fs::path(path).filename() || done) return;
+        done = true;
+        change(path);
+    });
+    return std::make_shared<HooksCleared>();
+}
+
+// As changedWhileRead, for a member larger than the copy buffer, changed
+// when its second piece is about to be copied.
+std::shared_ptr<void> changedBetweenPieces(Layout& l, std::size_t size, std::function<void(const std::string&)> change)
+{
+    const std::string path = memberAt(l);
+    writeFile(path, bytesOf(kAt, size));
+    host::setCopyPieceHook([path, change = std::move(change), pieces = 0]() mutable {
+        if (++pieces == 2) change(path);
+    });
+    return std::make_shared<HooksCleared>();
+}
+
+void appendTo(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary | std::ios::app) << "appended";
+}
+
+// The same size, other bytes.
+void rewrite(const std::string& path)
+{
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file << "rewritten";
+}
 
 std::ostream& operator<<(std::ostream& out, const StopCase& row)
 {
@@ -188,6 +251,30 @@ std::vector<StopCase> stopCases()
          },
          Outcome::Interrupted, Told::UpToTheFirstMember},
     };
+    // A member that changes while it is packed: grown, shrunk or rewritten
+    // while a worker (or the writer) reads it whole, or between the pieces of
+    // a larger one. Each stops the pack at that member, named.
+    const std::string changed = messages::fileChanged("m" + std::to_string(100 + kAt) + ".bin");
+    const auto small = [](Layout& l, const std::string& name) { l.add(name, 3000); };
+    const auto large = [](Layout& l, const std::string& name) { l.add(name, 3 * kCopyBufferSize); };
+    cases.push_back({"MemberGrowsWhileItIsRead", small, Outcome::Failed, Told::UpToTheMember,
+                     [](Layout& l) { return changedWhileRead(l, 3000, appendTo); }, changed});
+    cases.push_back({"MemberShrinksWhileItIsRead", small, Outcome::Failed, Told::UpToTheMember,
+                     [](Layout& l) {
+                         return changedWhileRead(l, 3000, [](const std::string& path) { fs::resize_file(path, 1000); });
+                     },
+                     changed});
+    cases.push_back({"MemberRewrittenWhileItIsRead", small, Outcome::Failed, Told::UpToTheMember,
+                     [](Layout& l) { return changedWhileRead(l, 3000, rewrite); }, changed});
+    cases.push_back({"LargeMemberGrowsBetweenPieces", large, Outcome::Failed, Told::UpToTheMember,
+                     [](Layout& l) { return changedBetweenPieces(l, 3 * kCopyBufferSize, appendTo); }, changed});
+    cases.push_back({"LargeMemberShrinksBetweenPieces", large, Outcome::Failed, Told::UpToTheMember,
+                     [](Layout& l) {
+                         return changedBetweenPieces(l, 3 * kCopyBufferSize, [](const std::string& path) {
+                             fs::resize_file(path, kCopyBufferSize + kCopyBufferSize / 2);
+                         });
+                     },
+                     changed});
 #ifdef _WIN32
     // A file another program holds without sharing it cannot be opened.
     cases.push_back({"MemberHeldByAnotherProgram", [](Layout& l, const std::string& name) { l.add(name, 3000); },
@@ -233,6 +320,9 @@ TEST_P(PackWithWorkers, StopsAtTheMemberAsTheOneThreadPackDoes)
     // leaves the earlier container as it was.
     const PackRun& alone = runs.front();
     EXPECT_EQ(alone.result.outcome, row.outcome) << alone.result.message;
+    if (!row.message.empty()) {
+        EXPECT_EQ(alone.result.message, row.message);
+    }
     EXPECT_EQ(alone.after, before);
     const auto told = [&](int packing) {
         return std::count(alone.told.begin(), alone.told.end(), "packing " + std::to_string(packing)) == 1;

@@ -3,11 +3,22 @@
 #include "container/scan.h"
 #include "container/unpack.h"
 #include "host/io_error.h"
+#include "host/file_system.h"
 #include "host/path_syntax.h"
+#include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -135,6 +146,59 @@ TEST(UnpackFile, FailuresOfTheFileSystemStopWithTheirCode)
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+// Temporary files left by a killed pack or unpack are removed from each
+// folder the unpack writes into once nobody writes them; nothing else is.
+TEST(UnpackFile, RemovesStaleTemporaryFilesOfTheFoldersItWritesIn)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("out/sub"));
+    std::filesystem::create_directories(dir.at("out/other"));
+    const auto stale = [&](const std::string& path) {
+        writeFile(dir.at(path), "partial");
+        std::filesystem::last_write_time(dir.at(path),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    };
+    stale("out/.fir-0123456789abcdef.part");
+    stale("out/sub/.fir-fedcba9876543210.part");
+    // Not ours by its name; in a folder nothing is written in.
+    stale("out/.fir-0123.part");
+    stale("out/other/.fir-0000000000000000.part");
+    // Made a moment ago: its writer may not have locked it yet.
+    writeFile(dir.at("out/.fir-1111111111111111.part"), "being written");
+    writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("a.txt", "a").member("sub\\b.txt", "b").bytes());
+
+    Recorder recorder;
+    EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
+    EXPECT_EQ(namesIn(dir.at("out")),
+              (std::vector<std::string>{".fir-0123.part", ".fir-1111111111111111.part", "a.txt", "other", "sub"}));
+    EXPECT_EQ(namesIn(dir.at("out/sub")), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(namesIn(dir.at("out/other")), std::vector<std::string>{".fir-0000000000000000.part"});
+}
+
+// A flush that fails is a failed write: the earlier file stays, the error
+// names the file; with durable writes off nothing is flushed.
+TEST(UnpackFile, FailedFlushNamesTheFileAndKeepsTheEarlierOne)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("out"));
+    writeFile(dir.at("out/b.txt"), "earlier");
+    writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("a.txt", "a").member("b.txt", "b").bytes());
+    const std::string failing = dir.at("out") + host::folderSeparator() + "b.txt";
+    host::setFlushFailure([&](const std::string& path) { return path == failing; });
+
+    Recorder recorder;
+    EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Failed);
+    EXPECT_NE(recorder.errorCode, 0);
+    EXPECT_EQ(recorder.errorPath, failing);
+    EXPECT_EQ(filesIn(dir.at("out")), (Files{{"a.txt", "a"}, {"b.txt", "earlier"}}));
+
+    host::setDurableWrites(false);
+    EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
+    host::setDurableWrites(true);
+    host::setFlushFailure(nullptr);
+    EXPECT_EQ(filesIn(dir.at("out")), (Files{{"a.txt", "a"}, {"b.txt", "b"}}));
+}
+
 TEST(UnpackFile, ReadOnlyContainerUnpacks)
 {
     TempDir dir;
@@ -161,7 +225,7 @@ TEST(UnpackFile, NameLeadingOutOfTheFolderIsRefused)
 }
 
 #ifndef _WIN32
-TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+TEST(UnpackFilePosix, FileSizeLimitNamesTheMemberKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.at("out"));
@@ -174,8 +238,62 @@ TEST(UnpackFilePosix, FullDiskKeepsTheEarlierFileAndLeavesNoTemporaryFile)
         outcome = recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback()));
     }
     EXPECT_EQ(outcome, Outcome::Failed);
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(recorder.errorCode, host::kErrFileTooLarge);
+    EXPECT_EQ(recorder.errorPath, dir.at("out") + "/big.bin");
     EXPECT_EQ(filesIn(dir.at("out")), (Files{{"big.bin", "earlier"}}));
+}
+
+// A temporary file another process is writing holds a lock on it: it is
+// left, however old.
+TEST(UnpackFilePosix, LeavesTemporaryFilesThatAreLocked)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("out"));
+    const std::string held = dir.at("out/.fir-2222222222222222.part");
+    writeFile(held, "being written");
+    std::filesystem::last_write_time(held, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    const int fd = ::open(held.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("a.txt", "a").bytes());
+    Recorder recorder;
+    EXPECT_EQ(recorder.outcome(UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback())), Outcome::Done);
+    ::close(fd);
+    EXPECT_EQ(namesIn(dir.at("out")), (std::vector<std::string>{".fir-2222222222222222.part", "a.txt"}));
+}
+
+// However few files the process may hold open (ulimit -n, which sets the
+// hard limit too), the unpack with workers does what the one-thread one
+// does: the write-behind holds no more than the limit leaves room for, and
+// none where too few. Each limit in a child process, which may lower its
+// hard limit for good.
+TEST(UnpackFilePosix, WorkersUnpackUnderALowLimitOfOpenFiles)
+{
+    TempDir dir;
+    ContainerBuilder container;
+    container.signature();
+    for (int i = 0; i < 300; ++i)
+        container.member((i % 2 ? "sub\\m" : "m") + std::to_string(i) + ".bin", std::string(100 + i, 'x'));
+    writeFile(dir.at("c.fir"), container.bytes());
+    for (const rlim_t most : {20, 40, 64}) {
+        std::filesystem::remove_all(dir.at("out"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit low{most, most};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(3);
+            Recorder recorder;
+            const Result result = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
+            ::_exit(result.outcome == Outcome::Done ? 0 : result.ioError == host::kErrTooManyOpenFiles ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << most;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << most << " (1: too many open files)";
+        EXPECT_EQ(namesIn(dir.at("out")).size(), 151u) << most;
+        EXPECT_EQ(namesIn(dir.at("out/sub")).size(), 150u) << most;
+    }
 }
 
 TEST(UnpackFilePosix, MemberReplacesALinkNotTheFileItPointsTo)

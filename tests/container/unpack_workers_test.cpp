@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -74,8 +75,11 @@ struct Fault {
     std::string tail = {};
     // Done to the destination folder before the unpack.
     std::function<void(const std::string& out)> prepare = [](const std::string&) {};
-    // Writes past this many bytes come back short.
+    // Writes past this many bytes are refused (the file size limit).
     std::uint64_t fileSizeLimit = 0;
+    // The flush of this member's file fails (its path in the destination,
+    // steps joined by "/"), or of this folder ("" for none).
+    std::string flushFailsAt = {};
     // The stop is asked for once this member is told, or once this one was
     // unpacked.
     std::string stopAtMember = {};
@@ -141,7 +145,17 @@ protected:
             std::optional<test::FileSizeLimit> limit;
             if (fault.fileSizeLimit) limit.emplace(fault.fileSizeLimit);
 #endif
+            if (!fault.flushFailsAt.empty()) {
+                // Whichever separator the host puts between the steps.
+                const auto steps = [](std::string path) {
+                    std::replace(path.begin(), path.end(), '\\', '/');
+                    return path;
+                };
+                const std::string failing = steps(out + "/" + fault.flushFailsAt);
+                host::setFlushFailure([=](const std::string& path) { return steps(path) == failing; });
+            }
             run.result = UnpackFile(dir_.at("c.fir"), out, feedback);
+            host::setFlushFailure(nullptr);
         }
         run.tree = test::treeOf(out);
         return run;
@@ -258,10 +272,27 @@ std::vector<Fault> faults()
                       },
                       .outcome = Outcome::Done,
                       .lastTold = "unpacked again.bin"});
+    // The data of the member, written ahead on a worker and flushed with
+    // others, fail to reach the disk: the members before it have their
+    // names, it and those after have none.
+    faults.push_back({.what = "flush fails at a small member",
+                      .flushFailsAt = k,
+                      .outcome = Outcome::Failed,
+                      .lastTold = toldK});
+    faults.push_back({.what = "flush fails at a large member",
+                      .flushFailsAt = nameOf(50),
+                      .outcome = Outcome::Failed,
+                      .lastTold = "member " + nameOf(50) + " 300000"});
 #ifndef _WIN32
-    // Disk full: the member is the first larger than the limit; the large
-    // ones are not packed here.
-    faults.push_back({.what = "disk full at a small member",
+    // Every member has its name, but the names of a folder do not reach the
+    // disk: the unpack fails at its end, naming the folder.
+    faults.push_back({.what = "flush of a folder's names fails",
+                      .flushFailsAt = "d3",
+                      .outcome = Outcome::Failed,
+                      .lastTold = "unpacked " + nameOf(119)});
+    // The file size limit: the member is the first larger than the limit;
+    // the large ones are not packed here.
+    faults.push_back({.what = "file size limit at a small member",
                       .change = [](Members& m) {
                           m[50].second = bytesOf(50, 3000);
                           m[100].second = bytesOf(100, 3000);
@@ -270,7 +301,7 @@ std::vector<Fault> faults()
                       .fileSizeLimit = 8000,
                       .outcome = Outcome::Failed,
                       .lastTold = "member " + k + " 9000"});
-    faults.push_back({.what = "disk full at a large member",
+    faults.push_back({.what = "file size limit at a large member",
                       .fileSizeLimit = 100000,
                       .outcome = Outcome::Failed,
                       .lastTold = "member " + nameOf(50) + " 300000"});

@@ -8,11 +8,14 @@
 #include "container/start_action.h"
 #include "container/verify.h"
 #include "host/io_error.h"
+#include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +194,29 @@ TEST_F(VerifyAgainstFolder, TellsWhetherAPackNowWouldWriteTheSameBytes)
         EXPECT_EQ(checked.found, c.found);
         EXPECT_EQ(checked.summary.sameAsPack, c.sameAsPack);
         EXPECT_TRUE(checked.summary.wouldUnpack);
+    }
+}
+
+// A file that grows or shrinks while it is compared would stop a pack, named,
+// as the pack names it.
+TEST_F(VerifyAgainstFolder, AFileChangedWhileItIsComparedStopsThePack)
+{
+    const std::function<void(const std::string&)> changes[] = {
+        [](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; },
+        [](const std::string& path) { std::filesystem::resize_file(path, 2); },
+    };
+    for (const auto& change : changes) {
+        writeFile(dir_.at("src/b.bin"), "beta");
+        host::setReadHook([&, done = false](const std::string& path) mutable {
+            if (std::filesystem::path(path).filename() != "b.bin" || done) return;
+            done = true;
+            change(path);
+        });
+        const Checked checked = checkAgainst();
+        host::setReadHook(nullptr);
+        EXPECT_EQ(checked.summary.result, Result::done());
+        EXPECT_EQ(checked.found, (std::vector<Found>{{Kind::PackStops, "", 0, messages::fileChanged("b.bin")}}));
+        EXPECT_FALSE(checked.summary.sameAsPack);
     }
 }
 

@@ -60,6 +60,48 @@ TEST(CommandLineTest, ReadsTheContainerAndTheOptions)
     EXPECT_EQ(parseCommandLine({"--bogus"}, true).error, "unknown option '--bogus'");
 }
 
+TEST(CommandLineTest, ReadsOnePieceOfWork)
+{
+    using Work = CommandLine::Work;
+    const struct {
+        std::vector<std::string> arguments;
+        Action action;
+        Work work;
+        int argument;
+        std::size_t pathAt;
+    } cases[] = {
+        {{"--pack", "/home/me/fw"}, Action::Open, Work::Pack, 1, 0},
+        {{"--pack=/home/me/fw"}, Action::Open, Work::Pack, 0, 7},
+        {{"--language=en", "--unpack", "-box.fir"}, Action::Open, Work::Unpack, 2, 0},
+        {{"--unpack=C:\\box.fir", "--code-page=1251"}, Action::Open, Work::Unpack, 0, 9},
+        {{"--pack"}, Action::Error, Work::None, -1, 0},
+        {{"--pack="}, Action::Error, Work::None, -1, 0},
+        {{"--unpack", ""}, Action::Error, Work::None, -1, 0},
+        {{"--pack", "a", "--unpack", "b"}, Action::Error, Work::None, -1, 0},
+        {{"--pack", "a", "b.fir"}, Action::Error, Work::None, -1, 0},
+        {{"b.fir", "--unpack", "a.fir"}, Action::Error, Work::None, -1, 0},
+        // After "--" it is a container's path.
+        {{"--", "--pack"}, Action::Open, Work::None, -1, 0},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += "[" + argument + "]";
+        SCOPED_TRACE(shown);
+        const CommandLine line = parseCommandLine(c.arguments, true);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == Action::Error) continue;
+        EXPECT_EQ(line.work, c.work);
+        if (c.work == Work::None) continue;
+        EXPECT_EQ(line.workArgument, c.argument);
+        EXPECT_EQ(line.workPathAt, c.pathAt);
+        // The user's own settings, as --user-config keeps them.
+        EXPECT_TRUE(line.userConfig);
+    }
+    EXPECT_EQ(parseCommandLine({"--unpack"}, true).error, "option '--unpack' needs a value");
+    // Without the user's own folder there is no such option.
+    EXPECT_EQ(parseCommandLine({"--pack", "a"}, false).action, Action::Error);
+}
+
 TEST(CommandLineTest, HelpNamesTheUserFolderWhereTheOptionExists)
 {
     const std::string withOption = usage("%APPDATA%\\Dromlet");

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dromlet::form::test {
@@ -72,6 +73,8 @@ public:
     ListBox& listBox() override { return list; }
     void selectRow(int row) override { selected.push_back(row); }
     void setProgress(int permille) override { progress.push_back(permille); }
+    void setTitle(const std::string& text) override { titles.push_back(text); }
+    void setTaskProgress(TaskProgress state, int permille) override { taskProgress.emplace_back(state, permille); }
     void showMessage(const std::string& text, const std::string& more) override
     {
         messages.push_back(text);
@@ -82,6 +85,7 @@ public:
     {
         errors.push_back(text);
         details.push_back(more);
+        if (whileMessageShows) whileMessageShows();
     }
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
@@ -103,6 +107,8 @@ public:
     std::set<form1::Id> disabled;
     std::vector<int> selected;
     std::vector<int> progress;
+    std::vector<std::string> titles;
+    std::vector<std::pair<TaskProgress, int>> taskProgress;
     std::vector<std::string> questions;
     bool answerYes = false;
     int closes = 0;

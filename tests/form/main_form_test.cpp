@@ -249,6 +249,34 @@ TEST(WindowPath, BackslashSeparatesOnEveryHost)
     EXPECT_EQ(file->size(), 4u);
 }
 
+// What --pack and --unpack write beside the path they are given.
+TEST(WindowPath, ContainerAndFolderBesideAPath)
+{
+    const struct {
+        std::string folder;
+        std::optional<std::string> container;
+    } packs[] = {
+        {"/home/me/fw", "/home/me/fw.fir"},    {"/home/me/fw/", "/home/me/fw.fir"},
+        {"C:\\out\\fw\\", "C:\\out\\fw.fir"},  {"C:\\fw", "C:\\fw.fir"},
+        {"/fw", "/fw.fir"},                    {"\\\\server\\share\\fw", "\\\\server\\share\\fw.fir"},
+        {"/", std::nullopt},                   {"//", std::nullopt},
+        {"C:\\", std::nullopt},                {"C:", std::nullopt},
+        {"\\\\server\\share\\", std::nullopt}, {"\\\\server", std::nullopt},
+    };
+    for (const auto& c : packs) EXPECT_EQ(containerBeside(c.folder), c.container) << c.folder;
+    const struct {
+        std::string container, folder;
+    } unpacks[] = {
+        {"/home/me/out/box.fir", "/home/me/out/box\\"},
+        {"C:\\out\\box.fir", "C:\\out\\box\\"},
+        {"C:\\out\\fw.v2.bin", "C:\\out\\fw.v2\\"},
+        {"C:\\my.out\\box", "C:\\my.out\\box.unpacked\\"},
+        {"/home/me/.fir", "/home/me/.fir.unpacked\\"},
+        {"box.fir", "box\\"},
+    };
+    for (const auto& c : unpacks) EXPECT_EQ(folderBeside(c.container), c.folder) << c.container;
+}
+
 TEST_F(MainFormTest, StartWhileOneRunsIsRefused)
 {
     MainForm& form = open();
@@ -291,6 +319,137 @@ TEST_F(MainFormTest, WorkHoldsItsInputsStillShowsProgressAndGivesThemBack)
     EXPECT_EQ(window_.progress.back(), 1000);
     form.Button4Click();
     EXPECT_EQ(window_.progress.back(), 0);
+}
+
+// The title and the desktop's place beside the window show the bar's share
+// while the work runs, and only then.
+TEST_F(MainFormTest, TitleAndTaskBarShowTheSharedWhileWorking)
+{
+    MainForm& form = open();
+    makeSource();
+    form.Button3Click();
+    window_.settle();
+    ASSERT_GE(window_.titles.size(), 3u);
+    EXPECT_EQ(window_.titles.front(), "0% — Dromlet");
+    EXPECT_EQ(window_.titles[window_.titles.size() - 2], "100% — Dromlet");
+    EXPECT_EQ(window_.titles.back(), "Dromlet");
+    EXPECT_EQ(window_.taskProgress.front(), std::pair(TaskProgress::Working, 0));
+    EXPECT_EQ(window_.taskProgress.back(), std::pair(TaskProgress::None, 1000));
+
+    // A failure shows beside the window while it is told, and then no more.
+    window_.titles.clear();
+    window_.taskProgress.clear();
+    writeFile(dir_.at("bad.fir"), ContainerBuilder().signature().record(100, "short.bin").raw("abc").bytes());
+    window_.setChecked(form1::rb2, true);
+    window_.settle();
+    window_.setText(form1::Edit1, dir_.at("bad.fir"));
+    window_.setText(form1::Edit2, dir_.at("dest"));
+    std::vector<std::pair<TaskProgress, int>> duringTheBox;
+    window_.whileMessageShows = [&] { duringTheBox = window_.taskProgress; };
+    form.Button3Click();
+    window_.settle();
+    ASSERT_FALSE(duringTheBox.empty());
+    EXPECT_EQ(duringTheBox.back().first, TaskProgress::Failed);
+    EXPECT_EQ(window_.taskProgress.back().first, TaskProgress::None);
+    EXPECT_EQ(window_.titles.back(), "Dromlet");
+}
+
+class CommandLineWorkTest : public MainFormTest {
+protected:
+    // The window of one piece of work, as the program starts it.
+    MainForm& startFor(CommandLineWork::Kind kind, const std::string& path)
+    {
+        form_ = std::make_unique<MainForm>(window_, dir_.at("config.txt"), true);
+        window_.bind(*form_);
+        form_->FormCreate();
+        form_->startCommandLineWork({kind, path});
+        window_.settle();
+        return *form_;
+    }
+    void settings(const std::string& mode, const std::string& hotkey)
+    {
+        writeFile(dir_.at("config.txt"), "C:\\kept.fir\r\nC:\\kept\r\n" + mode + "\r\n1\r\n" + hotkey + "\r\n");
+    }
+};
+
+TEST_F(CommandLineWorkTest, PackWritesTheFolderBesideItStartsTheFdToolAndCloses)
+{
+    // From UnPack mode, with the hotkey set: the window claims no key.
+    settings("1", "1");
+    std::filesystem::create_directory(dir_.at("fw"));
+    writeFile(dir_.at("fw/a.txt"), "alpha");
+    MainForm& form = startFor(CommandLineWork::Kind::Pack, dir_.at("fw") + "/");
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kPacked});
+    EXPECT_EQ(std::filesystem::file_size(dir_.at("fw.fir")), 2 * 152 + 5u);
+    EXPECT_EQ(window_.text(form1::Edit1), dir_.at("fw.fir"));
+    EXPECT_EQ(window_.text(form1::Edit2), dir_.at("fw") + "\\");
+    EXPECT_EQ(window_.text(form1::Button3), kStartPack);
+    EXPECT_EQ(launches_, std::vector<std::string>{"fd.exe| fw.fir fw.fir|" + fdToolFolder(dir_.at("fw.fir"))});
+    EXPECT_EQ(window_.hotkeyCalls, std::vector<std::string>{});
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_EQ(form.exitStatus(), 0);
+}
+
+TEST_F(CommandLineWorkTest, UnpackGoesThroughTheStartActionIntoAFolderBesideIt)
+{
+    settings("0", "0");
+    const std::string container = makeContainer("box.fir");
+    MainForm& form = startFor(CommandLineWork::Kind::Unpack, container);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
+    EXPECT_EQ(window_.text(form1::Edit1), container);
+    EXPECT_EQ(window_.text(form1::Edit2), dir_.at("box") + "\\");
+    EXPECT_EQ(window_.text(form1::Button3), kStartUnpack);
+    EXPECT_EQ(readFile(dir_.at("box/setup.ini")), "[main]");
+    EXPECT_EQ(window_.list.rows(), members_);
+    EXPECT_TRUE(launches_.empty());
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_EQ(form.exitStatus(), 0);
+}
+
+// Whatever ends the work otherwise, the program ends after its box, with 1.
+TEST_F(CommandLineWorkTest, WhatIsNotDoneEndsWithItsBoxAndStatusOne)
+{
+    writeFile(dir_.at("bad.fir"), ContainerBuilder().signature().record(100, "short.bin").raw("abc").bytes());
+    const struct {
+        CommandLineWork::Kind kind;
+        std::string path;
+        bool refused;
+        int messages, errors;
+    } cases[] = {
+        {CommandLineWork::Kind::Pack, "/", false, 0, 1},
+        {CommandLineWork::Kind::Pack, "C:\\", false, 0, 1},
+        {CommandLineWork::Kind::Pack, dir_.at("missing"), false, 0, 1},
+        {CommandLineWork::Kind::Unpack, dir_.at("bad.fir"), false, 1, 0},
+        {CommandLineWork::Kind::Unpack, dir_.at("missing.fir"), false, 0, 1},
+        {CommandLineWork::Kind::Unpack, "\xff.fir", true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        newWindow();
+        form_ = std::make_unique<MainForm>(window_, dir_.at("config.txt"), true);
+        window_.bind(*form_);
+        form_->FormCreate();
+        form_->startCommandLineWork({c.kind, c.path, c.refused});
+        window_.settle();
+        EXPECT_EQ(window_.messages.size(), static_cast<std::size_t>(c.messages));
+        EXPECT_EQ(window_.errors.size(), static_cast<std::size_t>(c.errors));
+        EXPECT_EQ(window_.closes, 1);
+        EXPECT_EQ(form_->exitStatus(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("missing.fir")));
+    EXPECT_NE(window_.errors.back(), "");
+}
+
+TEST_F(CommandLineWorkTest, StoppedWorkEndsWithOne)
+{
+    makeSource();
+    window_.answerYes = true;
+    window_.duringEvents = [&] { form_->escapePressed(); };
+    MainForm& form = startFor(CommandLineWork::Kind::Pack, dir_.at("src"));
+    EXPECT_EQ(window_.messages, std::vector<std::string>{kStopped});
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("src.fir")));
+    EXPECT_EQ(window_.closes, 1);
+    EXPECT_EQ(form.exitStatus(), 1);
 }
 
 TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
@@ -835,7 +994,8 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     EXPECT_EQ(dromlet::test::namesIn(dir_.at("dest")), std::vector<std::string>{"a.txt"});
 
 #ifndef _WIN32
-    // A disk that fills up in the large member.
+    // The file size limit refuses a write in the large member: told naming
+    // it.
     window_.messages.clear();
     std::filesystem::remove(dir_.at("dest/a.txt"));
     {
@@ -843,7 +1003,8 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
         form.Button3Click();
         window_.settle();
     }
-    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kWriteError});
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"File too large"});
     EXPECT_EQ(window_.list.rows(), std::vector<std::string>{"a.txt"});
 #endif
 }
@@ -879,7 +1040,8 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
         window_.settle();
     }
     host::setNamedTemporariesOnly(false);
-    EXPECT_EQ(window_.messages, (std::vector<std::string>{messages::kWriteError, messages::kWriteError}));
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_EQ(window_.errors, (std::vector<std::string>{"File too large", "File too large"}));
     const std::vector<std::string> top{"dest", "fw.fir", "out.fir", "src"};
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{top, {}, top, {}}));
     EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");

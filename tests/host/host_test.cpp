@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #include <vector>
 
@@ -563,6 +564,62 @@ TEST(HostFolderPosix, NoStepGoesThroughALinkNorMakesAFolderWhereOneLeads)
         EXPECT_EQ(error.code(), host::kErrAccessDenied) << name;
     }
     EXPECT_EQ(test::treeOf(dir.path()), before);
+}
+
+// A link at a replacement's target is followed as the kernel follows one
+// with fs.protected_symlinks on, whatever the system's setting: in a sticky
+// folder that everyone may write, only a link of this user's own or of the
+// folder's owner. One planted there by another user gets neither its target
+// nor itself replaced, and nothing is made where a dangling one leads.
+// Planting another user's link takes root.
+TEST(HostReplacementPosix, LinkInASharedFolderIsFollowedOnlyAsTheKernelWould)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
+    constexpr uid_t kOther = 54321;
+    const struct {
+        const char* name;
+        mode_t shared;             // the mode of the folder holding the links
+        uid_t sharedOwner;
+        std::vector<uid_t> links;  // the owners of the links in a row, the first at the target
+        bool followed;
+    } cases[] = {
+        {"planted by another user", 01777, 0, {kOther}, false},
+        {"this user's own", 01777, 0, {0}, true},
+        {"the folder owner's", 01777, kOther, {kOther}, true},
+        {"another user's in a folder that is not sticky", 0777, 0, {kOther}, true},
+        {"this user's own leading to a planted one", 01777, 0, {0, kOther}, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dangling ? ", leading nowhere" : ""));
+            TempDir dir;
+            std::filesystem::create_directory(dir.at("shared"));
+            ASSERT_EQ(::chmod(dir.at("shared").c_str(), c.shared), 0);
+            ASSERT_EQ(::chown(dir.at("shared").c_str(), c.sharedOwner, 0), 0);
+            if (!dangling) writeFile(dir.at("precious.txt"), "precious");
+            for (std::size_t i = 0; i < c.links.size(); ++i) {
+                const std::string link = dir.at("shared/link" + std::to_string(i));
+                const std::string to = i + 1 < c.links.size() ? "link" + std::to_string(i + 1) : dir.at("precious.txt");
+                std::filesystem::create_symlink(to, link);
+                ASSERT_EQ(::lchown(link.c_str(), c.links[i], 0), 0);
+            }
+            test::Tree expected = test::treeOf(dir.path());
+
+            const std::string target = dir.at("shared/link0");
+            if (c.followed) {
+                const auto replacement = host::createReplacement(target);
+                replacement->file().write("new", 3);
+                replacement->commit();
+                EXPECT_EQ(readFile(dir.at("precious.txt")), "new");
+                expected.erase("precious.txt");
+            } else {
+                EXPECT_EQ(errorCodeOf([&] { host::createReplacement(target); }), host::kErrAccessDenied);
+            }
+            test::Tree after = test::treeOf(dir.path());
+            if (c.followed) after.erase("precious.txt");
+            EXPECT_EQ(after, expected);
+        }
+    }
 }
 
 // Links are followed on the way to a destination of the user's choosing.

@@ -113,7 +113,11 @@ private slots:
         QList<bool> enabled;
         int progress = -1;
         int selected = -1;
+        QString title;
+        QString barText;
         duringTheCopy([&] {
+            title = form_->windowTitle();
+            barText = form_->progressBar->text();
             pieceSeen = pieces_;
             for (QWidget* input : QList<QWidget*>{form_->Edit1, form_->Button1, form_->Edit2, form_->Button5,
                                                   form_->rb1, form_->rb2, form_->Button4, form_->Button3})
@@ -127,6 +131,10 @@ private slots:
         QVERIFY2(pieceSeen >= 2 && pieceSeen < kPieces, qPrintable(QString::number(pieceSeen)));
         QCOMPARE(enabled, QList<bool>(8, false));
         QVERIFY(progress > 0 && progress < 1000);
+        // The title shows the bar's share while the work runs, and then no more.
+        QCOMPARE(title, QStringLiteral("%1% — Dromlet").arg(progress / 10));
+        QCOMPARE(title, barText + QStringLiteral(" — Dromlet"));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Dromlet"));
         QCOMPARE(form_->lb1->item(selected)->text(), QStringLiteral("big.bin"));
         QVERIFY(form_->Edit1->isEnabled() && form_->Button3->isEnabled() && form_->Button4->isEnabled());
         QCOMPARE(form_->progressBar->value(), 1000);

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QUrl>
 
 #include <functional>
@@ -104,6 +106,31 @@ private slots:
         }
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), caption);
         if (auto* list = qobject_cast<QListWidget*>(widget)) QCOMPARE(list->count(), 0);
+    }
+
+    // A long name is cut in the middle to the list's width, never widening
+    // the rows past it, and shows whole as the row's tooltip.
+    void longNamesAreCutInTheMiddleAndShownWholeAsTooltips()
+    {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QListWidget* list = form_->lb1;
+        const QString tail = QStringLiteral("adduser.local.conf.examples");
+        const QString name = QStringLiteral("doc\\adduser\\examples\\") + QString(40, QLatin1Char('x')) +
+                             QStringLiteral("\\") + tail;
+        form_->listBox().append(name.toStdString(), name.toStdString());
+        form_->listBox().append("a.txt", "a.txt");
+        // Read through the adapter: the rows held back go in.
+        QCOMPARE(form_->listBox().count(), 2);
+        QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        const QRect row = list->visualItemRect(list->item(0));
+        QCOMPARE(row.width(), list->viewport()->width());
+        QCOMPARE(list->visualItemRect(list->item(1)).width(), row.width());
+        QVERIFY(list->fontMetrics().horizontalAdvance(name) > row.width());
+
+        QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), name);
     }
 
     void windowTitle()

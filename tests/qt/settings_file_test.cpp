@@ -162,7 +162,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("read-only file") << "read-only" << "Cannot create file \"%1\". File access denied.";
         QTest::newRow("folder of that name") << "folder" << "Cannot create file \"%1\". File access denied.";
-        QTest::newRow("disk full") << "full" << "Stream write error.";
+        QTest::newRow("file size limit") << "full" << "Cannot create file \"%1\". File too large.";
     }
 
     // The first close that cannot save stays open with the error shown; a
@@ -183,7 +183,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-        // A file size limit makes the write come back short, as a full disk.
+        // A file size limit refuses the write, naming the file.
         rlimit saved{};
         const bool limitFileSize = kind == "full";
         if (limitFileSize) {

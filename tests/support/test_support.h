@@ -85,6 +85,7 @@ struct Recorder {
     std::vector<std::string> messages;
     std::vector<std::string> members;
     int errorCode = 0;  // of the input/output error the last result ended with
+    std::string errorPath;  // and the path it concerns
     Feedback feedback();
     // Keeps the result's message, where it has one, each of its pack
     // problems in words (in the catalogue's keys), and its input/output
