@@ -32,7 +32,8 @@ bool sameFolder(const struct stat& a, const struct stat& b)
 // groups and access lists it knows.
 bool mayRead(int folder, const char* path, const struct stat& st)
 {
-    static const uid_t user = ::geteuid();
+    // Asked each time: the process may have changed its user since.
+    const uid_t user = ::geteuid();
     if (user == 0) return true;
     if (st.st_uid == user) return (st.st_mode & S_IRUSR) != 0;
     if ((st.st_mode & S_IRGRP) != 0 && (st.st_mode & S_IROTH) != 0) return true;
