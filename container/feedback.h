@@ -56,8 +56,18 @@ struct Feedback {
     // Called as the work advances, with the bytes done so far. Optional.
     std::function<void(std::uint64_t bytes)> progress;
 
+    // Asked right before each step of the work that shows outside it: a
+    // file taking its name (the container, an unpacked member, and with it
+    // what the front end is then told of it) and an unpack telling that it
+    // is done. It may hold the work there as long as it needs to (a window
+    // asking whether to stop does); false ends the work there with
+    // Outcome::Interrupted, as a stop does. Optional.
+    std::function<bool()> mayCommit;
+
     // Whether to stop.
     bool shouldStop() const { return stopRequested && stopRequested(); }
+    // Whether the next step that shows may be taken.
+    bool commitAllowed() const { return !mayCommit || mayCommit(); }
 };
 
 } // namespace dromlet

@@ -94,6 +94,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         member->close();
     }
     if (writer.flush() != CopyResult::Complete) return Result::writeFailed(containerPath);
+    if (!feedback.commitAllowed()) return Result::interrupted();
     output->commit();
     return Result::done(messages::kPacked);
 }

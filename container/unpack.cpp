@@ -131,6 +131,7 @@ private:
         if (end.result.outcome != Outcome::Done) return end.result;
         container_->close();
         if (feedback_.progress) feedback_.progress(length);
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         return Result::done(messages::kUnpacked);
     }
 
@@ -252,6 +253,7 @@ private:
         // (one flush for all), then it takes its name: a failed flush is met
         // by each member in its own turn, as its commit flushes again.
         writeBehind_->flushWithDone(member);
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         member.file->commit();
         inTurn_ = false;
         return named(member.name);
@@ -294,6 +296,7 @@ private:
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
+        if (!feedback_.commitAllowed()) return Result::interrupted();
         output->commit();
         return named(name);
     }

@@ -188,9 +188,8 @@ bool MainForm::FormClose()
 bool MainForm::closeRequested()
 {
     if (busy()) {
-        // Closed once the work has been told, as a stop is.
-        if (askToStop()) closeWhenStopped_ = true;
-        afterQuestion();
+        // Closed once the stop has been told.
+        wantToStop(true);
         return false;
     }
     if (listing()) {
@@ -207,9 +206,7 @@ bool MainForm::closeRequested()
 
 void MainForm::escapePressed()
 {
-    if (!busy()) return;
-    askToStop();
-    afterQuestion();
+    if (busy()) wantToStop(false);
 }
 
 std::string MainForm::editText(form1::Id edit) const

@@ -97,12 +97,17 @@ public:
 
     // The window is asked to close: true when it may. A failed save keeps it
     // open once, so the user can still see and keep the settings; the next
-    // close ends the program all the same. While work runs the user is
-    // asked whether to stop it; a stopped start action closes the window
-    // once it has ended.
+    // close ends the program all the same. While a start action runs the
+    // user is asked whether to stop it, as for Esc; a stopped start action
+    // closes the window once it has ended.
     bool closeRequested();
 
-    // Esc: while work runs, asks whether to stop it.
+    // Esc: while a start action runs, asks whether to stop it. The question
+    // opens once the work holds at a point where nothing it shows is under
+    // way (at once, as a rule), and while it is open nothing becomes
+    // visible: no file takes its name, no row or progress is shown, and the
+    // work waits before its next such step. "Yes" stops it there, "No" lets
+    // it go on.
     void escapePressed();
 
     // True while a start action runs, until its box has been shown and the
@@ -150,7 +155,9 @@ private:
     void showNews(Run& work);
     void workEnded(const std::shared_ptr<Run>& work);
     void tellEnd(Run& work);
-    bool askToStop();
+    void wantToStop(bool closing);
+    void askToStop(Run& work);
+    void answered(Run& work, bool yes);
     void afterQuestion();
     void listMembers();
     void stopListing();
@@ -184,6 +191,8 @@ private:
     std::array<bool, 8> inputsWere_{};  // the inputs' states before a start held them
     bool asking_ = false;               // the stop question is open
     bool endWaiting_ = false;           // the work ended while it was open
+    bool newsHeld_ = false;             // news came while it was open
+    bool closeWanted_ = false;          // a close asked for the question
     bool closeWhenStopped_ = false;
     bool closeRefusedOnce_ = false;
     bool shown_ = false;            // before FormShow the list waits

@@ -9,7 +9,9 @@
 #include "container/start_action.h"
 #include "form/fd_tool.h"
 #include "form/file_list_model.h"
+#include "form/question_hold.h"
 #include "form/shown_file_list.h"
+#include "form/test_hooks.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
 #include "host/name_display.h"
@@ -31,7 +33,25 @@ constexpr form1::Id kInputs[] = {form1::Edit1, form1::Button1, form1::Edit2,   f
                                  form1::rb1,   form1::rb2,     form1::Button4, form1::Button3};
 static_assert(std::size(kInputs) == 8);
 
+Clock newsClock;
+std::function<void()> heldHook;
+
+std::chrono::steady_clock::time_point newsTime()
+{
+    return newsClock ? newsClock() : std::chrono::steady_clock::now();
+}
+
 } // namespace
+
+void setNewsClock(Clock clock)
+{
+    newsClock = std::move(clock);
+}
+
+void setHeldHook(std::function<void()> hook)
+{
+    heldHook = std::move(hook);
+}
 
 // One pack, unpack or listing. The work's thread fills in the rows and the
 // latest figures; the window's thread shows them when the posted news comes.
@@ -45,11 +65,30 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     void news(MainForm& form, bool now = false)
     {
         if (newsPosted) return;
-        const auto at = std::chrono::steady_clock::now();
+        const auto at = newsTime();
         if (!now && at - lastNews < kNewsPeriod) return;
         lastNews = at;
         newsPosted = true;
         form.window_.post([&form, self = shared_from_this()] { form.run([&] { form.showNews(*self); }); });
+    }
+
+    // For the work's thread, where nothing it shows is under way: a stop
+    // question wanted is asked now, and the work holds before its next step
+    // that shows until it is answered.
+    void askIfWanted(MainForm& form)
+    {
+        if (!hold.take()) return;
+        form.window_.post([&form, self = shared_from_this()] { form.run([&] { form.askToStop(*self); }); });
+    }
+
+    // For the work's thread, right before a step that shows: waits while the
+    // stop question is open; false when the answer stopped the work.
+    bool mayCommit(MainForm& form)
+    {
+        askIfWanted(form);
+        if (hold.held() && heldHook) heldHook();
+        hold.waitWhileHeld();
+        return !stop;
     }
 
     const Kind kind;
@@ -59,6 +98,7 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     bool notContainer = false;
     FileListModel rows;
     std::atomic<bool> stop{false};
+    QuestionHold hold;
 
     // Set by the work, taken by the window.
     std::mutex folderMutex;
@@ -126,6 +166,7 @@ void MainForm::endWork() noexcept
 {
     if (!worker_.joinable()) return;
     work_->stop = true;
+    work_->hold.release();
     worker_.join();
 }
 
@@ -150,6 +191,12 @@ void MainForm::startWork(const std::shared_ptr<Run>& work, std::function<Result(
 
 void MainForm::showNews(Run& work)
 {
+    // While the stop question is open nothing more is shown; what the work
+    // posts waits until it is answered.
+    if (asking_) {
+        newsHeld_ = true;
+        return;
+    }
     // Cleared first: what the work sets from here on is posted again.
     work.newsPosted = false;
     if (work.dropped) return;
@@ -187,6 +234,9 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
     }
     if (worker_.joinable()) worker_.join();
     work->ended = true;
+    // A question wanted and not yet asked has nothing left to stop.
+    work->hold.release();
+    closeWanted_ = false;
     run([&] { showNews(*work); });
     if (work->kind == Run::Kind::List) {
         // A container of which nothing could be listed says why in the
@@ -277,17 +327,52 @@ void MainForm::showNoShare(TaskProgress state, int permille)
     window_.setTitle(text::tr(form1::kWindowDesign.caption));
 }
 
-bool MainForm::askToStop()
+void MainForm::wantToStop(bool closing)
 {
-    if (work_->stop) return true;
-    if (work_->ended) return false;
+    // Stopping already: a close then closes once the stop has been told.
+    if (work_->stop) {
+        if (closing) closeWhenStopped_ = true;
+        return;
+    }
+    if (closing) closeWanted_ = true;
+    // Asked once the work holds where nothing it shows is under way: no
+    // file is taking its name as the question opens.
+    work_->hold.want();
+}
+
+void MainForm::askToStop(Run& work)
+{
+    // Posted before the work's end, which comes after it; an end told
+    // already leaves nothing to ask about.
+    if (work.ended) {
+        work.hold.release();
+        return;
+    }
+    bool yes = false;
     asking_ = true;
-    const bool yes = window_.askYesNo(text::tr(kStopQuestion));
+    try {
+        yes = window_.askYesNo(text::tr(kStopQuestion));
+    } catch (...) {
+        asking_ = false;
+        answered(work, false);
+        throw;
+    }
     asking_ = false;
-    // The work may have ended while the question was open: then there is
-    // nothing left to stop.
-    if (yes && !endWaiting_) work_->stop = true;
-    return work_->stop;
+    answered(work, yes);
+}
+
+void MainForm::answered(Run& work, bool yes)
+{
+    // The work may have ended while the question was open (a failure; any
+    // other end waits for the answer): then there is nothing left to stop.
+    if (yes && !endWaiting_) {
+        work.stop = true;
+        if (closeWanted_) closeWhenStopped_ = true;
+    }
+    closeWanted_ = false;
+    work.hold.release();
+    if (std::exchange(newsHeld_, false)) run([&] { showNews(work); });
+    afterQuestion();
 }
 
 void MainForm::afterQuestion()
@@ -343,8 +428,10 @@ void MainForm::startAction()
         // so the rows it has found go out from here too.
         feedback.stopRequested = [this, &self] {
             self.news(*this);
+            self.askIfWanted(*this);
             return self.stop.load();
         };
+        feedback.mayCommit = [this, &self] { return self.mayCommit(*this); };
         feedback.scanning = [this, &self, &shownFolder](const std::string&) {
             {
                 const std::lock_guard lock(self.folderMutex);

@@ -66,6 +66,8 @@ struct Row {
     // Changes the layout before the run; returns the folder text to unpack
     // into (dest when it returns nothing).
     std::function<std::optional<std::string>(Layout&)> prepare = {};
+    // The row stands on permission bits, which do not stop root: it runs
+    // as a user without privileges, who owns the folder.
     bool needsPermissionBits = false;
     std::optional<std::uint64_t> fileSizeLimit = {};
 };
@@ -257,29 +259,43 @@ class HostileContainer : public testing::TestWithParam<Row> {};
 TEST_P(HostileContainer, EndsAsExpectedAndHarmsNothingOutsideItsMembers)
 {
     const Row& row = GetParam();
-#ifndef _WIN32
-    if (row.needsPermissionBits && ::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-#endif
-
     Layout layout;
+#ifndef _WIN32
+    const bool unprivileged = row.needsPermissionBits && ::geteuid() == 0;
+    if (unprivileged) {
+        // Reachable by that user, and the folder its own.
+        fs::permissions(layout.top.path(), fs::perms::all);
+        ASSERT_EQ(::chown(layout.dest.c_str(), test::kUnprivilegedUser, test::kUnprivilegedUser), 0);
+    }
+#endif
     writeFile(layout.top.at("c.fir"), row.container);
     std::string folder = layout.dest;
     if (row.prepare) folder = row.prepare(layout).value_or(layout.dest);
     Tree expected = treeOf(layout.top.path());
     for (const auto& [path, entry] : row.written) expected[path] = entry;
 
-    Recorder recorder;
-    {
+    const std::vector<std::string> messages =
+        row.error ? std::vector<std::string>{} : std::vector<std::string>{row.message};
+    // The input/output error's code, or kOtherMessages when the messages
+    // differ.
+    constexpr int kOtherMessages = 254;
+    const auto run = [&] {
+        Recorder recorder;
 #ifndef _WIN32
         std::optional<test::FileSizeLimit> limit;
         if (row.fileSizeLimit) limit.emplace(*row.fileSizeLimit);
 #endif
         recorder.outcome(UnpackFile(layout.top.at("c.fir"), folder, recorder.feedback()));
-    }
-    const int error = recorder.errorCode;
+        EXPECT_EQ(recorder.messages, messages);
+        return recorder.messages == messages ? recorder.errorCode : kOtherMessages;
+    };
+#ifndef _WIN32
+    const int error = unprivileged ? test::asUnprivilegedUser(run) : run();
+#else
+    const int error = run();
+#endif
 
     EXPECT_EQ(error, row.error);
-    EXPECT_EQ(recorder.messages, row.error ? std::vector<std::string>{} : std::vector<std::string>{row.message});
     EXPECT_EQ(treeOf(layout.top.path()), expected);
 }
 

@@ -201,7 +201,9 @@ TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
     const Row& row = GetParam();
     Layout layout;
     if (row.prepare) row.prepare(layout);
-    const Tree before = treeOf(layout.top.path());
+    // The 2 GiB sparse member is known by its identity: reading it would
+    // take most of the table's time.
+    const Tree before = treeOf(layout.top.path(), test::LargeFiles::ByIdentity);
 
     Recorder recorder;
     std::optional<Outcome> outcome;
@@ -229,7 +231,7 @@ TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
         EXPECT_EQ(told, row.message);
     }
     Tree expected = before;
-    const Tree after = treeOf(layout.top.path());
+    const Tree after = treeOf(layout.top.path(), test::LargeFiles::ByIdentity);
     if (row.containerSize) {
         const std::string name = row.replaces ? row.replaces
                                               : fs::path(layout.container).lexically_relative(layout.top.path()).generic_string();

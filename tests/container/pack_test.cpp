@@ -254,7 +254,9 @@ TEST(PackFiles, FailedFlushFailsThePackNamingTheContainerOrItsFolder)
         host::setFlushFailure(nullptr);
         EXPECT_NE(recorder.errorCode, 0) << failing;
         EXPECT_EQ(recorder.errorPath, failing);
-        if (failing == container) EXPECT_EQ(readFile(container), "earlier");
+        if (failing == container) {
+            EXPECT_EQ(readFile(container), "earlier");
+        }
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.fir", "src"}));
     }
 }

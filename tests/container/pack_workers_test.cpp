@@ -73,6 +73,8 @@ struct Layout {
     std::vector<std::string> rows;
     // Asked between rows; true stops the pack.
     std::function<bool(int packing)> stopAt = [](int) { return false; };
+    // The container may not take its name.
+    bool commitRefused = false;
 
     Layout()
     {
@@ -107,6 +109,7 @@ struct Layout {
         int packing = 0;
         Feedback feedback;
         feedback.stopRequested = [&] { return stopAt(packing); };
+        feedback.mayCommit = [&] { return !commitRefused; };
         feedback.packing = [&](int row) {
             packing = row;
             run.told.push_back("packing " + std::to_string(row));
@@ -139,7 +142,7 @@ void smallMembersAround(Layout& layout, const std::function<void(Layout&, const 
 }
 
 // What the one-thread pack tells before it stops.
-enum class Told { NothingAtAll, UpToTheFirstMember, UpToTheMember };
+enum class Told { NothingAtAll, UpToTheFirstMember, UpToTheMember, EveryMember };
 
 struct StopCase {
     const char* name;
@@ -250,6 +253,13 @@ std::vector<StopCase> stopCases()
              l.stopAt = [](int packing) { return packing == 1; };
          },
          Outcome::Interrupted, Told::UpToTheFirstMember},
+        // Every member written, the container is kept from its name.
+        {"ContainerMayNotTakeItsName",
+         [](Layout& l, const std::string& name) {
+             l.add(name, 5000);
+             l.commitRefused = true;
+         },
+         Outcome::Interrupted, Told::EveryMember},
     };
     // A member that changes while it is packed: grown, shrunk or rewritten
     // while a worker (or the writer) reads it whole, or between the pieces of
@@ -337,6 +347,7 @@ TEST_P(PackWithWorkers, StopsAtTheMemberAsTheOneThreadPackDoes)
         EXPECT_TRUE(told(kAt + 1));
         EXPECT_FALSE(told(kAt + 2));
         break;
+    case Told::EveryMember: EXPECT_TRUE(told(kSmallMembers)); break;
     }
 
     for (std::size_t i = 1; i < runs.size(); ++i) {

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct Fault {
     // unpacked.
     std::string stopAtMember = {};
     std::string stopAfterUnpacked = {};
+    // The step that shows (counted from 1) that may not be taken.
+    int refusedCommit = 0;
     // How the plain one-thread unpack ends, and the last thing it tells.
     Outcome outcome = Outcome::Done;
     std::string lastTold = {};
@@ -126,6 +129,13 @@ protected:
         std::uint64_t progress = 0;
         Feedback feedback;
         feedback.stopRequested = [&] { return stop; };
+        int commits = 0;
+        bool commitsHere = true;
+        const std::thread::id caller = std::this_thread::get_id();
+        feedback.mayCommit = [&] {
+            commitsHere = commitsHere && std::this_thread::get_id() == caller;
+            return ++commits != fault.refusedCommit;
+        };
         feedback.member = [&](const std::string& name, std::uint64_t size) {
             run.told.push_back("member " + name + " " + std::to_string(size));
             if (name == fault.stopAtMember) stop = true;
@@ -158,6 +168,7 @@ protected:
             host::setFlushFailure(nullptr);
         }
         run.tree = test::treeOf(out);
+        EXPECT_TRUE(commitsHere) << "a step that shows was asked for on another thread";
         return run;
     }
 
@@ -234,6 +245,15 @@ std::vector<Fault> faults()
                       .stopAfterUnpacked = nameOf(79),
                       .outcome = Outcome::Interrupted,
                       .lastTold = "unpacked " + nameOf(79)});
+    // Each member's file is one step that shows, and the end another.
+    faults.push_back({.what = "the member may not take its name",
+                      .refusedCommit = 81,
+                      .outcome = Outcome::Interrupted,
+                      .lastTold = toldK});
+    faults.push_back({.what = "the end may not be told",
+                      .refusedCommit = 121,
+                      .outcome = Outcome::Interrupted,
+                      .lastTold = "unpacked " + nameOf(119)});
     faults.push_back({.what = "record cut after the last member",
                       .tail = std::string(100, 'r'),
                       .outcome = Outcome::Failed,

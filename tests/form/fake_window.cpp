@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -64,6 +65,7 @@ void FakeWindow::setEnabled(form1::Id control, bool enabled)
 bool FakeWindow::askYesNo(const std::string& text)
 {
     questions.push_back(text);
+    if (whileAsked) whileAsked();
     return answerYes;
 }
 
@@ -95,6 +97,16 @@ void FakeWindow::duringNextEvents(std::function<void()> events)
     queue_->duringEvents = std::move(events);
 }
 
+void FakeWindow::runBetweenPieces(const std::function<void()>& event)
+{
+    std::promise<void> done;
+    post([&] {
+        event();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
 void FakeWindow::settle()
 {
     for (;;) {
@@ -121,6 +133,32 @@ void FakeWindow::settle()
         }
         task();
     }
+}
+
+void FakeWindow::runPostedUntil(const std::function<bool()>& done)
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(queue_->mutex);
+            if (!queue_->changed.wait_for(lock, kPatience, [&] { return !queue_->tasks.empty() || done(); })) {
+                ADD_FAILURE() << "the work posted nothing more and did not get there";
+                return;
+            }
+            if (done()) return;
+            task = std::move(queue_->tasks.front());
+            queue_->tasks.pop_front();
+            ++queue_->started;
+            queue_->changed.notify_all();
+        }
+        task();
+    }
+}
+
+void FakeWindow::wake()
+{
+    const std::lock_guard lock(queue_->mutex);
+    queue_->changed.notify_all();
 }
 
 bool FakeWindow::claimHotkey()

@@ -125,8 +125,19 @@ public:
     std::function<void()> duringEvents;
     // Sets duringEvents from the work's thread.
     void duringNextEvents(std::function<void()> events);
+    // From the work's thread: runs `event` as the next posted task and
+    // returns once it has run, so that it comes between two pieces of the
+    // work.
+    void runBetweenPieces(const std::function<void()>& event);
     // Run while each message box is up.
     std::function<void()> whileMessageShows;
+    // Run while each question is open, before it is answered.
+    std::function<void()> whileAsked;
+
+    // Runs the posted tasks, as a box's own event loop does, until `done`
+    // holds; another thread that makes it hold tells so with wake().
+    void runPostedUntil(const std::function<bool()>& done);
+    void wake();
 
 private:
     struct Queue;

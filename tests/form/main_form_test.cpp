@@ -19,21 +19,42 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string_view>
-#include <thread>
 
 namespace dromlet::form {
 namespace {
 
+namespace fs = std::filesystem;
 using test::FakeWindow;
 using dromlet::test::ContainerBuilder;
 using dromlet::test::readFile;
 using dromlet::test::TempDir;
 using dromlet::test::writeFile;
+
+// The clock the work spaces its news by, moved by the test alone: news goes
+// out when the work has something to show at once, and otherwise at its
+// next chance once the clock has moved on by a period.
+class NewsClock {
+public:
+    NewsClock()
+    {
+        setNewsClock([this] { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ticks_.load())); });
+    }
+    ~NewsClock() { setNewsClock(nullptr); }
+    NewsClock(const NewsClock&) = delete;
+    NewsClock& operator=(const NewsClock&) = delete;
+    void advance() { ticks_ += std::chrono::nanoseconds(MainForm::kNewsPeriod).count(); }
+
+private:
+    // Well past the clock's start, as the steady clock is.
+    std::atomic<std::int64_t> ticks_ = std::chrono::nanoseconds(std::chrono::hours(1)).count();
+};
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -93,6 +114,7 @@ protected:
         window_.setText(form1::Edit2, dir_.at("src"));
     }
 
+    NewsClock clock_;
     TempDir dir_;
     FakeWindow window_;
     std::unique_ptr<MainForm> form_;
@@ -479,6 +501,106 @@ TEST_F(MainFormTest, EscAsksAndYesStopsWithoutTheFdTool)
         launches_.clear();
         recordNextLaunch();
     }
+}
+
+// The stop question holds the work: while it is open the work goes on with
+// what nobody sees up to its next step that shows and waits there: no file
+// takes its name, nothing more is listed or shown on the bar, no FD tool
+// starts. "Yes" then ends it as a stop ("Stopped.", the earlier container as
+// it was, the members named so far); "No" lets it go on to its end.
+TEST_F(MainFormTest, StopQuestionHoldsWhatWouldShowUntilItIsAnswered)
+{
+    writeFile(dir_.at("fw.fir"), ContainerBuilder()
+                                     .signature()
+                                     .member("a.txt", "alpha")
+                                     .member("big.bin", std::string(3 * kCopyBufferSize, 'b'))
+                                     .member("z.txt", "zeta")
+                                     .bytes());
+    std::atomic<bool> held = false;
+    setHeldHook([&] {
+        held = true;
+        window_.wake();
+    });
+    for (const bool packing : {true, false}) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(packing ? "pack, " : "unpack, ") + (yes ? "Yes" : "No"));
+            MainForm& form = open();
+            makeSource();
+            writeFile(dir_.at("out.fir"), "earlier");
+            fs::remove_all(dir_.at("dest"));
+            fs::create_directory(dir_.at("dest"));
+            if (!packing) {
+                window_.setChecked(form1::rb2, true);
+                window_.settle();
+                window_.setText(form1::Edit1, dir_.at("fw.fir"));
+                window_.setText(form1::Edit2, dir_.at("dest"));
+            }
+            window_.messages.clear();
+            window_.answerYes = yes;
+            held = false;
+            // A pack is asked at its first news; an unpack once its first
+            // member is named and a piece of the large one copied.
+            bool armed = true;
+            if (packing) {
+                window_.duringEvents = [&] { form.escapePressed(); };
+            } else {
+                host::setCopyPieceHook([&] {
+                    clock_.advance();
+                    if (std::exchange(armed, false)) window_.runBetweenPieces([&] { form.escapePressed(); });
+                });
+            }
+            const std::vector<std::string> namedBefore{"a.txt"};
+            // The members that have their names: the one being written may
+            // have a temporary one (on Windows) until then.
+            const auto named = [&] {
+                std::vector<std::string> names = dromlet::test::namesIn(dir_.at("dest"));
+                std::erase_if(names, [](const std::string& name) { return name.starts_with(".fir-"); });
+                return names;
+            };
+            window_.whileAsked = [&] {
+                const std::vector<std::string> rows = window_.list.rows();
+                const std::size_t bar = window_.progress.size();
+                const std::size_t selected = window_.selected.size();
+                window_.runPostedUntil([&] { return held.load(); });
+                EXPECT_TRUE(held);
+                if (packing) {
+                    EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");
+                } else {
+                    EXPECT_EQ(named(), namedBefore);
+                }
+                EXPECT_EQ(window_.list.rows(), rows);
+                EXPECT_EQ(window_.progress.size(), bar);
+                EXPECT_EQ(window_.selected.size(), selected);
+                EXPECT_TRUE(window_.messages.empty());
+                EXPECT_TRUE(launches_.empty());
+            };
+            form.Button3Click();
+            window_.settle();
+            host::setCopyPieceHook(nullptr);
+            window_.whileAsked = nullptr;
+
+            EXPECT_EQ(window_.questions.size(), 1u);
+            EXPECT_FALSE(form.busy());
+            if (packing) {
+                EXPECT_EQ(window_.messages, std::vector<std::string>{yes ? kStopped : messages::kPacked});
+                EXPECT_EQ(launches_.size(), yes ? 0u : 1u);
+                EXPECT_EQ(readFile(dir_.at("out.fir")).size(), yes ? 7u : 2 * 152u + 5);
+            } else {
+                const std::vector<std::string> all{"a.txt", "big.bin", "z.txt"};
+                EXPECT_EQ(window_.messages, std::vector<std::string>{yes ? kStopped : messages::kUnpacked});
+                EXPECT_EQ(window_.list.rows(), yes ? namedBefore : all);
+                EXPECT_EQ(dromlet::test::namesIn(dir_.at("dest")), yes ? namedBefore : all);
+                EXPECT_TRUE(launches_.empty());
+            }
+            window_.questions.clear();
+            launches_.clear();
+            recordNextLaunch();
+            form_.reset();
+            fs::remove(dir_.at("config.txt"));
+            newWindow();
+        }
+    }
+    setHeldHook(nullptr);
 }
 
 TEST_F(MainFormTest, CloseDuringWorkStopsItThenCloses)
@@ -982,9 +1104,7 @@ TEST_F(MainFormTest, StoppedOrFailedUnpackListsOnlyWhatItWrote)
     window_.answerYes = true;
     bool armed = true;
     host::setCopyPieceHook([&] {
-        if (!std::exchange(armed, false)) return;
-        window_.duringNextEvents([&] { form.escapePressed(); });
-        std::this_thread::sleep_for(MainForm::kNewsPeriod * 2);
+        if (std::exchange(armed, false)) window_.runBetweenPieces([&] { form.escapePressed(); });
     });
     form.Button3Click();
     window_.settle();

@@ -1,10 +1,12 @@
-// Long work in the window: a member whose copy takes a while (each piece of
-// the copy is slowed by a host test hook) lets the window handle its events,
-// holds the inputs still, fills the progress bar, and Esc asks whether to
-// stop.
+// Long work in the window: while a member is copied (a host test hook runs
+// the window's event between two pieces of the copy) the window handles its
+// events, holds the inputs still, fills the progress bar, and Esc asks
+// whether to stop. The work spaces what it posts by a clock each piece of the
+// copy moves on.
 
 #include "container/messages.h"
 #include "form/main_form.h"
+#include "form/test_hooks.h"
 #include "host/file_system.h"
 #include "host/test_hooks.h"
 #include "qt/boxes.h"
@@ -23,12 +25,13 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 using dromlet::qt::TForm1;
 namespace gt = dromlet::qt::test;
@@ -48,16 +51,58 @@ private:
     std::unique_ptr<TForm1> form_;
     gt::Shown shown_;
     std::atomic<int> pieces_ = 0;  // counted on the work's thread
+    std::atomic<std::int64_t> ticks_ = 0;
+    // Run from the window's event loop between the copy's second piece and
+    // the rest.
+    std::function<void()> event_;
+    // The copy goes on past its second piece only once the question has
+    // been answered.
+    bool waitForTheAnswer_ = false;
+    std::mutex answerMutex_;
+    std::condition_variable answered_;
+    bool answer_ = false;  // the question was answered
 
     QString path(const QString& name) const { return dir_->filePath(name); }
 
-    // Every piece of a copy takes a little longer than the work waits
-    // between two posts of what it has to show.
-    void slowCopies()
+    // Every piece of a copy moves the work's clock on by the period it posts
+    // what it has to show at, so that each piece is shown.
+    void countCopies()
     {
+        dromlet::form::setNewsClock([this] {
+            return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ticks_.load()));
+        });
         dromlet::host::setCopyPieceHook([this] {
-            ++pieces_;
-            std::this_thread::sleep_for(dromlet::form::MainForm::kNewsPeriod + std::chrono::milliseconds(5));
+            ticks_ += std::chrono::nanoseconds(dromlet::form::MainForm::kNewsPeriod).count();
+            const int piece = ++pieces_;
+            if (piece == 2 && event_) {
+                // Posted behind what the first piece had to show.
+                std::promise<void> ran;
+                form_->post([&] {
+                    event_();
+                    ran.set_value();
+                });
+                ran.get_future().wait();
+            }
+            if (piece > 2 && waitForTheAnswer_) {
+                std::unique_lock lock(answerMutex_);
+                answered_.wait(lock, [this] { return answer_; });
+            }
+        });
+    }
+
+    // Answers the next question with `yes`, after running `whileAsked`;
+    // `asked` records its text.
+    void answerNextQuestion(QStringList& asked, bool yes, std::function<void()> whileAsked = {})
+    {
+        dromlet::qt::setNextQuestionHook([this, &asked, yes, whileAsked = std::move(whileAsked)](const QString& text) {
+            asked.append(text);
+            if (whileAsked) whileAsked();
+            {
+                const std::lock_guard lock(answerMutex_);
+                answer_ = true;
+            }
+            answered_.notify_all();
+            return yes;
         });
     }
 
@@ -69,17 +114,7 @@ private:
     }
 
     // Runs `event` from the window's event loop once the copy has begun.
-    void duringTheCopy(std::function<void()> event)
-    {
-        auto* timer = new QTimer(form_.get());
-        timer->setInterval(1);
-        connect(timer, &QTimer::timeout, this, [this, timer, event = std::move(event)] {
-            if (pieces_ < 2) return;
-            timer->stop();
-            event();
-        });
-        timer->start();
-    }
+    void duringTheCopy(std::function<void()> event) { event_ = std::move(event); }
 
 private slots:
     void init()
@@ -88,6 +123,10 @@ private slots:
         QVERIFY(dir_->isValid());
         shown_ = {};
         pieces_ = 0;
+        ticks_ = std::chrono::nanoseconds(std::chrono::hours(1)).count();
+        event_ = nullptr;
+        waitForTheAnswer_ = false;
+        answer_ = false;
         QVERIFY(QDir().mkpath(path("src")));
         QVERIFY(QDir().mkpath(path("config")));
         gt::writeBytes(path("src/a.txt"), "alpha");
@@ -96,12 +135,14 @@ private slots:
         form_->cb2->setChecked(false);
         form_->Edit1->setText(path("out.fir"));
         form_->Edit2->setText(path("src"));
-        slowCopies();
+        countCopies();
     }
 
     void cleanup()
     {
         dromlet::host::setCopyPieceHook(nullptr);
+        dromlet::form::setNewsClock(nullptr);
+        dromlet::form::setHeldHook(nullptr);
         form_.reset();
         dir_.reset();
         dromlet::qt::resetTestHooks();
@@ -166,11 +207,9 @@ private slots:
         QFETCH(bool, yes);
         form_->cb2->setChecked(true);
         QStringList asked;
+        waitForTheAnswer_ = true;
         duringTheCopy([&] {
-            dromlet::qt::setNextQuestionHook([&](const QString& text) {
-                asked.append(text);
-                return yes;
-            });
+            answerNextQuestion(asked, yes);
             QTest::keyClick(form_.get(), Qt::Key_Escape);
         });
         start();
@@ -190,8 +229,10 @@ private slots:
     void closeStopsThenCloses()
     {
         form_->show();
+        QStringList asked;
+        waitForTheAnswer_ = true;
         duringTheCopy([&] {
-            dromlet::qt::setNextQuestionHook([](const QString&) { return true; });
+            answerNextQuestion(asked, true);
             form_->close();
         });
         start();
@@ -199,6 +240,56 @@ private slots:
         QTRY_VERIFY(!form_->isVisible());
         QVERIFY(shown_.errors.isEmpty());
         QVERIFY(QFile::exists(path("config/config.txt")));
+    }
+
+    void lateAnswer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes stops") << true;
+        QTest::newRow("No goes on") << false;
+    }
+
+    // The question left open while the copy ends: the work goes on with what
+    // nobody sees and waits before the container takes its name. Nothing
+    // shows meanwhile; "Yes" then stops it as any stop, "No" lets it end.
+    void lateAnswer()
+    {
+        QFETCH(bool, yes);
+        form_->cb2->setChecked(true);
+        gt::writeBytes(path("out.fir"), "earlier");
+        std::atomic<bool> held = false;
+        dromlet::form::setHeldHook([&] { held = true; });
+        QStringList asked;
+        bool seenHeld = false;
+        QByteArray containerWhileAsked;
+        int barWhileAsked = -1;
+        int barAsked = -1;
+        int rowWhileAsked = -1;
+        int rowAsked = -1;
+        duringTheCopy([&] {
+            answerNextQuestion(asked, yes, [&] {
+                barAsked = form_->progressBar->value();
+                rowAsked = form_->lb1->currentRow();
+                // As the box's own event loop does.
+                seenHeld = QTest::qWaitFor([&] { return held.load(); }, 60000);
+                containerWhileAsked = gt::readBytes(path("out.fir"));
+                barWhileAsked = form_->progressBar->value();
+                rowWhileAsked = form_->lb1->currentRow();
+            });
+            QTest::keyClick(form_.get(), Qt::Key_Escape);
+        });
+        start();
+        QCOMPARE(asked, QStringList{QString::fromLatin1(dromlet::form::kStopQuestion)});
+        QVERIFY(seenHeld);
+        QCOMPARE(pieces_.load(), kPieces);
+        QCOMPARE(containerWhileAsked, QByteArray("earlier"));
+        QCOMPARE(barWhileAsked, barAsked);
+        QCOMPARE(rowWhileAsked, rowAsked);
+        QCOMPARE(shown_.messages, QStringList{yes ? kStopped : kPacked});
+        QCOMPARE(shown_.launches.size(), yes ? 0 : 1);
+        QCOMPARE(gt::readBytes(path("out.fir")) == "earlier", yes);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QVERIFY(!form_->busy());
     }
 };
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -133,12 +134,28 @@ FileSizeLimit::~FileSizeLimit()
 
 namespace {
 
+// A large file as the tree shows it without reading it: its size, the file
+// it is and when it was last written.
+std::string identityOf(const std::string& path)
+{
+    std::ostringstream identity;
+    identity << fs::file_size(path) << " bytes, written "
+             << fs::last_write_time(path).time_since_epoch().count();
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) identity << ", file " << st.st_dev << ':' << st.st_ino;
+#endif
+    return identity.str();
+}
+
 // A file's bytes as the tree shows them: whole when small, else its size and
-// a checksum read in pieces, so that a large sparse member costs no memory.
-std::string contentOf(const std::string& path)
+// a checksum read in pieces, so that a large sparse member costs no memory,
+// or its size and identity.
+std::string contentOf(const std::string& path, LargeFiles large)
 {
     constexpr std::uintmax_t kWhole = 1 << 20;
     if (fs::file_size(path) <= kWhole) return readFile(path);
+    if (large == LargeFiles::ByIdentity) return identityOf(path);
     std::ifstream in(path, std::ios::binary);
     std::vector<char> piece(kWhole);
     std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
@@ -153,7 +170,7 @@ std::string contentOf(const std::string& path)
 
 } // namespace
 
-Tree treeOf(const std::string& top)
+Tree treeOf(const std::string& top, LargeFiles large)
 {
     Tree tree;
     for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
@@ -163,7 +180,7 @@ Tree treeOf(const std::string& top)
         else if (it->is_directory())
             tree[path] = "folder";
         else if (it->is_regular_file())
-            tree[path] = "file: " + contentOf(it->path().string());
+            tree[path] = "file: " + contentOf(it->path().string(), large);
         else
             tree[path] = "special";
     }
@@ -176,8 +193,8 @@ int asUnprivilegedUser(const std::function<int()>& action)
     if (::geteuid() != 0) return action();
     const pid_t child = ::fork();
     if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedUser) != 0 || ::setuid(kUnprivilegedUser) != 0)
+            ::_exit(255);
         int result = 255;
         try {
             result = action();

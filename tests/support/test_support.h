@@ -70,9 +70,17 @@ private:
 // Every entry under a folder, by relative path: a file with its bytes, a link
 // with its target, a folder as such. Links are never followed.
 using Tree = std::map<std::string, std::string>;
-Tree treeOf(const std::string& top);
+// How a file larger than 1 MiB shows: by its size and a checksum of its
+// bytes, read in pieces; or, for a large sparse file that nothing may touch,
+// by its size and identity (the file itself and when it was last written),
+// without reading it.
+enum class LargeFiles { ByContent, ByIdentity };
+Tree treeOf(const std::string& top, LargeFiles large = LargeFiles::ByContent);
 
 #ifndef _WIN32
+// The user without privileges tests run as under root: "nobody".
+inline constexpr unsigned kUnprivilegedUser = 65534;
+
 // Runs `action` as a user without privileges: in a child process under the
 // user "nobody" when this process is root, here otherwise. Returns what
 // `action` returns; a child that dies otherwise gives -1.
