@@ -18,6 +18,8 @@ struct Options {
     Command command = Command::Pack;
     bool verbose = false;
     bool json = false;
+    // pack --dry-run: the look and the report of a pack, nothing written.
+    bool dryRun = false;
     // --no-sync: outputs named without being flushed to the disk first.
     bool noSync = false;
     // --language's code ("en" for "en_US"; chooseLanguage has applied it),

@@ -56,8 +56,8 @@ list file.fir |
 verify |file.fir folder
 verify file.fir |folder
 -v unpack |file.fir folder
--|--code-page= --help --json --language= --no-sync --verbose --version -h -v
-pack -|--code-page= --help --language= --no-sync --verbose --version -h -v
+-|--code-page= --dry-run --help --json --language= --no-sync --verbose --version -h -v
+pack -|--code-page= --dry-run --help --language= --no-sync --verbose --version -h -v
 unpack file.fir --v|--verbose --version
 list -|--code-page= --help --json --language= --version -h
 verify --j|--json
