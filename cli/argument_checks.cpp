@@ -2,6 +2,7 @@
 
 #include "container/fir_entry_header.h"
 #include "container/member_record.h"
+#include "container/messages.h"
 #include "container/record_reader.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
@@ -35,6 +36,20 @@ bool isSeparator(char c)
 
 } // namespace
 
+// Whether `path` names a folder (a link followed).
+bool isFolder(const std::string& path)
+{
+#ifdef _WIN32
+    const std::optional<std::wstring> wide = host::widePath(path);
+    if (!wide) return false;
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+#else
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
+}
+
 bool pathExists(const std::string& path)
 {
 #ifdef _WIN32
@@ -63,6 +78,7 @@ std::string folderPart(const std::string& path)
 std::optional<ArgumentFault> containerFault(const std::string& container)
 {
     if (!pathExists(container)) return ArgumentFault{container, text::tr("File does not exist"), kExitError};
+    if (isFolder(container)) return folderAsContainer(container);
     std::unique_ptr<host::File> file;
     try {
         file = host::openForReading(container);
@@ -78,14 +94,31 @@ std::optional<ArgumentFault> containerFault(const std::string& container)
         return std::nullopt;
     }
     if (signature) return std::nullopt;
-    return ArgumentFault{container, text::tr("Not a container (it does not begin with the signature record)"),
-                         kExitStopped};
+    return ArgumentFault{container, text::tr(messages::kNotAContainer), kExitStopped};
 }
 
 std::optional<ArgumentFault> missingFolder(const std::string& folder)
 {
-    if (pathExists(folder)) return std::nullopt;
-    return ArgumentFault{folder, text::tr("Folder does not exist"), kExitError};
+    if (!pathExists(folder)) return ArgumentFault{folder, text::tr("Folder does not exist"), kExitError};
+    return fileAsFolder(folder);
+}
+
+std::optional<ArgumentFault> fileAsFolder(const std::string& folder)
+{
+    // A path the host could not even name, or one that cannot be looked at,
+    // meets its own error in the work.
+    if (!pathExists(folder) || isFolder(folder)) return std::nullopt;
+#ifndef _WIN32
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return std::nullopt;
+#endif
+    return ArgumentFault{folder, text::tr("Not a folder"), kExitError};
+}
+
+std::optional<ArgumentFault> folderAsContainer(const std::string& container)
+{
+    if (!isFolder(container)) return std::nullopt;
+    return ArgumentFault{container, text::tr("Is a folder, not a container"), kExitError};
 }
 
 std::optional<ArgumentFault> missingFolderOfNewFile(const std::string& file)

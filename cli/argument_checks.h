@@ -27,14 +27,23 @@ bool pathExists(const std::string& path);
 // ("/x.fir" gives "/").
 std::string folderPart(const std::string& path);
 
-// A container that cannot be read from: one that does not exist (status 2,
-// as for every input/output error), or a file that does not begin with the
+// A container that cannot be read from: one that does not exist or is a
+// folder (status 2, as for every input/output error), or a file that does
+// not begin with the
 // signature record, a 0-byte file too (status 1). An error reading it is not
 // a fault here: the work meets it again and reports it as ever.
 std::optional<ArgumentFault> containerFault(const std::string& container);
 
-// A folder to read from that does not exist (status 2).
+// A folder to read from that does not exist, or is a file (status 2: "not a
+// folder", also when the arguments were given the other way round).
 std::optional<ArgumentFault> missingFolder(const std::string& folder);
+
+// A folder to write into that is a file (status 2); one that does not exist
+// is made.
+std::optional<ArgumentFault> fileAsFolder(const std::string& folder);
+
+// A container to write that is a folder (status 2).
+std::optional<ArgumentFault> folderAsContainer(const std::string& container);
 
 // A container to write whose folder does not exist (status 2), naming that
 // folder.

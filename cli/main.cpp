@@ -172,6 +172,14 @@ public:
     int finish(const Result& result)
     {
         afterOutput();
+        // A pack's problems are about the tree, each naming its path: one
+        // line each, then how many.
+        if (!result.problems.empty()) {
+            progress_.clear();
+            for (const PackProblem& problem : result.problems) put(stderr, "fir: " + problemLine(problem) + "\n");
+            put(stderr, "fir: " + Text(problemCountText(result.problems.size())) + "\n", true);
+            return kExitStopped;
+        }
         if (result.isIoError()) {
             reportIfPossible([&] { progress_.clear(); });
             reportIfPossible([] { flush(stdout); });
@@ -197,7 +205,14 @@ public:
             if (!result.message.empty()) put(stdout, engineMessage(escapeControls(resultText(result))) + "\n", true);
             return kExitSuccess;
         case Outcome::Failed:
-            printError(container_, resultText(result));
+            // A write cut short by a full disk is an input/output error of
+            // the file being written; any other finding names the file it is
+            // about, the container where no other.
+            if (result.cause != 0) {
+                printError(result.path, host::ioErrorText(result.cause));
+                return kExitError;
+            }
+            printError(result.path.empty() ? container_ : result.path, resultText(result));
             return kExitStopped;
         case Outcome::Interrupted: return interruptedStatus();
         case Outcome::Blank: break;  // fir refuses blank arguments before any work
@@ -215,11 +230,27 @@ private:
 int pack(const Options& options)
 {
     int status = kExitSuccess;
-    if (refused({missingFolder(options.words[1]), missingFolderOfNewFile(options.words[2])}, status)) return status;
+    if (refused({missingFolder(options.words[1]), folderAsContainer(options.words[2]),
+                 missingFolderOfNewFile(options.words[2])},
+                status))
+        return status;
     Reporter reporter(options.verbose, options.words[2]);
     VectorFileList list;
+    PackSize size;
     // The arguments are not blank, so the pack runs.
-    return reporter.finish(packFolder(options.words[2], options.words[1], list, reporter.feedback()));
+    const Result result =
+        packFolder(options.words[2], options.words[1], list, reporter.feedback(), options.dryRun ? &size : nullptr);
+    if (options.dryRun && result.outcome == Outcome::Done) {
+        reporter.afterOutput();
+        const std::string files = std::to_string(size.files);
+        put(stdout,
+            fill(size.files == 1 ? text::tr("%1 file, %2, as %3") : text::tr("%1 files, %2, as %3"),
+                 {Text(files), Text(byteCount(size.bytes)), name(escapeControls(displayPath(options.words[2])))}) +
+                "\n",
+            true);
+        return kExitSuccess;
+    }
+    return reporter.finish(result);
 }
 
 // A member path as NAME gives it or a container stores it, with "/" taken as
@@ -237,7 +268,7 @@ std::string memberKey(std::string path)
 int unpack(const Options& options)
 {
     int status = kExitSuccess;
-    if (refused({containerFault(options.words[1])}, status)) return status;
+    if (refused({containerFault(options.words[1]), fileAsFolder(options.words[2])}, status)) return status;
     const std::vector<std::string> names(options.words.begin() + 3, options.words.end());
     std::set<std::string> wanted;
     for (const std::string& name : names) wanted.insert(memberKey(name));

@@ -152,6 +152,10 @@ constexpr OptionDefinition kOptions[] = {
      Placement::AfterCommand,
      text::marked("list: the records as a JSON array; verify: the\n"
                   "findings and a summary as one JSON object")},
+    {"", "--dry-run", &Options::dryRun, nullptr, "", Request::Command, commandBit(Command::Pack),
+     Placement::AfterCommand,
+     text::marked("look at FOLDER as a pack does and report its problems,\n"
+                  "writing nothing; say what CONTAINER would hold")},
     {"", "--language", nullptr, takeLanguage, "CODE", Request::Command, kEveryCommand, Placement::BeforeCommand,
      text::marked("show every text in language CODE (%1)\n"
                   "instead of the desktop's language")},

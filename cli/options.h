@@ -23,6 +23,8 @@ struct Options {
     bool keepOldFiles = false;    // -k, --keep-old-files: kept, an error
     bool skipOldFiles = false;    // --skip-old-files: kept
     bool keepNewerFiles = false;  // --keep-newer-files: kept when changed after the container
+    // pack --dry-run: the look and the report of a pack, nothing written.
+    bool dryRun = false;
     // --no-sync: outputs named without being flushed to the disk first.
     bool noSync = false;
     // --language's code ("en" for "en_US"; chooseLanguage has applied it),

@@ -168,6 +168,19 @@ Text fill(std::string_view pattern, std::initializer_list<Text> args)
     return out;
 }
 
+Text problemLine(const PackProblem& problem)
+{
+    const ProblemWords words = problemWords(problem);
+    std::vector<Text> parts;
+    for (const ProblemWords::Part& part : words.parts)
+        parts.push_back(part.name ? Text::name(escapeControls(part.text)) : Text(part.text));
+    Text out;
+    text::eachPart(
+        text::tr(words.pattern), parts.size(), [&out](std::string_view literal) { out += Text(literal); },
+        [&out, &parts](std::size_t index) { out += parts[index]; });
+    return out;
+}
+
 std::string byteCount(std::uint64_t bytes)
 {
     const std::string count = std::to_string(bytes);

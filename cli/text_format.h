@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/output.h"
+#include "container/pack_problem.h"
 #include "host/name_display.h"
 #include "host/path_syntax.h"
 
@@ -47,6 +48,10 @@ std::string jsonStoredName(std::string_view key, std::string_view stored);
 // args[1], ... and "%%" by "%", as text::format does, keeping which parts are
 // names.
 Text fill(std::string_view pattern, std::initializer_list<Text> args);
+
+// A problem of a pack's tree in words, in the chosen language, its names
+// escaped and marked as names.
+Text problemLine(const PackProblem& problem);
 
 // A count of bytes in words: "1 byte", "0 bytes", "1536 bytes".
 std::string byteCount(std::uint64_t bytes);

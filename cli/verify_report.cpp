@@ -11,21 +11,7 @@ using Kind = VerifyFinding::Kind;
 
 const char* reasonText(host::NameRefusal refusal)
 {
-    switch (refusal) {
-    case host::NameRefusal::Empty: return text::tr("no name at all");
-    case host::NameRefusal::TrailingSeparator: return text::tr("ends in a separator, naming no file");
-    case host::NameRefusal::ParentStep: return text::tr("a \"..\" step leads out of the folder");
-    case host::NameRefusal::CurrentStep: return text::tr("a \".\" step names no file or folder of its own");
-    case host::NameRefusal::DrivePrefix: return text::tr("a drive prefix leads out of the folder");
-    case host::NameRefusal::Stream: return text::tr("a \":\" names a data stream of another file");
-    case host::NameRefusal::DeviceName: return text::tr("names a device");
-    case host::NameRefusal::ReservedCharacter: return text::tr("holds a character Windows refuses in a name");
-    case host::NameRefusal::DotsOnly: return text::tr("a step of dots and blanks only leaves no name");
-    case host::NameRefusal::FolderNameEnd:
-        return text::tr("a folder ending in a blank or in two dots cannot be made");
-    case host::NameRefusal::UndefinedByte: return text::tr("holds a byte its code page does not define");
-    }
-    return "";
+    return refusalText(refusal);
 }
 
 const char* reasonKey(host::NameRefusal refusal)
@@ -83,9 +69,20 @@ Text findingText(const VerifyFinding& f)
                                   : fill(text::tr("refused name at byte %1: %2: %3"), {offset, name, reasonText(f.refusal)}));
     case Kind::NeedsFolder:
         return line(fill(text::tr("file and folder at once: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
-    case Kind::WrittenTwice:
-        return line(fill(text::tr("written twice: %1 (records at bytes %2 and %3)"), {name, earlier, offset}));
-    case Kind::PackStops: return line(fill(text::tr("pack stops: %1"), {engineMessage(escapeControls(message))}));
+    case Kind::WrittenTwice: {
+        // Both names where they differ, the earlier first.
+        const Text earlierName = Text::name(escapeControls(f.earlierName));
+        if (f.earlierName.empty())
+            return line(fill(f.windowsOnly ? text::tr("written twice on Windows: %1 (records at bytes %2 and %3)")
+                                           : text::tr("written twice: %1 (records at bytes %2 and %3)"),
+                             {name, earlier, offset}));
+        return line(fill(f.windowsOnly ? text::tr("written twice on Windows: %1 and %2 (records at bytes %3 and %4)")
+                                       : text::tr("written twice: %1 and %2 (records at bytes %3 and %4)"),
+                         {earlierName, name, earlier, offset}));
+    }
+    case Kind::PackStops:
+        return line(fill(text::tr("pack stops: %1"),
+                         {f.problem ? problemLine(*f.problem) : engineMessage(escapeControls(message))}));
     case Kind::Changed: return line(fill(text::tr("changed: %1"), {name}));
     case Kind::RecordDiffers: return line(fill(text::tr("record differs: %1"), {name}));
     case Kind::OnlyInContainer: return line(fill(text::tr("only in container: %1"), {name}));
@@ -100,14 +97,14 @@ std::string findingJson(const VerifyFinding& f)
     std::string out = std::string("{\"finding\": \"") + kindKey(f.kind) + "\"";
     if (f.kind != Kind::OrderDiffers && f.kind != Kind::PackStops && !(f.kind == Kind::Damaged && f.name.empty()))
         out += ", " + jsonMember("name", f.name);
+    if (f.kind == Kind::WrittenTwice && !f.earlierName.empty()) out += ", " + jsonMember("earlierName", f.earlierName);
     if (f.kind == Kind::WrittenTwice || f.kind == Kind::NeedsFolder)
         out += ", \"earlierOffset\": " + std::to_string(f.earlierOffset);
     if (f.hasOffset) out += ", \"offset\": " + std::to_string(f.offset);
     if (!f.message.empty()) out += ", " + jsonMember("message", f.message);
-    if (f.kind == Kind::RefusedName) {
-        out += std::string(", \"reason\": \"") + reasonKey(f.refusal) + "\"";
+    if (f.kind == Kind::RefusedName) out += std::string(", \"reason\": \"") + reasonKey(f.refusal) + "\"";
+    if (f.kind == Kind::RefusedName || f.kind == Kind::WrittenTwice)
         out += std::string(", \"windowsOnly\": ") + (f.windowsOnly ? "true" : "false");
-    }
     return out + "}";
 }
 

@@ -3,6 +3,7 @@
 #include "container/data_copy.h"
 #include "container/io_boundary.h"
 #include "container/member_record.h"
+#include "container/record_reader.h"
 #include "container/record_walk.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
@@ -52,6 +53,18 @@ Result listRecords(const std::string& container, const std::function<void(const 
                   isSignature(header)});
         return Result::done();
     });
+}
+
+bool beginsWithSignature(const std::string& containerPath)
+{
+    try {
+        const auto container = host::openForReading(containerPath);
+        FirEntryHeader first{};
+        RecordReader reader(*container, {});
+        return reader.next(first) == RecordReader::Status::Record && isSignature(first);
+    } catch (const host::IoError&) {
+        return false;
+    }
 }
 
 Result listMembers(const std::string& container,

@@ -52,6 +52,11 @@ Result listRecords(const std::string& container, const std::function<void(const 
 // - Outcome::Interrupted when `stop`, asked before each record is passed
 //   on, says so.
 // A container that cannot be opened fails with its input/output error.
+// Whether the file `container` begins with the signature record: a file
+// that does not is no container, whatever its records read as. False too
+// where it cannot be read. Never throws.
+bool beginsWithSignature(const std::string& container);
+
 Result listMembers(const std::string& container,
                    const std::function<void(const std::string& name, std::uint64_t size)>& onMember,
                    const StopRequest& stop);

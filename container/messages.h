@@ -20,6 +20,10 @@ inline constexpr const char* kWriteError = text::marked("Error writing data to f
 // A stop the user asked for, as the window tells it.
 inline constexpr const char* kStopped = text::marked("Stopped.");
 
+// Said of a file that does not begin with the signature record.
+inline constexpr const char* kNotAContainer =
+    text::marked("Not a container (it does not begin with the signature record)");
+
 // The messages that name a file end in ": " and the name (%1), which a front
 // end shows apart from the words.
 inline constexpr const char* kTooLarge = text::marked("File is too large to pack: %1");

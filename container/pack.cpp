@@ -22,11 +22,19 @@ bool writeRecord(host::File& file, const FirEntryHeader& record)
 }
 
 Result pack(const std::string& folderText, const std::string& containerPath, const FileList& list,
-            const Feedback& feedback)
+            const Feedback& feedback, const PackProblems& found, PackSize* dryRun)
 {
     const auto folder = host::openSourceFolder(folderText);
     PackRecords records(*folder, containerPath, list);
-    if (records.stop()) return Result::failed(*records.stop());
+    if (!found.empty() || !records.problems().empty()) {
+        PackProblems problems = found;
+        problems.insert(problems.end(), records.problems().begin(), records.problems().end());
+        return Result::failed(std::move(problems));
+    }
+    if (dryRun) {
+        *dryRun = {records.members(), records.total()};
+        return Result::done();
+    }
 
     // The members are opened, and small ones read, ahead of the writer, in
     // the order the writer takes them: rows 1 onward but the container's
@@ -45,7 +53,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
     const auto output = host::createReplacement(containerPath);
     host::File& container = output->file();
 
-    if (!writeRecord(container, records.record())) return Result::failed(messages::kWriteError);
+    if (!writeRecord(container, records.record())) return Result::writeFailed(containerPath);
 
     if (feedback.total) feedback.total(records.total());
     CopyBuffer buffer(kCopyBufferSize);
@@ -77,7 +85,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
         // A member ends before its size only where it shrank since it was opened.
         case CopyResult::ShortRead: return Result::failed(messages::fileChanged(row));
-        case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
+        case CopyResult::ShortWrite: return Result::writeFailed(containerPath);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
@@ -85,7 +93,7 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         copied += size;
         member->close();
     }
-    if (writer.flush() != CopyResult::Complete) return Result::failed(messages::kWriteError);
+    if (writer.flush() != CopyResult::Complete) return Result::writeFailed(containerPath);
     if (!feedback.commitAllowed()) return Result::interrupted();
     output->commit();
     return Result::done(messages::kPacked);
@@ -94,9 +102,9 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
 } // namespace
 
 Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
-                 const Feedback& feedback)
+                 const Feedback& feedback, const PackProblems& found, PackSize* dryRun)
 {
-    return ioErrorsAsResult([&] { return pack(folder, container, list, feedback); });
+    return ioErrorsAsResult([&] { return pack(folder, container, list, feedback, found, dryRun); });
 }
 
 } // namespace dromlet

@@ -17,15 +17,23 @@ namespace dromlet {
 // takes its name only when complete: a pack that ends any other way leaves
 // no container and the earlier one as it was. The row that is the
 // container's own entry, wherever in the tree, is passed over (another name
-// of the same file is packed). Before anything is written, a path too long
-// for `FileName` or two paths Windows takes as one (folder steps compared
-// too) fail the pack with their message; an input/output failure fails it
+// of the same file is packed). Before anything is written, every problem of
+// the rows (PackRecords), after those in `found` (the scan's), fails the
+// pack with all of them (Result::problems); an input/output failure fails it
 // with its code. A member is stored as one version: one whose size or times
 // (as its open file gives them) differ once its bytes were copied from what
 // they were when it was opened, or that ends before its size, fails the pack
 // with messages::fileChanged naming its row. Done comes with the success
 // message.
+//
+// With `dryRun`, the pack ends once it has looked, before the container is
+// made: Done without a message where it would go on, with what the
+// container would hold in *dryRun.
+struct PackSize {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+};
 Result PackFiles(const std::string& folder, const std::string& container, const FileList& list,
-                 const Feedback& feedback);
+                 const Feedback& feedback, const PackProblems& found = {}, PackSize* dryRun = nullptr);
 
 } // namespace dromlet

@@ -15,6 +15,11 @@ Result Result::failed(const host::IoError& error)
     return result;
 }
 
+Result Result::writeFailed(std::string path)
+{
+    return failedAt(messages::kWriteError, std::move(path), host::shortWriteCause());
+}
+
 std::string shownMessage(const std::string& message)
 {
     for (const char* fixed : {messages::kPacked, messages::kUnpacked, messages::kDamaged, messages::kReadError,
@@ -36,6 +41,7 @@ std::string resultText(const Result& result)
     switch (result.outcome) {
     case Outcome::Done: return shownMessage(result.message);
     case Outcome::Failed:
+        if (!result.problems.empty()) return problemListText(result.problems);
         return result.isIoError() ? host::ioErrorText(result.ioError, result.systemNumber) : shownMessage(result.message);
     case Outcome::Interrupted: return text::tr(messages::kStopped);
     case Outcome::Blank: break;

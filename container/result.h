@@ -6,6 +6,9 @@
 // resultText gives. Every file the operation opened is closed by the time it
 // returns.
 
+#include "container/pack_problem.h"
+
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +42,20 @@ struct Result {
     // have stopped the work: the others after this one, each failed with its
     // own error and path, in the order the work would have met them.
     std::vector<Result> others;
+    // Failed at a finding of the engine's own about one file (a short write,
+    // a member that shrank): `path` names that file (the one being written,
+    // or the member read), and `cause` is what cut a write short when the
+    // system told (host::kErrDiskFull), 0 otherwise.
+    int cause = 0;
+    // Failed at damage of the container (messages::kDamaged,
+    // messages::kReadError): the offset of the record where it begins, and
+    // that record's FileName as it is shown, where the record is whole.
+    bool damaged = false;
+    std::uint64_t offset = 0;
+    std::string member;
+    // Failed before a pack wrote anything: every problem of the tree, in the
+    // order of the pack's list (the scan's first). Empty otherwise.
+    PackProblems problems;
 
     static Result done(std::string message = {}) { return of(Outcome::Done, std::move(message)); }
     static Result failed(std::string message) { return of(Outcome::Failed, std::move(message)); }
@@ -46,6 +63,25 @@ struct Result {
     static Result blank() { return of(Outcome::Blank); }
     // The failure an input/output error ends the work with.
     static Result failed(const host::IoError& error);
+    // The failure of a pack that found problems before writing anything.
+    static Result failed(PackProblems problems)
+    {
+        Result result = of(Outcome::Failed);
+        result.problems = std::move(problems);
+        return result;
+    }
+
+    // The failure `message` about the file `path`.
+    static Result failedAt(std::string message, std::string path, int cause = 0)
+    {
+        Result result = of(Outcome::Failed, std::move(message));
+        result.path = std::move(path);
+        result.cause = cause;
+        return result;
+    }
+    // A write into the file `path` that came back short, with what cut it
+    // short (host::shortWriteCause).
+    static Result writeFailed(std::string path);
 
     // Whether the work ended at an input/output error.
     bool isIoError() const { return outcome == Outcome::Failed && ioError != 0; }
@@ -64,7 +100,8 @@ private:
 
 // The words of a result, as the front ends show it, in the chosen language:
 // the success message, the engine's own failure message, an input/output
-// error's text (without its path), or "Stopped." for a stop. Empty for a
+// error's text (without its path), the problems of a pack (the first ten,
+// each on its own line), or "Stopped." for a stop. Empty for a
 // blank start. This is the one place results become words.
 std::string resultText(const Result& result);
 

@@ -17,8 +17,8 @@ namespace {
 // subfolder's where it is listed.
 class TreeWalk {
 public:
-    TreeWalk(const std::string& top, FileList& list, const Feedback& feedback)
-        : top_(top), list_(list), feedback_(feedback)
+    TreeWalk(const std::string& top, FileList& list, const Feedback& feedback, PackProblems& problems)
+        : top_(top), list_(list), feedback_(feedback), problems_(problems)
     {
     }
 
@@ -56,9 +56,13 @@ private:
     {
         // Only a POSIX name holds "\": every reader of a row splits it
         // there, so it would name another file.
-        if (entry.name.find('\\') != std::string::npos)
-            throw host::IoError(host::kErrPathNotFound)
-                .concerning(top_ + host::folderSeparator() + folder.substr(top_.size()) + entry.name);
+        if (entry.name.find('\\') != std::string::npos) {
+            PackProblem problem;
+            problem.kind = PackProblem::Kind::BackslashInName;
+            problem.path = prefix + entry.name;
+            problems_.push_back(std::move(problem));
+            return Result::done();
+        }
         if (!entry.isDirectory()) {
             // A file a replacement writes until it is complete (one left by
             // a process that was killed, or one being written now) is no
@@ -76,13 +80,31 @@ private:
     Result descend(const std::string& path, const std::string& relative)
     {
         const std::string folder = path + host::folderSeparator();
-        // Throws what keeps it from being listed, naming it: skipped, its
-        // files would be missing from a pack that says it is complete.
-        const host::FolderKey key = host::checkListable(folder);
+        // What keeps it from being listed is a problem of the tree: skipped
+        // without a word, its files would be missing from a pack that says
+        // it is complete.
+        host::FolderKey key;
+        try {
+            key = host::checkListable(folder);
+        } catch (const host::IoError& error) {
+            PackProblem problem;
+            problem.kind = PackProblem::Kind::Unreadable;
+            problem.folder = true;
+            problem.path = relative;
+            problem.ioError = error.code();
+            problem.systemNumber = error.systemNumber();
+            problems_.push_back(std::move(problem));
+            return Result::done();
+        }
         // Index 0 is no identity (some network shares give none): such a
         // folder is never taken for one on the way down.
-        if (key.index != 0 && std::find(path_.begin(), path_.end(), key) != path_.end())
-            return Result::failed(messages::folderLoop(path));
+        if (key.index != 0 && std::find(path_.begin(), path_.end(), key) != path_.end()) {
+            PackProblem problem;
+            problem.kind = PackProblem::Kind::FolderLoop;
+            problem.path = relative;
+            problems_.push_back(std::move(problem));
+            return Result::done();
+        }
         const std::uint64_t filesBefore = files_;
         host::DirEntry entry;
         const auto search = host::findFirst(folder + "*.*", entry);
@@ -105,6 +127,7 @@ private:
     const std::string& top_;
     FileList& list_;
     const Feedback& feedback_;
+    PackProblems& problems_;
     // The folders from the top down to the one being listed.
     std::vector<host::FolderKey> path_;
     // The files listed so far.
@@ -119,7 +142,10 @@ Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedba
         host::DirEntry first;
         const auto search = host::findFirst(folder + "*.*", first);
         if (!search) return Result::done();
-        return TreeWalk(folder, list, feedback).run(*search, first, host::checkListable(folder));
+        PackProblems problems;
+        Result scan = TreeWalk(folder, list, feedback, problems).run(*search, first, host::checkListable(folder));
+        if (scan.outcome == Outcome::Done && !problems.empty()) return Result::failed(std::move(problems));
+        return scan;
     });
 }
 
@@ -128,7 +154,8 @@ std::string endingInSeparator(const std::string& folder, char separator)
     return !folder.empty() && folder.back() == separator ? folder : folder + separator;
 }
 
-Result scanForPack(const std::string& folder, FileList& list, const Feedback& feedback, std::string& scanned)
+Result scanForPack(const std::string& folder, FileList& list, const Feedback& feedback, std::string& scanned,
+                   PackProblems& problems)
 {
     list.clear();
     scanned = endingInSeparator(folder, host::folderSeparator());
@@ -139,7 +166,7 @@ Result scanForPack(const std::string& folder, FileList& list, const Feedback& fe
     host::DirEntry first;
     const auto search = host::findFirst(scanned + "*.*", first);
     if (!search) return Result::done();
-    return TreeWalk(scanned, list, feedback).run(*search, first, key);
+    return TreeWalk(scanned, list, feedback, problems).run(*search, first, key);
 }
 
 } // namespace dromlet

@@ -21,12 +21,12 @@ namespace dromlet {
 // `folder` (a loop). feedback.emptyFolder is told each subfolder that holds
 // nothing.
 //
-// A folder that cannot be listed adds nothing. The scan stops at a subfolder
-// that cannot be listed (its input/output error, naming it), at a loop
-// (messages::folderLoop naming the link) and, on POSIX, at an entry whose
-// name holds "\" ("Invalid filename" naming it: as a row it would read as a
-// path). Between entries it asks whether to stop, and ends Interrupted when
-// told to.
+// A folder that cannot be listed adds nothing. A subfolder that cannot be
+// listed, a loop (a link leading back to a folder on its way down) and, on
+// POSIX, an entry whose name holds "\" (as a row it would read as a path)
+// add no rows and are problems of the tree (pack_problem.h): the scan goes
+// on, and ends Failed with all of them. Between entries it asks whether to
+// stop, and ends Interrupted when told to.
 Result ScanDir(const std::string& folder, FileList& list, const Feedback& feedback);
 
 // `folder` with `separator` appended, unless its last byte is one already:
@@ -37,9 +37,11 @@ std::string endingInSeparator(const std::string& folder, char separator);
 // Clears `list` and scans `folder` into it as a pack does: ending in the
 // host's separator (feedback.scanning is told that text first), which
 // `scanned` is set to: the packer takes the rows from there. Ends as ScanDir
-// does, except that a folder that cannot be listed is not taken as an empty
-// one: it throws its host::IoError. For the engine's own pipelines, inside
-// their boundary (io_boundary.h).
-Result scanForPack(const std::string& folder, FileList& list, const Feedback& feedback, std::string& scanned);
+// does, except that the problems of the tree are appended to `problems`
+// (the scan itself ends Done), and a folder that cannot be listed is not
+// taken as an empty one: it throws its host::IoError. For the engine's own
+// pipelines, inside their boundary (io_boundary.h).
+Result scanForPack(const std::string& folder, FileList& list, const Feedback& feedback, std::string& scanned,
+                   PackProblems& problems);
 
 } // namespace dromlet

@@ -13,14 +13,17 @@ bool isBlank(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback)
+Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback,
+                  PackSize* dryRun)
 {
     if (isBlank(container) || isBlank(folder)) return Result::blank();
     return ioErrorsAsResult([&] {
         std::string scanned;
-        if (Result scan = scanForPack(folder, list, feedback, scanned); scan.outcome != Outcome::Done) return scan;
+        PackProblems problems;
+        if (Result scan = scanForPack(folder, list, feedback, scanned, problems); scan.outcome != Outcome::Done)
+            return scan;
         if (feedback.shouldStop()) return Result::interrupted();
-        return PackFiles(scanned, container, list, feedback);
+        return PackFiles(scanned, container, list, feedback, problems, dryRun);
     });
 }
 

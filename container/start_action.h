@@ -7,6 +7,7 @@
 
 #include "container/feedback.h"
 #include "container/file_list.h"
+#include "container/pack.h"
 #include "container/result.h"
 #include "container/unpack.h"
 
@@ -23,10 +24,12 @@ bool isBlank(std::string_view text);
 // does not end in one; feedback.scanning is told the text first) into it
 // and packs the rows into `container`. A folder that cannot be listed
 // (missing, not a folder, not readable), a subfolder that cannot be, or
-// whatever else stops the scan (see ScanDir) fails the pack before anything
-// is written. Does nothing, and ends Outcome::Blank, when
-// either text is blank.
-Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback);
+// a problem of the tree, the scan's and the packer's alike (see ScanDir and
+// PackFiles), fails the pack before anything is written, with every problem
+// found. With `dryRun`, nothing is written at all: see PackFiles. Does
+// nothing, and ends Outcome::Blank, when either text is blank.
+Result packFolder(const std::string& container, const std::string& folder, FileList& list, const Feedback& feedback,
+                  PackSize* dryRun = nullptr);
 
 // Unpacks `container` into `folder`, taken as it stands; with `chosen`, only
 // the members it chooses, and `existing` deciding about files already there

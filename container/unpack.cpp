@@ -123,6 +123,13 @@ private:
         if (end.damaged || end.result.outcome == Outcome::Done) {
             if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
         }
+        if (end.damaged) {
+            Result damage = end.result;
+            damage.damaged = true;
+            damage.offset = end.offset;
+            damage.member = end.name;
+            return damage;
+        }
         if (end.result.outcome != Outcome::Done) return end.result;
         container_->close();
         if (feedback_.progress) feedback_.progress(length);
@@ -244,7 +251,7 @@ private:
             member.file = destination_->createReplacement(member.name);
             writeBehind_->foldersMade();
             if (member.file->file().write(member.data.data(), member.data.size()) < member.data.size())
-                return Result::failed(messages::kWriteError);
+                return Result::writeFailed(folder_ + host::folderSeparator() + member.name);
             if (look_.containerTime) host::setModificationTime(member.file->file(), *look_.containerTime);
         }
         if (member.size > 0) {
@@ -290,11 +297,11 @@ private:
             return !feedback_.shouldStop();
         };
         if (output->file().write(readAhead.data(), readAhead.size()) < readAhead.size())
-            return Result::failed(messages::kWriteError);
+            return Result::writeFailed(folder_ + host::folderSeparator() + name);
         if (!readAhead.empty() && !progress(0)) return Result::interrupted();
         switch (copyData(*container_, output->file(), record.size - readAhead.size(), buffer_, progress)) {
         case CopyResult::ShortRead: return Result::failed(messages::kReadError);
-        case CopyResult::ShortWrite: return Result::failed(messages::kWriteError);
+        case CopyResult::ShortWrite: return Result::writeFailed(folder_ + host::folderSeparator() + name);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }

@@ -184,6 +184,8 @@ public:
     struct Entry {
         std::uint64_t file = kNone;    // the record that last wrote the file
         std::uint64_t folder = kNone;  // the record that first made the folder
+        std::uint64_t nameAt = 0;      // where the name `file` was written as begins (Landing::names_)
+        std::uint32_t nameLength = 0;
     };
 
     // The index of the entry of `key`, made empty where there was none.
@@ -264,10 +266,16 @@ public:
         return std::nullopt;
     }
 
-    // Records the file of the record at `offset` and the folders on its way,
-    // where blocking() for the same keys found nothing in the way. Returns
-    // the record that wrote that file before, if any.
-    std::optional<std::uint64_t> land(const PathKeys& keys, std::uint64_t offset)
+    // A record that wrote a file: where it is, and the name it wrote it as.
+    struct Writer {
+        std::uint64_t offset = 0;
+        std::string name;
+    };
+
+    // Records the file of the record at `offset`, stored as `name`, and the
+    // folders on its way, where blocking() for the same keys found nothing in
+    // the way. Returns the record that wrote that file before, if any.
+    std::optional<Writer> land(const PathKeys& keys, std::uint64_t offset, std::string_view name)
     {
         if (!sameFoldersAsLast(keys)) {
             lastFolders_.clear();
@@ -277,9 +285,19 @@ public:
                 lastFolders_.emplace_back(folder);
             }
         }
-        const std::uint64_t earlier = std::exchange(entries_[file_].file, offset);
+        KeyTable::Entry& entry = entries_[file_];
+        const std::uint64_t earlier = std::exchange(entry.file, offset);
+        const std::string_view earlierName = std::string_view(names_).substr(entry.nameAt, entry.nameLength);
+        // A file's name is kept only when it differs from its key's last one.
+        Writer writer;
+        if (earlier != KeyTable::kNone) writer = {earlier, std::string(earlierName)};
+        if (earlier == KeyTable::kNone || earlierName != name) {
+            entry.nameAt = names_.size();
+            entry.nameLength = static_cast<std::uint32_t>(name.size());
+            names_.append(name);
+        }
         if (earlier == KeyTable::kNone) return std::nullopt;
-        return earlier;
+        return writer;
     }
 
 private:
@@ -290,6 +308,7 @@ private:
     }
 
     KeyTable entries_;
+    std::string names_;       // the files' names side by side (KeyTable::Entry::nameAt)
     std::uint32_t file_ = 0;  // the entry of the path blocking() looked at last
     std::vector<std::string> lastFolders_;
 };
@@ -331,7 +350,9 @@ public:
             f.refusal = *refusal;
             f.windowsOnly = windowsOnly;
             out.push_back(std::move(f));
-            return;
+            // A name refused everywhere writes nothing; one only Windows
+            // refuses is written here, where it may land on another's file.
+            if (!windowsOnly || host::hostNameRules() == host::NameRules::Windows) return;
         }
         // Windows' comparison on every host, and on Windows the system's own
         // as well (the code page's letters). Elsewhere the host compares the
@@ -347,13 +368,19 @@ public:
             out.push_back(std::move(f));
             return;
         }
-        std::optional<std::uint64_t> earlier = landed_.land(windowsKeys_, offset);
+        std::optional<Landing::Writer> earlier = landed_.land(windowsKeys_, offset, name);
+        std::optional<Landing::Writer> here;
         if (hereToo) {
-            if (const auto here = landedHere_.land(hostKeys_, offset)) earlier = std::max(earlier.value_or(0), *here);
+            here = landedHere_.land(hostKeys_, offset, name);
+            if (here && (!earlier || here->offset > earlier->offset)) earlier = here;
         }
         if (!earlier) return;
         VerifyFinding f = at(finding(Kind::WrittenTwice, name), offset);
-        f.earlierOffset = *earlier;
+        f.earlierOffset = earlier->offset;
+        if (earlier->name != name) f.earlierName = earlier->name;
+        // Elsewhere than on Windows the host keeps two names apart that only
+        // Windows takes as one.
+        f.windowsOnly = hereToo ? !here : host::hostLandingKey(name) != host::hostLandingKey(earlier->name);
         out.push_back(std::move(f));
     }
 
@@ -574,20 +601,17 @@ public:
     {
         VectorFileList list;
         std::string scanned;
-        Result scan = scanForPack(folderText, list, feedback_, scanned);
+        PackProblems problems;
+        Result scan = scanForPack(folderText, list, feedback_, scanned, problems);
         finishChecks();
         if (scan.outcome != Outcome::Done) return scan;
         if (feedback_.shouldStop()) return Result::interrupted();
         const auto folder = host::openSourceFolder(scanned);
         std::optional<PackRecords> records;
-        try {
-            records.emplace(*folder, containerPath, list);
-        } catch (const host::IoError& refused) {
-            packStops(refusal(refused));
-            return Result::done();
-        }
-        if (records->stop()) {
-            packStops(*records->stop());
+        records.emplace(*folder, containerPath, list);
+        problems.insert(problems.end(), records->problems().begin(), records->problems().end());
+        if (!problems.empty()) {
+            for (const PackProblem& problem : problems) packStops(problem);
             return Result::done();
         }
 
@@ -713,6 +737,15 @@ private:
     {
         VerifyFinding f = finding(Kind::PackStops);
         f.message = message;
+        report(f);
+    }
+
+    // A problem of the folder's tree that stops the pack before it writes.
+    void packStops(const PackProblem& problem)
+    {
+        VerifyFinding f = finding(Kind::PackStops);
+        f.message = problemText(problem, false);
+        f.problem = problem;
         report(f);
     }
 

@@ -6,11 +6,13 @@
 // words them.
 
 #include "container/feedback.h"
+#include "container/pack_problem.h"
 #include "container/result.h"
 #include "host/path_safety.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace dromlet {
@@ -33,7 +35,9 @@ struct VerifyFinding {
         NeedsFolder,
         // The member `name` lands in the file that the record at
         // `earlierOffset` wrote: the same name, or one that Windows or this
-        // host takes as the same. Unpacking keeps the later one.
+        // host takes as the same (`earlierName`, where it differs). Unpacking
+        // keeps the later one. With `windowsOnly`, only Windows takes them as
+        // one.
         WrittenTwice,
         // A pack of the folder would stop at a member with `message`, before
         // writing any container.
@@ -55,8 +59,12 @@ struct VerifyFinding {
     bool hasOffset = false;
     std::string message;
     std::uint64_t earlierOffset = 0;  // WrittenTwice, NeedsFolder: the earlier record in the way
+    std::string earlierName;          // WrittenTwice: the earlier record's name, where it differs
     host::NameRefusal refusal = host::NameRefusal::Empty;
     bool windowsOnly = false;
+    // PackStops at a problem of the folder's tree: the problem, whose words
+    // in the catalogue's keys are `message`.
+    std::optional<PackProblem> problem;
 };
 
 using VerifyFindings = std::function<void(const VerifyFinding&)>;

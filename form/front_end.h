@@ -31,6 +31,10 @@ public:
     // Appends a row that stands for `name` and shows `shown`.
     virtual void append(const std::string& name, const std::string& shown) = 0;
     virtual void clear() = 0;
+    // Shows `why` greyed in the list's place, as its one row, standing for no
+    // name: a container that could not be listed. The next clear() takes it
+    // away.
+    virtual void showNote(const std::string& why) = 0;
     // Appends a row for each of `names`, showing the text of the same place
     // in `shown`, as one batch where that is cheaper.
     virtual void appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown)
@@ -77,10 +81,13 @@ public:
     // does nothing.
     virtual void setTaskProgress(TaskProgress state, int permille) = 0;
 
-    // The modal message box; `text` is UTF-8.
-    virtual void showMessage(const std::string& text) = 0;
-    // The error box with the stop icon; the full-stop rule is applied here.
-    virtual void showError(const std::string& text) = 0;
+    // The modal message box; `text` is UTF-8. `details`, when not empty,
+    // stands under the text (what it concerns and why): Qt's informative
+    // text, a second paragraph in Win32.
+    virtual void showMessage(const std::string& text, const std::string& details = {}) = 0;
+    // The error box with the stop icon; the full-stop rule is applied to
+    // `text` here. `details` as for showMessage.
+    virtual void showError(const std::string& text, const std::string& details = {}) = 0;
     // A modal question with "Yes" and "No"; true for "Yes".
     virtual bool askYesNo(const std::string& text) = 0;
     // The modal question before an unpack replaces files changed after the

@@ -96,6 +96,9 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     const Kind kind;
     std::string container;  // the FD tool's, after a pack; the unpack's as a window text
     std::string folderText; // the unpack's, as a window text
+    // Written by the work's thread before it posts its end: the container
+    // it read failed without beginning with the signature record.
+    bool notContainer = false;
     FileListModel rows;
     std::atomic<bool> stop{false};
     QuestionHold hold;
@@ -128,25 +131,50 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
 
 namespace {
 
-// How the work ended, in the message box: its success or failure message,
-// or "Stopped." for a stop asked for by the user. An input/output error goes
-// to the error box instead, once the inputs are given back.
-void tell(FrontEnd& window, const Result& result)
+// What a box shows under the described text of a failure: what it
+// concerns and why, in the chosen language (the file, "not a container",
+// where the damage begins). Empty where the text says it all.
+std::string resultDetails(const Result& result, bool notContainer)
 {
-    if (result.outcome != Outcome::Blank) window.showMessage(resultText(result));
+    if (result.outcome != Outcome::Failed || !result.problems.empty()) return {};
+    if (result.isIoError()) return host::escapeControls(result.path);
+    std::string details;
+    if (notContainer) details = text::tr(messages::kNotAContainer);
+    if (result.damaged) {
+        const std::string offset = std::to_string(result.offset);
+        if (!details.empty()) details += '\n';
+        details += result.member.empty()
+                       ? text::trFormat("damaged at byte %1", {offset})
+                       : text::trFormat("damaged at byte %1 (%2)", {offset, host::escapeControls(result.member)});
+    } else if (!result.path.empty()) {
+        details = host::escapeControls(result.path);
+        if (result.cause != 0) details += ": " + host::ioErrorText(result.cause);
+    }
+    return details;
+}
+
+// How the work ended, in the message box: its success or failure message,
+// or "Stopped." for a stop asked for by the user, and under a failure what
+// it concerns. An input/output error goes to the error box instead, once
+// the inputs are given back.
+void tell(FrontEnd& window, const Result& result, bool notContainer)
+{
+    if (result.outcome != Outcome::Blank) window.showMessage(resultText(result), resultDetails(result, notContainer));
 }
 
 // How many targets that would stop an unpack the error box names.
 constexpr std::size_t kTargetsNamed = 10;
 
-// The error box's text for targets that would stop an unpack: each on its
-// own line with why, the first ten and how many more.
-std::string targetsText(const Result& result)
+// What the error box shows under its text for targets that would stop an
+// unpack: each on its own line with why, the first ten and how many more.
+std::string targetsDetails(const Result& result)
 {
-    std::string shown = text::tr("Nothing was unpacked: these files cannot be written.");
+    std::string shown;
     std::size_t count = 0;
     const auto add = [&](const Result& target) {
-        if (count++ < kTargetsNamed) shown += "\n" + host::escapeName(target.path) + ": " + resultText(target);
+        if (count++ >= kTargetsNamed) return;
+        if (!shown.empty()) shown += '\n';
+        shown += host::escapeName(target.path) + ": " + resultText(target);
     };
     add(result);
     for (const Result& other : result.others) add(other);
@@ -242,6 +270,15 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
         return;
     }
     if (work->kind == Run::Kind::List) {
+        // A container of which nothing could be listed says why in the
+        // list's place, rather than looking empty.
+        if (!work->dropped && work->result && work->result->outcome == Outcome::Failed &&
+            window_.listBox().count() == 0) {
+            const Result& result = *work->result;
+            std::string why = work->notContainer ? text::tr(messages::kNotAContainer) : resultText(result);
+            if (!work->notContainer && result.damaged) why += " (" + resultDetails(result, false) + ")";
+            run([&] { window_.listBox().showNote(text::trFormat("Cannot be listed: %1", {why})); });
+        }
         state_ = State::Idle;
         if (std::exchange(closeWhenStopped_, false)) {
             window_.requestClose();
@@ -263,7 +300,8 @@ void MainForm::tellEnd(Run& work)
     // The box comes with the inputs still held, so that no second start
     // begins from it; an error is shown once they are given back.
     std::exception_ptr failure = work.error;
-    const bool ioFailure = work.result && work.result->isIoError();
+    // An input/output error and the problems a pack found go to the error box.
+    const bool ioFailure = work.result && (work.result->isIoError() || !work.result->problems.empty());
     const bool failed = failure || (work.result && work.result->outcome == Outcome::Failed);
     workDone_ = !failure && work.result && work.result->outcome == Outcome::Done;
     // The work no longer runs: the title says so before the box does; a
@@ -271,7 +309,7 @@ void MainForm::tellEnd(Run& work)
     showNoShare(failed ? TaskProgress::Failed : TaskProgress::None, work.permilleShown);
     if (!failure && work.result && !ioFailure) {
         try {
-            tell(window_, *work.result);
+            tell(window_, *work.result, work.notContainer);
             // Only a whole container goes to the flashing program.
             if (work.kind == Run::Kind::Pack && work.result->outcome == Outcome::Done &&
                 window_.checked(form1::cb2)) {
@@ -290,7 +328,12 @@ void MainForm::tellEnd(Run& work)
     state_ = State::Idle;
     if (ioFailure) {
         try {
-            window_.showError(work.targetsStop ? targetsText(*work.result) : resultText(*work.result));
+            // One such target is told as any input/output error is.
+            if (work.targetsStop && !work.result->others.empty())
+                window_.showError(text::tr("Nothing was unpacked: these files cannot be written."),
+                                  targetsDetails(*work.result));
+            else
+                window_.showError(resultText(*work.result), resultDetails(*work.result, work.notContainer));
         } catch (...) {
             // Nothing is left to show it with; the program goes on all the same.
         }
@@ -414,6 +457,9 @@ void MainForm::startAction()
     // stops it now, and files changed after the container was made are
     // replaced only once the user says so. The list still shows the members
     // meanwhile.
+    // A note in the list's place (a container that could not be listed)
+    // goes as the unpack starts; the members listed stay until it writes.
+    if (window_.listBox().count() == 0) window_.listBox().clear();
     auto look = std::make_shared<Run>(Run::Kind::Look);
     look->container = container;
     look->folderText = folder;
@@ -504,7 +550,9 @@ void MainForm::startRun(bool packing, const std::string& container, const std::s
             self.rows.append(name);
             self.news(*this);
         };
-        return unpackFolder(container, folder, feedback);
+        Result unpacked = unpackFolder(container, folder, feedback);
+        if (unpacked.damaged) self.notContainer = !beginsWithSignature(container);
+        return unpacked;
     });
 }
 
@@ -527,14 +575,18 @@ void MainForm::listMembers()
     startWork(work, [this, container = hostPath(container)](Run& self) -> Result {
         // What could be read stays listed; why the rest could not is told
         // by the start action, as for any other container.
-        dromlet::listMembers(
+        bool listed = false;
+        Result result = dromlet::listMembers(
             container,
             [&](const std::string& name, std::uint64_t) {
+                listed = true;
                 self.rows.append(name);
                 self.news(*this);
             },
             [&self] { return self.stop.load(); });
-        return Result::done();
+        if (result.outcome == Outcome::Failed && !result.isIoError() && !listed)
+            self.notContainer = !beginsWithSignature(container);
+        return result;
     });
 }
 

@@ -40,7 +40,10 @@ KernelCopyStop kernelCopy(PosixFile& from, PosixFile& to, std::size_t count, std
         }
         if (n == 0) return KernelCopyStop::Declined;
         if (errno == EINTR) continue;
-        if (diskFull(errno)) return KernelCopyStop::DiskFull;
+        if (diskFull(errno)) {
+            noteShortWrite(kErrDiskFull);
+            return KernelCopyStop::DiskFull;
+        }
         if (declinedByKernel(errno)) return KernelCopyStop::Declined;
         fail(errno, to.path());
     }
@@ -135,7 +138,10 @@ KernelCopyStop spliceCopy(PosixFile& from, PosixFile& to, std::size_t count, std
             if (n < 0 && errno == EINTR) continue;
             const int err = n == 0 ? ENOSPC : errno;
             pipe.close();
-            if (diskFull(err)) return KernelCopyStop::DiskFull;
+            if (diskFull(err)) {
+                noteShortWrite(kErrDiskFull);
+                return KernelCopyStop::DiskFull;
+            }
             if (copied == 0 && declinedByKernel(err)) {
                 // The bytes taken from the source go back to it for the
                 // slower ways.

@@ -35,11 +35,13 @@ int windowsCode(int err, const std::string& nativeFile)
     case ELOOP: return kErrPathNotFound;
     case EMFILE:
     case ENFILE: return kErrTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT: return kErrDiskFull;
+    case EROFS: return kErrWriteProtect;
     case EFBIG: return kErrFileTooLarge;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
     case ETXTBSY:
     case EBUSY: return kErrAccessDenied;
     default: return 0;
@@ -56,13 +58,18 @@ std::string parentOf(const std::string& nativeFile)
     return nativeFile.substr(0, slash);
 }
 
-void fail(int err, const std::string& nativeFile)
+IoError errorOf(int err, const std::string& nativeFile)
 {
     const int code = windowsCode(err, nativeFile);
     // Without a counterpart the number is the host's own, and shows as such
     // even where it equals a code of the table (EIO is 5).
-    if (code == 0) throw unlistedError(err).concerning(nativeFile);
-    throw IoError(code).concerning(nativeFile);
+    if (code == 0) return unlistedError(err).concerning(nativeFile);
+    return IoError(code).concerning(nativeFile);
+}
+
+void fail(int err, const std::string& nativeFile)
+{
+    throw errorOf(err, nativeFile);
 }
 
 void failInFolder(int err, const std::string& nativeFile)
@@ -151,7 +158,10 @@ std::size_t PosixFile::write(const void* buffer, std::size_t count)
         const ssize_t n = ::write(fd_, in + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (diskFull(errno)) break;
+            if (diskFull(errno)) {
+                noteShortWrite(kErrDiskFull);
+                break;
+            }
             fail(errno, path_);
         }
         done += static_cast<std::size_t>(n);

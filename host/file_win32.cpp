@@ -128,6 +128,7 @@ std::size_t Win32File::write(const void* buffer, std::size_t count)
         if (!::WriteFile(handle_, in + done, piece, &put, nullptr)) {
             const DWORD code = ::GetLastError();
             if (diskFull(code)) {
+                noteShortWrite(kErrDiskFull);
                 done += put;
                 break;
             }

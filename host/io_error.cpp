@@ -14,10 +14,26 @@ std::string ioErrorText(int code, bool systemNumber)
         case kErrAccessDenied: return text::tr("File access denied");
         case kErrFileTooLarge: return text::tr("File too large");
         case kErrNotAFolder: return text::tr("A file stands in the way of a folder");
+        case kErrWriteProtect: return text::tr("Read-only file system");
+        case kErrDiskFull: return text::tr("No space left on the device");
         default: break;
         }
     }
     return text::trFormat("I/O error %1", {std::to_string(code)});
+}
+
+namespace {
+thread_local int lastShortWrite = 0;
+} // namespace
+
+int shortWriteCause()
+{
+    return lastShortWrite;
+}
+
+void noteShortWrite(int cause)
+{
+    lastShortWrite = cause;
 }
 
 IoError::IoError(int code, bool systemNumber)

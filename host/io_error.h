@@ -16,6 +16,18 @@ inline constexpr int kErrAccessDenied = 5;
 inline constexpr int kErrFileTooLarge = 223;
 // ERROR_DIRECTORY: a step of a path that must be a folder is something else.
 inline constexpr int kErrNotAFolder = 267;
+// ERROR_WRITE_PROTECT: the medium takes no writes (a read-only file system).
+inline constexpr int kErrWriteProtect = 19;
+// ERROR_DISK_FULL: no space is left on the device (or in the user's quota).
+inline constexpr int kErrDiskFull = 112;
+
+// Why the last write of the calling thread that came back short (a file's
+// write or a copy into it) stopped: kErrDiskFull for a full disk or quota,
+// 0 where nothing was told. Kept per thread until the next write that comes
+// back short.
+int shortWriteCause();
+// Notes that a write of the calling thread came back short for `cause`.
+void noteShortWrite(int cause);
 
 // The text shown for an input/output error code: "File not found",
 // "Invalid filename", ... and "I/O error %d" for every code without a text

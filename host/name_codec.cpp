@@ -189,6 +189,11 @@ std::optional<std::string> storedNameBytes(std::string_view name)
     return stored;
 }
 
+int writtenNameCodePage()
+{
+    return chosenCodePage == 0 && !code_page::writtenByDefault() ? 0 : nameCodePage();
+}
+
 std::string shownNameBytes(std::string_view name)
 {
     if (isValidUtf8(name)) return std::string(name);

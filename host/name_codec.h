@@ -83,6 +83,11 @@ std::string_view withoutCutCharacter(std::string_view field, std::size_t width);
 // name that is not UTF-8.
 std::optional<std::string> storedNameBytes(std::string_view name);
 
+// The code page storedNameBytes writes names that are not ASCII in; 0 where
+// it keeps their UTF-8 bytes (a host whose names are bytes, with no code
+// page chosen).
+int writtenNameCodePage();
+
 // A name (or path) from the file system as it is shown: as it is when it is
 // UTF-8, else with each byte that is not ASCII as "\xHH".
 std::string shownNameBytes(std::string_view name);

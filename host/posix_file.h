@@ -5,6 +5,7 @@
 // Private to host/: the engine sees only file_system.h.
 
 #include "host/file_system.h"
+#include "host/io_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,9 @@ std::string parentOf(const std::string& nativeFile);
 // Throws the IoError of errno `err`. `nativeFile`, the path the failed call
 // was about, tells a missing file (2) from a missing folder on the way (3).
 [[noreturn]] void fail(int err, const std::string& nativeFile);
+
+// The IoError fail() throws, for a caller that reports it otherwise.
+IoError errorOf(int err, const std::string& nativeFile);
 
 // Throws the IoError of errno `err` from a call on a name inside a folder
 // held open, where a missing name means a missing step: "Invalid filename".

@@ -298,7 +298,7 @@ void checkReplaceable(const OpenFolder& folder, const std::string& name, const s
     // A file this user may not write is not replaced either, though its
     // folder would let a new file take its name.
     if (::faccessat(folder.fd(), name.c_str(), W_OK, AT_EACCESS) != 0 && (folderRefusesFiles(errno) || errno == EROFS))
-        throw IoError(kErrAccessDenied).concerning(folder.pathOf(name));
+        throw IoError(errno == EROFS ? kErrWriteProtect : kErrAccessDenied).concerning(folder.pathOf(name));
 }
 
 class PosixReplacement final : public Replacement {

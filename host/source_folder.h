@@ -18,6 +18,26 @@
 
 namespace dromlet::host {
 
+// What a look at a row finds without opening it.
+struct RowState {
+    // The size of the regular file the row reads as, when it is one this
+    // process may read.
+    std::optional<std::uint64_t> size;
+    enum class Trouble {
+        None,          // a file that may be read: `size` is set
+        DanglingLink,  // a link that leads nowhere: `target` is where it leads
+        Fifo,          // a FIFO (a named pipe)
+        Socket,        // a socket
+        Device,        // a device file
+        Folder,        // a folder where the scan saw a file
+        Unreadable,    // what an open would meet: `code`, `systemNumber` (io_error.h)
+    };
+    Trouble trouble = Trouble::None;
+    std::string target;
+    int code = 0;
+    bool systemNumber = false;
+};
+
 class SourceFolder {
 public:
     virtual ~SourceFolder() = default;
@@ -28,6 +48,12 @@ public:
 
     // As host::regularFileSize, for the row `row`. Never throws.
     virtual std::optional<std::uint64_t> regularFileSize(const std::string& row) = 0;
+
+    // What keeps the row `row` from being read as a file, found without
+    // opening it (one look at what it is, and at a link that leads nowhere;
+    // where the permission bits leave it open, whether this process may
+    // read it), or its size. Never throws.
+    virtual RowState look(const std::string& row) = 0;
 
     // Whether `path` (a host path) is the file of the row `row` itself: its
     // last step is the row's last step, as the host compares names, and the

@@ -33,6 +33,30 @@ public:
         return host::regularFileSize(pathOf(row));
     }
 
+    RowState look(const std::string& row) override
+    {
+        RowState state;
+        const std::optional<std::wstring> wide = widePath(pathOf(row));
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
+            state.trouble = RowState::Trouble::Unreadable;
+            const DWORD error = wide ? ::GetLastError() : ERROR_INVALID_NAME;
+            try {
+                win32::fail(error, pathOf(row));
+            } catch (const IoError& thrown) {
+                state.code = thrown.code();
+                state.systemNumber = thrown.systemNumber();
+            }
+            return state;
+        }
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            state.trouble = RowState::Trouble::Folder;
+            return state;
+        }
+        state.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        return state;
+    }
+
     bool isEntry(const std::string& row, const std::string& path) override
     {
         const auto separator = path.find_last_of("\\/");

@@ -82,9 +82,11 @@ private:
     ToFront toFront_;
 };
 
-void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner, const ToFront& toFront)
+void runBox(QMessageBox::Icon icon, const QString& text, QWidget* owner, const ToFront& toFront, const QString& details)
 {
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton);
+    // What the text concerns and why, under it; the text stays as it is.
+    if (!details.isEmpty()) box.setInformativeText(details);
     const Ownership ownership(box, owner, toFront);
     fitTitle(box);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
@@ -109,10 +111,10 @@ int widthForTitle(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
 }
 
-void showMessage(const QString& text, QWidget* owner, const ToFront& toFront)
+void showMessage(const QString& text, QWidget* owner, const ToFront& toFront, const QString& details)
 {
     if (takeHook(nextMessageHook, text)) return;
-    runBox(QMessageBox::NoIcon, text, owner, toFront);
+    runBox(QMessageBox::NoIcon, text, owner, toFront, details);
 }
 
 QString errorBoxText(const QString& text)
@@ -122,11 +124,11 @@ QString errorBoxText(const QString& text)
     return QString::fromLocal8Bit(host::withFullStop(text.toLocal8Bit().toStdString()));
 }
 
-void showError(const QString& text, QWidget* owner, const ToFront& toFront)
+void showError(const QString& text, QWidget* owner, const ToFront& toFront, const QString& details)
 {
     const QString shown = errorBoxText(text);
     if (takeHook(nextErrorHook, shown)) return;
-    runBox(QMessageBox::Critical, shown, owner, toFront);
+    runBox(QMessageBox::Critical, shown, owner, toFront, details);
 }
 
 bool askYesNo(const QString& text, QWidget* owner)

@@ -21,12 +21,14 @@ using ToFront = std::function<void(QWidget* window)>;
 // belongs to the window of `owner`, when given: it stays in front of it.
 // With `toFront`, the owner's window and then the box, once it shows, are
 // brought in front of other programs' windows through it.
-void showMessage(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {});
+void showMessage(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {},
+                 const QString& details = {});
 
 // The box for an error that left a handler: the stop icon, the application
 // title and an "OK". A full stop is added when the text's last character
 // comes after "." in character order.
-void showError(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {});
+void showError(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {},
+               const QString& details = {});
 
 // A question with "Yes" and "No" (Esc answers "No"); true for "Yes".
 bool askYesNo(const QString& text, QWidget* owner = nullptr);

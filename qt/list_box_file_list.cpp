@@ -15,7 +15,7 @@ constexpr int kNameBytesRole = Qt::UserRole;
 int ListBoxFileList::count() const
 {
     flush();
-    return list_->count();
+    return note_ ? 0 : list_->count();
 }
 
 std::string ListBoxFileList::name(int index) const
@@ -61,6 +61,19 @@ void ListBoxFileList::clear()
     pendingNames_.clear();
     pendingBytes_.clear();
     list_->clear();
+    note_ = false;
+}
+
+void ListBoxFileList::showNote(const std::string& why)
+{
+    clear();
+    auto* item = new QListWidgetItem(QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size())));
+    // Neither chosen nor taken for a name: drawn as a disabled row is. The
+    // whole text shows on hovering, where the list is narrower than it.
+    item->setFlags(Qt::NoItemFlags);
+    item->setToolTip(item->text());
+    list_->addItem(item);
+    note_ = true;
 }
 
 void ListBoxFileList::flushLater()

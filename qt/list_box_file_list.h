@@ -35,6 +35,8 @@ public:
     std::string name(int index) const override;
     void append(const std::string& name, const std::string& shown) override;
     void clear() override;
+    // One row that cannot be chosen, drawn greyed; no name of the list.
+    void showNote(const std::string& why) override;
     // The rows go in at once, in one insertion.
     void appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown) override;
 
@@ -45,6 +47,7 @@ private:
     void flushLater();
 
     QListWidget* list_;
+    bool note_ = false;  // the list holds a note instead of rows
     std::unique_ptr<QTimer> timer_;
     // The rows held back: their texts, and the bytes of those whose text
     // may not give them back, by their place among the held-back rows.

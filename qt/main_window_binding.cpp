@@ -105,14 +105,15 @@ std::function<void(QWidget*)> TForm1::toFront()
     return [this](QWidget* window) { hotkey_->bringToFront(window); };
 }
 
-void TForm1::showMessage(const std::string& text)
+void TForm1::showMessage(const std::string& text, const std::string& details)
 {
-    qt::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this, toFront());
+    qt::showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this, toFront(),
+                    QString::fromUtf8(details.data(), static_cast<qsizetype>(details.size())));
 }
 
-void TForm1::showError(const std::string& text)
+void TForm1::showError(const std::string& text, const std::string& details)
 {
-    qt::showError(fromBytes(text), this, toFront());
+    qt::showError(fromBytes(text), this, toFront(), fromBytes(details));
 }
 
 std::optional<std::string> TForm1::askOpenFile(const std::string& initial)

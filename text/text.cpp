@@ -9,7 +9,7 @@ namespace dromlet::text {
 namespace {
 
 struct Chosen {
-    std::string_view code = kDescribed;
+    std::string_view code = kNoLanguage;
     Catalogue catalogue;
 };
 
@@ -25,7 +25,6 @@ Chosen& chosen()
 const char* tr(const char* described)
 {
     const Chosen& language = chosen();
-    if (language.code == kDescribed) return described;
     const char* translation = language.catalogue.find(described);
     return translation != nullptr ? translation : described;
 }
@@ -47,7 +46,8 @@ std::string trFormat(const char* described, std::initializer_list<std::string_vi
 std::vector<std::string_view> languages()
 {
     std::vector<std::string_view> codes = {kDescribed};
-    for (const BuiltInCatalogue& catalogue : builtInCatalogues()) codes.emplace_back(catalogue.code);
+    for (const BuiltInCatalogue& catalogue : builtInCatalogues())
+        if (catalogue.code != kDescribed) codes.emplace_back(catalogue.code);
     return codes;
 }
 
@@ -55,7 +55,9 @@ std::string_view knownLanguage(std::string_view asked)
 {
     // A locale name's language part, lower case; "-" parts a region off as
     // well ("en-GB").
-    const std::string code = languageOfLocale(asked.substr(0, asked.find('-')));
+    const std::string_view locale = asked.substr(0, asked.find('-'));
+    if (locale == "C" || locale == "POSIX" || locale.starts_with("C.")) return kNoLanguage;
+    const std::string code = languageOfLocale(locale);
     for (const std::string_view known : languages())
         if (!code.empty() && code == known) return known;
     return {};
@@ -70,7 +72,7 @@ std::string languageList()
 
 bool chooseLanguage(std::string_view code)
 {
-    if (code == kDescribed) {
+    if (code == kNoLanguage) {
         chosen() = Chosen{};
         return true;
     }
@@ -89,7 +91,7 @@ std::string_view chosenLanguage()
 
 std::string_view languageFor(const std::vector<std::string>& wanted)
 {
-    if (wanted.empty()) return kDescribed;
+    if (wanted.empty()) return kNoLanguage;
     const std::vector<std::string_view> codes = languages();
     for (const std::string& language : wanted) {
         const auto known = std::find(codes.begin(), codes.end(), language);

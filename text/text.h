@@ -1,10 +1,13 @@
 #pragma once
 
 // Every text the programs show goes through here. The described texts (the
-// program's own words, as its users know them) are the keys and are what is
-// shown unless another language is chosen; a catalogue gives each of them in
-// another language. The catalogues are gettext .po files in po/ (msgid: the
-// described text; msgstr: the text in that language), built into every
+// program's own words, as its users know them) and the program's other
+// texts, in English, are the keys and are what is shown where no language is
+// set; a catalogue gives each of them in a language. The Russian one keeps
+// the described texts exactly as they stand (English ones included) and
+// gives every other text in Russian; the English one gives the described
+// Russian texts in English. The catalogues are gettext .po files in po/
+// (msgid: the key; msgstr: the text in that language), built into every
 // program, so nothing is looked up on disk at run time.
 //
 // The language is chosen once, at the start of a program, before any other
@@ -18,12 +21,18 @@
 
 namespace dromlet::text {
 
-// The code of the described texts: what a Russian desktop, and one with no
-// language set, gets.
+// The code of the described texts' own language: a Russian desktop gets the
+// described texts as they stand and every other text in Russian.
 inline constexpr std::string_view kDescribed = "ru";
 
+// What a desktop with no language set (C, POSIX, unset) gets, and
+// --language=C: the keys themselves, the described texts as they stand and
+// the others in English. Not among languages(): it is no catalogue.
+inline constexpr std::string_view kNoLanguage = "C";
+
 // `described` in the chosen language: its catalogue's text, or `described`
-// itself where there is no catalogue or the catalogue has no text for it.
+// itself where there is no catalogue (kNoLanguage) or the catalogue has no
+// text for it.
 // The pointer stays valid for the whole run.
 const char* tr(const char* described);
 
@@ -67,13 +76,14 @@ constexpr const char* marked(const char* described)
     return described;
 }
 
-// The languages there are texts for: kDescribed, then the code of each
-// catalogue built in ("en", ...).
+// The languages there are catalogues for: kDescribed first, then the code of
+// each other catalogue built in ("en", ...).
 std::vector<std::string_view> languages();
 
 // The code among languages() that `asked` (a --language value) stands for:
 // a language code in any letter case ("EN"), or a locale name by its
-// language part ("en_US", "ru_RU.UTF-8", "en-GB"). Empty where there are no
+// language part ("en_US", "ru_RU.UTF-8", "en-GB"); kNoLanguage for a locale
+// that names no language ("C", "POSIX", "C.UTF-8"). Empty where there are no
 // texts for it.
 std::string_view knownLanguage(std::string_view asked);
 
@@ -81,10 +91,10 @@ std::string_view knownLanguage(std::string_view asked);
 std::string languageList();
 
 // Chooses the language for the rest of the run; false, choosing nothing, for
-// a code that is not one of languages().
+// a code that is neither one of languages() nor kNoLanguage.
 bool chooseLanguage(std::string_view code);
 
-// The code of the chosen language; kDescribed until another is chosen.
+// The code of the chosen language; kNoLanguage until another is chosen.
 std::string_view chosenLanguage();
 
 // The languages the user's desktop asks for, most wanted first, each as a
@@ -94,7 +104,7 @@ std::string_view chosenLanguage();
 // Empty where no language is set (C, POSIX, unset).
 std::vector<std::string> desktopLanguages();
 
-// The language to show for `wanted` (desktopLanguages()): kDescribed for
+// The language to show for `wanted` (desktopLanguages()): kNoLanguage for
 // none; else the first of them there are texts for; else "en".
 std::string_view languageFor(const std::vector<std::string>& wanted);
 

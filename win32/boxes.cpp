@@ -21,14 +21,21 @@ int runBox(HWND owner, const std::wstring& text, UINT kind)
 
 } // namespace
 
-void showMessage(HWND owner, const std::string& text)
+// The text, and under it, after an empty line, the details.
+std::wstring withDetails(std::wstring text, const std::string& details)
 {
-    runBox(owner, widen(text), MB_OK);
+    if (!details.empty()) text += L"\n\n" + widen(details);
+    return text;
 }
 
-void showError(HWND owner, const std::string& text)
+void showMessage(HWND owner, const std::string& text, const std::string& details)
 {
-    runBox(owner, widen(host::withFullStop(text)), MB_OK | MB_ICONSTOP);
+    runBox(owner, withDetails(widen(text), details), MB_OK);
+}
+
+void showError(HWND owner, const std::string& text, const std::string& details)
+{
+    runBox(owner, withDetails(widen(host::withFullStop(text)), details), MB_OK | MB_ICONSTOP);
 }
 
 bool askYesNo(HWND owner, const std::string& text)

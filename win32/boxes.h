@@ -18,11 +18,13 @@ inline constexpr const wchar_t* kApplicationTitle = L"Dromlet";
 // The modal message box without icon. `text` is one of the engine's
 // messages: its own words in UTF-8, followed after the first ": " by the
 // name it concerns, when it concerns one, in the local 8-bit encoding.
-void showMessage(HWND owner, const std::string& text);
+// `details`, when not empty, is the box's second paragraph: what the text
+// concerns and why.
+void showMessage(HWND owner, const std::string& text, const std::string& details = {});
 
 // The error box with the stop icon; `text` is in the local 8-bit encoding
 // and gets the full-stop rule.
-void showError(HWND owner, const std::string& text);
+void showError(HWND owner, const std::string& text, const std::string& details = {});
 
 // A modal question with "Yes" and "No", in the local 8-bit encoding; true
 // for "Yes".

@@ -180,6 +180,14 @@ void ListBoxFileList::clear()
 {
     names_.clear();
     ::SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
+    ::EnableWindow(listBox_, TRUE);
+}
+
+void ListBoxFileList::showNote(const std::string& why)
+{
+    clear();
+    ::SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(why).c_str()));
+    ::EnableWindow(listBox_, FALSE);
 }
 
 } // namespace dromlet::win32

@@ -36,6 +36,9 @@ public:
     std::string name(int index) const override;
     void append(const std::string& name, const std::string& shown) override;
     void clear() override;
+    // One row with the list box disabled, which the system draws greyed; the
+    // next clear() enables it again.
+    void showNote(const std::string& why) override;
     // The rows go in with the list box's drawing held off meanwhile.
     void appendRows(const std::vector<std::string>& names, const std::vector<std::string>& shown) override;
 

@@ -80,7 +80,7 @@ dromlet::host::NarrowName fullName(const wchar_t* given)
 
 // The system's own texts in the program's windows (the boxes' buttons, the
 // file dialog) follow the thread's interface language: the chosen one,
-// where Windows has it.
+// where Windows has it (with no language chosen, the user's own).
 void useLanguageForSystemTexts()
 {
     const std::string_view chosen = dromlet::text::chosenLanguage();

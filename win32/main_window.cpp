@@ -282,14 +282,14 @@ void TForm1::showTaskProgress()
     taskbar_->SetProgressState(handle(), taskState_ == TaskProgress::Failed ? TBPF_ERROR : TBPF_NORMAL);
 }
 
-void TForm1::showMessage(const std::string& text)
+void TForm1::showMessage(const std::string& text, const std::string& details)
 {
-    win32::showMessage(handle(), text);
+    win32::showMessage(handle(), text, details);
 }
 
-void TForm1::showError(const std::string& text)
+void TForm1::showError(const std::string& text, const std::string& details)
 {
-    win32::showError(handle(), text);
+    win32::showError(handle(), text, details);
 }
 
 bool TForm1::askToReplace(const std::string& text)

@@ -54,8 +54,8 @@ public:
     void setProgress(int permille) override;
     void setTitle(const std::string& title) override;
     void setTaskProgress(form::TaskProgress state, int permille) override;
-    void showMessage(const std::string& text) override;
-    void showError(const std::string& text) override;
+    void showMessage(const std::string& text, const std::string& details = {}) override;
+    void showError(const std::string& text, const std::string& details = {}) override;
     bool askYesNo(const std::string& text) override;
     bool askToReplace(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,7 +147,9 @@ std::string localePrefix(const std::vector<std::string>&)
     return "";
 }
 
-const std::vector<std::string> kFirstArguments = {"--language=ru"};
+// No language, whatever Wine's locale: the described texts and the others
+// as the program holds them, as on a POSIX host with no language set.
+const std::vector<std::string> kFirstArguments = {"--language=C"};
 #else
 constexpr bool kLocaleOfItsOwn = true;
 
@@ -394,16 +398,28 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
     const std::vector<Case> cases = {
         {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
         {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
-        // A destination that is a file cannot be made a folder.
-        {{"unpack", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Invalid filename.\n"},
+        // Argument mistakes say what is wrong with the path they name: a
+        // destination that is a file cannot be made a folder, and arguments
+        // the other way round give a file as the folder or a folder as the
+        // container.
+        {{"unpack", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        {{"pack", dir_.at("fw.fir"), dir_.at("new.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        {{"pack", dir_.at("fw.fir"), folder}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        {{"pack", folder, dir_.at("long")}, 2, "fir: " + dir_.at("long") + ": Is a folder, not a container.\n"},
+        {{"unpack", folder, dir_.at("out")}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
+        {{"list", folder}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
+        {{"verify", folder}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
+        {{"verify", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
         {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
         {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
         // The engine's own messages name the container they are about.
         {{"unpack", dir_.at("damaged.fir"), dir_.path()}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"list", dir_.at("damaged.fir")}, 1, "fir: " + dir_.at("damaged.fir") + ": Файл поврежден!\n"},
         {{"pack", missingFolder, dir_.at("new.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
+        // A pack's problems are about the tree: each names its path, not the
+        // container, and a line tells how many there were.
         {{"pack", dir_.at("long"), dir_.at("new.fir")}, 1,
-         "fir: " + dir_.at("new.fir") + ": File name too long to store: " + longName + ".\n"},
+         "fir: Path too long to store (84 of 80 bytes): " + longName + "\nfir: Problems found: 1. Nothing was written.\n"},
     };
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
@@ -499,18 +515,19 @@ TEST_F(Fir, PacksListsVerifiesAndUnpacksAFolderTree)
     EXPECT_NE(json.out.find(R"({"finding": "changed", "name": "sub\\c.ini")"), std::string::npos) << json.out;
 
 #ifndef _WIN32
-    // A link back up the tree stops the pack, and verify against the folder
-    // has no answer to give either.
+    // A link back up the tree stops the pack, as a problem of the tree, and
+    // verify against the folder says so.
     std::filesystem::create_directory_symlink("..", dir_.at("src/sub/up"));
-    const std::string loop = ": Folder link leads back up the tree: " + dir_.at("src/sub/up") + ".\n";
+    const std::string loop = "Folder link leads back up the tree: sub\\up";
     const FirRun looped = fir({"pack", dir_.at("src"), dir_.at("loop.fir")});
     EXPECT_EQ(looped.status, 1);
-    EXPECT_EQ(looped.err, "fir: " + dir_.at("loop.fir") + loop);
+    EXPECT_EQ(looped.err, "fir: " + loop + "\nfir: Problems found: 1. Nothing was written.\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.at("loop.fir")));
-    const FirRun unanswered = fir({"verify", dir_.at("tree.fir"), dir_.at("src")});
-    EXPECT_EQ(unanswered.status, 1);
-    EXPECT_EQ(unanswered.err, "fir: " + dir_.at("tree.fir") + loop);
-    EXPECT_EQ(unanswered.out.find("would write"), std::string::npos) << unanswered.out;
+    const FirRun stops = fir({"verify", dir_.at("tree.fir"), dir_.at("src")});
+    EXPECT_EQ(stops.status, 1);
+    EXPECT_EQ(stops.err, "");
+    EXPECT_NE(stops.out.find("pack stops: " + loop + "\n"), std::string::npos) << stops.out;
+    EXPECT_NE(stops.out.find("would write other bytes"), std::string::npos) << stops.out;
 #endif
 }
 
@@ -595,8 +612,9 @@ TEST_F(Fir, BackslashesAreNamesInArgumentsAndRefusedInMembers)
     writeFile(dir_.at("src/a.txt"), "a");
     writeFile(dir_.at("src/..\\secret.txt"), "inside");
     const FirRun refused = fir({"pack", dir_.at("src"), dir_.at("s.fir")});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "fir: Name holding \"\\\", which every reader splits at: ..\\secret.txt\n"
+                           "fir: Problems found: 1. Nothing was written.\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.at("s.fir")));
 }
 #endif
@@ -692,7 +710,8 @@ TEST_F(Fir, PrintsItsHelpListAndVerifyReportsExactly)
                                       .member("NUL.txt", "n")
                                       // A folder where a file was written.
                                       .member("boot.img\\fw", "fw")
-                                      .member("BOOT.IMG.", "again")
+                                      // The same name again: the same words on every host.
+                                      .member("boot.img", "again")
                                       .member("notes.txt", "cut short")
                                       .bytes();
     writeFile(dir_.at("c.fir"), container.substr(0, container.size() - 4));
@@ -718,23 +737,29 @@ bool hasCyrillic(const std::string& text)
 // what scripts read the same in every language.
 TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
 {
+    // No language: the described texts, the others as the program holds
+    // them (English); Russian: the described texts as they stand, the others
+    // in Russian; English: everything in English.
+    enum class Shown { NoLanguage, Russian, English };
     struct Setting {
         const char* name;
         std::vector<std::string> locale;
         std::vector<std::string> options;
-        bool english;
+        Shown shown;
+        bool english = shown == Shown::English;
     };
     const Setting settings[] = {
-        {"Unset", {}, {}, false},
-        {"C", {"LANG=C"}, {}, false},
-        {"Russian", {"LANG=ru_RU.UTF-8"}, {}, false},
-        {"English", {"LANG=en_US.UTF-8"}, {}, true},
-        {"German", {"LANGUAGE=de", "LANG=de_DE.UTF-8"}, {}, true},
-        {"RussianFirstInLanguage", {"LANGUAGE=ru:en", "LANG=en_US.UTF-8"}, {}, false},
-        {"LanguageIgnoredInC", {"LANGUAGE=en", "LC_ALL=C"}, {}, false},
-        {"EnglishAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=en"}, true},
-        {"EnglishAskedWithNoneSet", {}, {"--language=en"}, true},
-        {"RussianAskedOnAnEnglishDesktop", {"LC_ALL=en_US.UTF-8"}, {"--language=ru"}, false},
+        {"Unset", {}, {}, Shown::NoLanguage},
+        {"C", {"LANG=C"}, {}, Shown::NoLanguage},
+        {"Russian", {"LANG=ru_RU.UTF-8"}, {}, Shown::Russian},
+        {"English", {"LANG=en_US.UTF-8"}, {}, Shown::English},
+        {"German", {"LANGUAGE=de", "LANG=de_DE.UTF-8"}, {}, Shown::English},
+        {"RussianFirstInLanguage", {"LANGUAGE=ru:en", "LANG=en_US.UTF-8"}, {}, Shown::Russian},
+        {"LanguageIgnoredInC", {"LANGUAGE=en", "LC_ALL=C"}, {}, Shown::NoLanguage},
+        {"EnglishAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=en"}, Shown::English},
+        {"EnglishAskedWithNoneSet", {}, {"--language=en"}, Shown::English},
+        {"RussianAskedOnAnEnglishDesktop", {"LC_ALL=en_US.UTF-8"}, {"--language=ru"}, Shown::Russian},
+        {"NoLanguageAskedOnARussianDesktop", {"LANG=ru_RU.UTF-8"}, {"--language=C"}, Shown::NoLanguage},
     };
     const std::string folder = makeFirmwareFolder();
     const std::string damaged =
@@ -754,6 +779,10 @@ TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
         const auto described = [&](const char* english, const char* russian) {
             return std::string(setting.english ? english : russian);
         };
+        const bool russian = setting.shown == Shown::Russian;
+        const auto other = [&](const char* english, const char* inRussian) {
+            return std::string(russian ? inRussian : english);
+        };
         std::vector<FirRun> shown;
         const FirRun packed = run({"pack", folder, dir_.at("out.fir")});
         EXPECT_EQ(packed.out, described("Container packed.\n", "Файл собран\n")) << setting.name;
@@ -766,15 +795,20 @@ TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
             << setting.name;
         const FirRun findings = run({"verify", dir_.at("damaged.fir")});
         EXPECT_EQ(findings.status, 1) << setting.name;
-        EXPECT_EQ(findings.out, described("damaged at byte 307: Container is damaged!\n",
-                                          "damaged at byte 307: Файл поврежден!\n") +
-                                    "1 member, 3 bytes; 1 finding: would not unpack\n")
+        EXPECT_EQ(findings.out, other("damaged at byte 307: ", "повреждён с байта 307: ") +
+                                    described("Container is damaged!\n", "Файл поврежден!\n") +
+                                    other("1 member, 3 bytes; 1 finding: would not unpack\n",
+                                          "элементов: 1, 3 байт; находок: 1: не распаковался бы\n"))
             << setting.name;
         const FirRun usage = run({"pack", folder});
         EXPECT_EQ(usage.status, 2) << setting.name;
-        EXPECT_EQ(usage.err, "fir: wrong number of arguments\nTry 'fir --help' for more information.\n") << setting.name;
+        EXPECT_EQ(usage.err, other("fir: wrong number of arguments\nTry 'fir --help' for more information.\n",
+                                   "fir: неверное число аргументов\nПодробнее: 'fir --help'.\n"))
+            << setting.name;
         const FirRun help = run({"--help"});
-        EXPECT_NE(help.out.find("--language=CODE     show every text in language CODE (ru, en)\n"), std::string::npos)
+        EXPECT_NE(help.out.find(other("--language=CODE     show every text in language CODE (ru, en)\n",
+                                      "--language=CODE     показывать все тексты на языке CODE (ru, en)\n")),
+                  std::string::npos)
             << setting.name;
         for (const FirRun& output : {packed, unpacked, failed, findings, usage, help}) {
             if (!setting.english) continue;
@@ -962,9 +996,13 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
         {{"LPT0"}, "refused name on Windows at byte 152: LPT0: names a device", 0, 2},
         {{"Com¹ .txt"}, "refused name on Windows at byte 152: Com¹ .txt: names a device", 0, 2},
         {{"a.txt", "a.txt"}, "written twice: a.txt (records at bytes 152 and 305)", 1, 1},
-        {{"a.txt", "A.TXT."}, "written twice: A.TXT. (records at bytes 152 and 305)", 0, 1},
+        // Both names where they differ, the earlier first; said to be
+        // Windows' own where this host keeps them apart.
+        {{"a.txt", "A.TXT."}, "written twice on Windows: a.txt and A.TXT. (records at bytes 152 and 305)", 0, 1,
+         "written twice: a.txt and A.TXT. (records at bytes 152 and 305)"},
         // One letter in either case for Windows, two names elsewhere.
-        {{"café.txt", "CAFÉ.TXT"}, "written twice: CAFÉ.TXT (records at bytes 152 and 305)", 0, 1},
+        {{"café.txt", "CAFÉ.TXT"}, "written twice on Windows: café.txt and CAFÉ.TXT (records at bytes 152 and 305)", 0,
+         1, "written twice: café.txt and CAFÉ.TXT (records at bytes 152 and 305)"},
     };
     for (const Case& c : cases) {
         const std::string what = testing::PrintToString(c.names);
@@ -1004,10 +1042,29 @@ TEST_F(Fir, VerifyAnswersAsAnUnpackIntoAnEmptyFolderEnds)
     writeFile(dir_.at("c.fir"), test::ContainerBuilder().signature().member("a", "1").member("a", "2").member("a", "3").bytes());
     const FirRun json = fir({"verify", "--json", dir_.at("c.fir")});
     EXPECT_EQ(json.out, "{\"findings\": [\n"
-                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 152, \"offset\": 305},\n"
-                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 305, \"offset\": 458}\n"
+                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 152, \"offset\": 305, "
+                        "\"windowsOnly\": false},\n"
+                        "  {\"finding\": \"writtenTwice\", \"name\": \"a\", \"earlierOffset\": 305, \"offset\": 458, "
+                        "\"windowsOnly\": false}\n"
                         "],\n"
                         " \"summary\": {\"members\": 3, \"bytes\": 3, \"findings\": 2, \"wouldUnpack\": false}}\n");
+
+    // A member both refused and written twice gets both findings: a name
+    // only Windows refuses is written here all the same.
+    writeFile(dir_.at("c.fir"), test::ContainerBuilder().signature().member("NUL.txt", "1").member("nul.TXT", "2").bytes());
+    const FirRun both = fir({"verify", dir_.at("c.fir")});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.out, "refused name on Windows at byte 152: NUL.txt: names a device\n"
+                        "refused name on Windows at byte 305: nul.TXT: names a device\n" +
+                            (windows ? std::string() : "written twice on Windows: NUL.txt and nul.TXT (records at bytes 152 and 305)\n") +
+                            "2 members, 2 bytes; " + (windows ? "2" : "3") + " findings: would not unpack\n");
+    const FirRun bothJson = fir({"verify", "--json", dir_.at("c.fir")});
+    if (!windows) {
+        EXPECT_NE(bothJson.out.find("{\"finding\": \"writtenTwice\", \"name\": \"nul.TXT\", \"earlierName\": \"NUL.txt\", "
+                                    "\"earlierOffset\": 152, \"offset\": 305, \"windowsOnly\": true}"),
+                  std::string::npos)
+            << bothJson.out;
+    }
 }
 
 TEST_F(Fir, VerifyAgainstAFolderTellsWhetherAPackWouldWriteTheSameBytes)
@@ -1129,20 +1186,23 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         const char* what;
         std::vector<std::string> files;  // in src, beside a.txt
         int status;
-        std::string verifyOut;  // the first line, or the whole of stderr for status 2
+        // The problems the pack names (verify's "pack stops:"), or verify's
+        // summary where it packs.
+        std::vector<std::string> problems;
     };
     const std::string long81(81, 'l');
     const std::vector<Case> cases = {
-        {"a name too long", {long81}, 1, "pack stops: File name too long to store: " + long81 + "\n"},
-        {"an empty file", {"empty.txt"}, 0, "2 members, 1 byte: a pack of " + dir_.at("src") +
-                                                " would write the same bytes\n"},
+        {"a name too long", {long81}, 1, {"Path too long to store (81 of 80 bytes): " + long81}},
+        {"an empty file", {"empty.txt"}, 0, {"2 members, 1 byte: a pack of " + dir_.at("src") + " would write the same bytes"}},
 #ifndef _WIN32
         // Names a Windows folder cannot hold side by side, or at all.
         {"names Windows takes as one", {"Readme.txt", "README.txt"}, 1,
-         "pack stops: Two files would be stored as: Readme.txt\n"},
-        {"trailing blank", {"same", "same "}, 1, "pack stops: Two files would be stored as: same \n"},
-        {"a backslash name", {"..\\secret.txt"}, 2,
-         "fir: " + dir_.at("src/..\\secret.txt") + ": Invalid filename.\n"},
+         {"README.txt and Readme.txt would be one file on Windows"}},
+        {"trailing blank", {"same", "same "}, 1,
+         {"Name ending in a dot or a blank, which Windows drops: same ", "same and same  would be one file on Windows"}},
+        {"a backslash name", {"..\\secret.txt"}, 1, {"Name holding \"\\\", which every reader splits at: ..\\secret.txt"}},
+        {"a name Windows refuses, and a clash", {"CON.txt", "A.TXT"}, 1,
+         {"A.TXT and a.txt would be one file on Windows", "Name Windows refuses (names a device): CON.txt"}},
 #endif
     };
     writeFile(dir_.at("secret.txt"), "outside the folder");
@@ -1162,34 +1222,38 @@ TEST_F(Fir, VerifyAgainstAFolderFollowsThePacksRules)
         const FirRun run = fir({"verify", dir_.at("c.fir"), dir_.at("src")});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(packed.status, c.status);
-        if (c.status == 2) {
-            EXPECT_EQ(run.err, c.verifyOut);
-            EXPECT_EQ(packed.err, c.verifyOut);
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, c.problems[0] + "\n");
             continue;
         }
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.verifyOut) << run.out;
-        if (c.status == 1) {
-            EXPECT_EQ(packed.err, "fir: " + dir_.at("p.fir") + ": " +
-                                      host::withFullStop(c.verifyOut.substr(12, c.verifyOut.size() - 13)) + "\n");
+        std::string stops;
+        std::string told;
+        for (const std::string& problem : c.problems) {
+            stops += "pack stops: " + problem + "\n";
+            told += "fir: " + problem + "\n";
         }
+        EXPECT_EQ(run.out.substr(0, stops.size()), stops) << run.out;
+        EXPECT_EQ(packed.err, told + "fir: Problems found: " + std::to_string(c.problems.size()) + ". Nothing was written.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir_.at("p.fir")));
     }
 
 #ifndef _WIN32
     // A name the pack refuses by name (bytes that are not UTF-8, which would
-    // come back as another name): the pack fails with "Invalid filename",
+    // come back as another name): the pack names it as a problem,
     // verify tells that stop as its finding.
     std::filesystem::remove_all(dir_.at("src"));
     std::filesystem::create_directory(dir_.at("src"));
     writeFile(dir_.at("src/a.txt"), "a");
     ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
     writeFile(dir_.at("src/\xCF\xF0.bin"), "");
-    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("p.fir")}).status, 2);
+    EXPECT_EQ(fir({"pack", dir_.at("src"), dir_.at("p.fir")}).status, 1);
     for (const bool json : {false, true}) {
         const FirRun refused = json ? fir({"verify", "--json", dir_.at("c.fir"), dir_.at("src")})
                                     : fir({"verify", dir_.at("c.fir"), dir_.at("src")});
         EXPECT_EQ(refused.status, 1) << refused.err;
         EXPECT_NE(refused.out.find(json ? "\"packStops\"" : "pack stops: "), std::string::npos) << refused.out;
-        EXPECT_NE(refused.out.find(json ? "\\\\xCF\\\\xF0.bin: Invalid filename" : "\\xCF\\xF0.bin: Invalid filename"),
+        EXPECT_NE(refused.out.find(json ? "Name not in UTF-8, which names are stored in here: \\\\xCF\\\\xF0.bin"
+                                        : "Name not in UTF-8, which names are stored in here: \\xCF\\xF0.bin"),
                   std::string::npos)
             << refused.out;
     }
@@ -1221,18 +1285,110 @@ TEST_F(Fir, VerifyAgainstAFolderOfManySmallFilesMatches)
 }
 
 #ifndef _WIN32
-// A name only Windows refuses packs here: the container matches its folder,
-// and the name is still reported for the user who hands it to Windows.
-TEST_F(Fir, VerifyAgainstAFolderReportsWindowsNamesWithoutFailing)
+// A name only Windows refuses is refused by the pack on every host (the
+// container goes to a Windows tool); a container made elsewhere that holds
+// one is reported for it, and against its folder the pack's stop is told.
+TEST_F(Fir, VerifyAgainstAFolderReportsWindowsNamesAndThePacksStop)
 {
     std::filesystem::create_directory(dir_.at("fw"));
     writeFile(dir_.at("fw/aux.txt"), "a");
-    fir({"pack", dir_.at("fw"), dir_.at("fw.fir")});
+    const FirRun packed = fir({"pack", dir_.at("fw"), dir_.at("fw.fir")});
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.err, "fir: Name Windows refuses (names a device): aux.txt\n"
+                          "fir: Problems found: 1. Nothing was written.\n");
+    writeFile(dir_.at("fw.fir"), test::ContainerBuilder().signature().member("aux.txt", "a").bytes());
     const FirRun run = fir({"verify", dir_.at("fw.fir"), dir_.at("fw")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "refused name on Windows at byte 152: aux.txt: names a device\n"
-                       "1 member, 1 byte; 1 finding: a pack of " + dir_.at("fw") + " would write the same bytes\n");
+                       "pack stops: Name Windows refuses (names a device): aux.txt\n"
+                       "1 member, 1 byte; 2 findings: a pack of " + dir_.at("fw") + " would write other bytes\n");
     EXPECT_EQ(fir({"verify", dir_.at("fw.fir")}).status, 1);
+}
+#endif
+
+// A dry run reports what a pack would report and writes nothing; of a tree
+// that would pack it says what the container would hold.
+TEST_F(Fir, DryRunLooksAsAPackDoesAndWritesNothing)
+{
+    const std::string folder = makeFirmwareFolder();
+    const FirRun good = fir({"pack", "--dry-run", folder, dir_.at("fw.fir")});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "3 files, 13 bytes, as " + dir_.at("fw.fir") + "\n");
+    EXPECT_EQ(good.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("fw.fir")));
+
+    writeFile(dir_.at("fw/" + std::string(81, 'n')), "x");
+    std::string problems = "fir: Path too long to store (81 of 80 bytes): " + std::string(81, 'n') + "\n";
+#ifndef _WIN32
+    // A folder on Windows holds no two names Windows takes as one.
+    writeFile(dir_.at("fw/Boot.img"), "x");
+    problems = "fir: Boot.img and boot.img would be one file on Windows\n" + problems +
+               "fir: Problems found: 2. Nothing was written.\n";
+#else
+    problems += "fir: Problems found: 1. Nothing was written.\n";
+#endif
+    const FirRun packed = fir({"pack", folder, dir_.at("fw.fir")});
+    const FirRun dry = fir({"pack", "--dry-run", folder, dir_.at("fw.fir")});
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_EQ(packed.err, problems);
+    EXPECT_EQ(dry.status, packed.status);
+    EXPECT_EQ(dry.err, packed.err);
+    EXPECT_EQ(dry.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("fw.fir")));
+    // Only pack takes it.
+    EXPECT_EQ(fir({"list", "--dry-run", dir_.at("fw.fir")}).status, 2);
+}
+
+#ifndef _WIN32
+// A small file system mounted for one test, gone with it.
+class Mount {
+public:
+    Mount(const std::string& at, const char* options, unsigned long flags = 0) : at_(at)
+    {
+        std::filesystem::create_directories(at);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", flags, options) == 0;
+    }
+    ~Mount()
+    {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+// A full disk and a read-only file system say so, naming the file being
+// written: the container, or on unpack the member; status 2, as an
+// input/output error. Needs root, to mount the small file systems.
+TEST_F(Fir, FullDiskAndReadOnlyFileSystemSaySo)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const Mount small(dir_.at("small"), "size=64k");
+    if (!small.mounted()) GTEST_SKIP() << "this machine mounts no tmpfs here: " << std::strerror(errno);
+    std::filesystem::create_directory(dir_.at("src"));
+    writeFile(dir_.at("src/big.bin"), std::string(200 * 1024, 'b'));
+
+    const FirRun packed = fir({"pack", dir_.at("src"), dir_.at("small/c.fir")});
+    EXPECT_EQ(packed.status, 2);
+    EXPECT_EQ(packed.err, "fir: " + dir_.at("small/c.fir") + ": No space left on the device.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("small/c.fir")));
+
+    ASSERT_EQ(fir({"pack", dir_.at("src"), dir_.at("c.fir")}).status, 0);
+    const FirRun unpacked = fir({"unpack", dir_.at("c.fir"), dir_.at("small/out")});
+    EXPECT_EQ(unpacked.status, 2);
+    EXPECT_EQ(unpacked.err, "fir: " + dir_.at("small/out/big.bin") + ": No space left on the device.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("small/out/big.bin")));
+
+    const Mount readOnly(dir_.at("ro"), "size=64k", MS_RDONLY);
+    ASSERT_TRUE(readOnly.mounted());
+    const FirRun refused = fir({"pack", dir_.at("src"), dir_.at("ro/c.fir")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "fir: " + dir_.at("ro/c.fir") + ": Read-only file system.\n");
+    const FirRun notMade = fir({"unpack", dir_.at("c.fir"), dir_.at("ro/out")});
+    EXPECT_EQ(notMade.status, 2);
+    EXPECT_EQ(notMade.err, "fir: " + dir_.at("ro/out") + ": Read-only file system.\n");
 }
 #endif
 
@@ -1488,15 +1644,31 @@ TEST_F(Fir, JsonStaysWholeWhenTheContainerCannotBeRead)
 // File names on POSIX may hold any byte but "/" and NUL.
 TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
 {
-    // The UTF-8 names pack; one that is not UTF-8 (listed otherwise once
-    // stored) would read back as another name, and is refused by name.
+    // The UTF-8 names pack but those holding a C0 control, which Windows
+    // refuses: the pack names them, escaped. One that is not UTF-8 (listed
+    // otherwise once stored) would read back as another name, and is refused
+    // by name.
     std::filesystem::create_directory(dir_.at("fw"));
+    const auto c0 = [](const std::string& name) {
+        return std::any_of(name.begin(), name.end(), [](char b) { return b > 0 && b < 0x20; });
+    };
     for (const NameCase& c : kControlNames)
         if (c.listed.empty()) writeFile(dir_.at("fw/" + c.name + ".txt"), "x");
+    const FirRun controls = fir({"pack", dir_.at("fw"), dir_.at("out.fir")});
+    EXPECT_EQ(controls.status, 1);
+    EXPECT_FALSE(holdsControls(controls.err));
+    for (const NameCase& c : kControlNames) {
+        if (!c.listed.empty() || !c0(c.name)) continue;
+        EXPECT_NE(controls.err.find("fir: Name Windows refuses (holds a character Windows refuses in a name): " + c.shown +
+                                    ".txt\n"),
+                  std::string::npos)
+            << controls.err;
+        std::filesystem::remove(dir_.at("fw/" + c.name + ".txt"));
+    }
     const FirRun packed = fir({"-v", "pack", dir_.at("fw"), dir_.at("out.fir")});
     EXPECT_EQ(packed.status, 0) << packed.err;
     for (const NameCase& c : kControlNames) {
-        if (c.listed.empty()) {
+        if (c.listed.empty() && !c0(c.name)) {
             EXPECT_NE(packed.out.find(c.shown + ".txt (1 byte)\n"), std::string::npos) << c.shown << "\n" << packed.out;
         }
     }
@@ -1504,8 +1676,9 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
     std::filesystem::create_directory(dir_.at("raw"));
     writeFile(dir_.at("raw/raw\x9b" "2J.txt"), "x");
     const FirRun refused = fir({"pack", dir_.at("raw"), dir_.at("raw.fir")});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err, "fir: " + dir_.at("raw/raw\\x9B2J.txt") + ": Invalid filename.\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "fir: Name not in UTF-8, which names are stored in here: raw\\x9B2J.txt\n"
+                           "fir: Problems found: 1. Nothing was written.\n");
 
     // A message that names a member: too large to pack (a sparse file).
     std::filesystem::create_directory(dir_.at("big"));
@@ -1514,7 +1687,10 @@ TEST_F(Fir, NamesOfFilesReachNoTerminalAsControls)
     std::filesystem::resize_file(big, 1ull << 31);
     const FirRun tooLarge = fir({"pack", dir_.at("big"), dir_.at("big.fir")});
     EXPECT_EQ(tooLarge.status, 1);
-    EXPECT_EQ(tooLarge.err, "fir: " + dir_.at("big.fir") + ": File is too large to pack: \\x1B]0;title\\x07.img.\n");
+    EXPECT_EQ(tooLarge.err,
+              "fir: File too large to store (2147483648 of at most 2147483647 bytes): \\x1B]0;title\\x07.img\n"
+              "fir: Name Windows refuses (holds a character Windows refuses in a name): \\x1B]0;title\\x07.img\n"
+              "fir: Problems found: 2. Nothing was written.\n");
 
     // An error that names a path.
     const FirRun missing = fir({"list", dir_.at("\x1b[2J.fir")});
@@ -1906,7 +2082,7 @@ TEST(TextFormat, SizesAndCounts)
 TEST(TextFormat, EngineMessagesAreShownInTheChosenLanguage)
 {
     struct Restore {
-        ~Restore() { text::chooseLanguage(text::kDescribed); }
+        ~Restore() { text::chooseLanguage(text::kNoLanguage); }
     } restore;
     const Result packed = Result::done(messages::kPacked);
     const Result tooLarge = Result::failed(messages::tooLarge("sub\\huge.bin"));

@@ -52,8 +52,9 @@ struct Layout {
 
 struct Row {
     const char* name;
-    // How the run ends: an outcome with the engine's message, or an
-    // input/output error code (and then no message at all).
+    // How the run ends: an outcome with the engine's message (or its pack
+    // problems, one line each), or an input/output error code (and then no
+    // message at all).
     std::optional<Outcome> outcome;
     std::string message;
     int error = 0;
@@ -96,9 +97,10 @@ std::vector<Row> rows()
              fs::create_directory(l.folder + "/sub");
              writeFile(l.folder + "/sub/c.txt", "c");
          }},
-        {"NameTooLongForItsField", Outcome::Failed, messages::nameTooLong(std::string(81, 'n')), 0, {},
+        {"NameTooLongForItsField", Outcome::Failed, "Path too long to store (81 of 80 bytes): " + std::string(81, 'n'), 0, {},
          [](Layout& l) { writeFile(l.folder + "/" + std::string(81, 'n'), "n"); }},
-        {"MemberTooLarge", Outcome::Failed, messages::tooLarge("huge.bin"), 0, {},
+        {"MemberTooLarge", Outcome::Failed, "File too large to store (2147483648 of at most 2147483647 bytes): huge.bin", 0,
+         {},
          [](Layout& l) {
              writeFile(l.folder + "/huge.bin", "");
              fs::resize_file(l.folder + "/huge.bin", std::uint64_t{1} << 31);
@@ -114,9 +116,9 @@ std::vector<Row> rows()
     };
 #ifndef _WIN32
     const std::vector<Row> posixRows = {
-        // A member that cannot be read stops the pack half way, in a
-        // subfolder as in the top one: no half container.
-        {"FifoInASubfolderStopsHalfWay", {}, "", host::kErrAccessDenied, {},
+        // A member that cannot be read stops the pack before anything is
+        // written, in a subfolder as in the top one.
+        {"FifoInASubfolderStopsBeforeWriting", Outcome::Failed, "FIFO, not a file: sub\\pipe", 0, {},
          [](Layout& l) {
              fs::create_directory(l.folder + "/sub");
              ::mkfifo((l.folder + "/sub/pipe").c_str(), 0644);
@@ -138,13 +140,16 @@ std::vector<Row> rows()
          },
          "c.fir"},
         // Windows would keep one of the two.
-        {"NamesWindowsTakesAsOne", Outcome::Failed, messages::sameStoredName("b.bin"), 0, {},
+        {"NamesWindowsTakesAsOne", Outcome::Failed, "b.BIN and b.bin would be one file on Windows", 0, {},
          [](Layout& l) { writeFile(l.folder + "/b.BIN", "2"); }},
-        {"NamesApartByTrailingBlank", Outcome::Failed, messages::sameStoredName("b.bin "), 0, {},
+        {"NamesApartByTrailingBlank", Outcome::Failed,
+         "Name ending in a dot or a blank, which Windows drops: b.bin \nb.bin and b.bin  would be one file on Windows", 0,
+         {},
          [](Layout& l) { writeFile(l.folder + "/b.bin ", "2"); }},
         // A name holding "\" would lead out of the folder: nothing outside it
         // is read, and nothing is written.
-        {"BackslashNameLeadingOut", {}, "", host::kErrPathNotFound, {},
+        {"BackslashNameLeadingOut", Outcome::Failed, "Name holding \"\\\", which every reader splits at: ..\\secret.txt",
+         0, {},
          [](Layout& l) {
              writeFile(l.top.at("secret.txt"), "outside");
              writeFile(l.folder + "/..\\secret.txt", "inside");
@@ -165,7 +170,9 @@ std::vector<Row> rows()
              fs::permissions(l.container, fs::perms::all);
          },
          nullptr, true},
-        {"ContainerInAFolderThatTakesNoFileWithAFailingMember", {}, "", host::kErrAccessDenied, {},
+        // The member is found before the container is begun.
+        {"ContainerInAFolderThatTakesNoFileWithAFailingMember", Outcome::Failed,
+         "File cannot be read (File access denied): a.txt", 0, {},
          [](Layout& l) {
              fs::permissions(l.top.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                fs::perms::others_read | fs::perms::others_exec);
@@ -200,9 +207,14 @@ TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
 
     Recorder recorder;
     std::optional<Outcome> outcome;
+    std::string told;
     const auto run = [&] {
         VectorFileList list;
         outcome = recorder.outcome(packFolder(layout.container, layout.folder, list, recorder.feedback()));
+        for (const std::string& message : recorder.messages) told += (told.empty() ? "" : "\n") + message;
+        // What an unprivileged run can tell its parent: the error, or whether
+        // it ended as expected (-1 when not).
+        if (recorder.errorCode == 0 && row.error == 0 && (outcome != row.outcome || told != row.message)) return -1;
         return recorder.errorCode;
     };
     int error = 0;
@@ -214,9 +226,9 @@ TEST_P(HostilePack, EndsAsExpectedAndLeavesTheEarlierContainerOrAWholeOne)
         error = run();
 
     EXPECT_EQ(error, row.error);
-    if (row.error == 0) {
+    if (row.error == 0 && !row.unprivileged) {
         EXPECT_EQ(outcome, row.outcome);
-        EXPECT_EQ(recorder.messages, std::vector<std::string>{row.message});
+        EXPECT_EQ(told, row.message);
     }
     Tree expected = before;
     const Tree after = treeOf(layout.top.path(), test::LargeFiles::ByIdentity);

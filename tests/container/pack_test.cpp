@@ -113,7 +113,8 @@ TEST(PackFiles, NameLongerThanItsFieldStopsThePackBeforeAnythingIsWritten)
     writeFile(dir.at("out.fir"), "earlier");
     Recorder recorder;
     EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", name81}, recorder), Outcome::Failed);
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::nameTooLong(name81)});
+    EXPECT_EQ(recorder.messages,
+              std::vector<std::string>{"Path too long to store (81 of 80 bytes): " + name81});
     EXPECT_TRUE(recorder.members.empty());
     EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
 }
@@ -148,8 +149,11 @@ TEST(PackFiles, NamesWindowsTakesAsOneStopThePackWithNoContainer)
     struct Case {
         const char* first;
         const char* second;
+        // Windows drops the end of the second name as well.
+        bool endDropped = false;
     };
-    std::vector<Case> cases = {{"Readme.txt", "README.txt"}, {"same", "same "}, {"notes.txt", "NOTES.TXT."}};
+    std::vector<Case> cases = {
+        {"Readme.txt", "README.txt"}, {"same", "same ", true}, {"notes.txt", "NOTES.TXT.", true}};
 #ifndef _WIN32
     // Names in UTF-8, as a Linux folder holds them; on Windows a name is the
     // ANSI code page's, and its folder holds no two such names anyway.
@@ -165,7 +169,12 @@ TEST(PackFiles, NamesWindowsTakesAsOneStopThePackWithNoContainer)
         Recorder recorder;
         EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "a.txt", c.first, c.second}, recorder), Outcome::Failed)
             << c.second;
-        EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::sameStoredName(c.second)});
+        // Both names, the one listed first first.
+        std::vector<std::string> expected;
+        if (c.endDropped)
+            expected.push_back(std::string("Name ending in a dot or a blank, which Windows drops: ") + c.second);
+        expected.push_back(std::string(c.first) + " and " + c.second + " would be one file on Windows");
+        EXPECT_EQ(recorder.messages, expected);
         EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
         EXPECT_EQ(dir.names(), before);
     }
@@ -194,27 +203,30 @@ TEST(PackFiles, EmptyMemberGetsARecordWithoutData)
     EXPECT_EQ(field(out, 152, 0, 4), std::string(4, '\0'));
 }
 
-TEST(PackFiles, ErrorsStopThePackAndLeaveTheEarlierContainer)
+// A row that cannot be read as a file is found before anything is written,
+// with every other problem of the list.
+TEST(PackFiles, RowsThatCannotBeReadStopThePackAndLeaveTheEarlierContainer)
 {
-    struct Case {
-        const char* row;
-        int code;
-    };
-    for (const Case c : {Case{"..", host::kErrAccessDenied}, Case{"missing.bin", host::kErrFileNotFound}}) {
-        for (const bool earlier : {false, true}) {
-            TempDir dir;
-            writeFile(dir.at("first.bin"), "12345");
-            if (earlier) writeFile(dir.at("out.fir"), "earlier");
-            Recorder recorder;
-            pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", c.row, "first.bin"}, recorder);
-            EXPECT_EQ(recorder.errorCode, c.code) << c.row;
-            EXPECT_TRUE(recorder.messages.empty());
-            const std::vector<std::string> left =
-                earlier ? std::vector<std::string>{"first.bin", "out.fir"} : std::vector<std::string>{"first.bin"};
-            EXPECT_EQ(dir.names(), left) << c.row;
-            if (earlier) {
-                EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
-            }
+    for (const bool earlier : {false, true}) {
+        TempDir dir;
+        writeFile(dir.at("first.bin"), "12345");
+        std::filesystem::create_directory(dir.at("sub"));
+        if (earlier) writeFile(dir.at("out.fir"), "earlier");
+        Recorder recorder;
+        EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "first.bin", "sub", "missing.bin", "first.bin"}, recorder),
+                  Outcome::Failed);
+        EXPECT_EQ(recorder.errorCode, 0);
+        EXPECT_EQ(recorder.messages, (std::vector<std::string>{
+                                         "Folder where a file was listed: sub",
+                                         "File cannot be read (File not found): missing.bin",
+                                         "first.bin and first.bin would be one file on Windows",
+                                     }));
+        EXPECT_TRUE(recorder.members.empty());
+        const std::vector<std::string> left = earlier ? std::vector<std::string>{"first.bin", "out.fir", "sub"}
+                                                      : std::vector<std::string>{"first.bin", "sub"};
+        EXPECT_EQ(dir.names(), left);
+        if (earlier) {
+            EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
         }
     }
 }
@@ -286,9 +298,9 @@ TEST(PackFiles, MemberTooLargeForTheSizeFieldStopsBeforeItsRecord)
     writeFile(dir.at("huge.bin"), "");
     std::filesystem::resize_file(dir.at("huge.bin"), std::uint64_t{1} << 31);
     Recorder recorder;
-    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "small.bin", "huge.bin", "small.bin"}, recorder),
-              Outcome::Failed);
-    EXPECT_EQ(recorder.messages, std::vector<std::string>{messages::tooLarge("huge.bin")});
+    EXPECT_EQ(pack(dir.path(), dir.at("out.fir"), {"..", "small.bin", "huge.bin"}, recorder), Outcome::Failed);
+    EXPECT_EQ(recorder.messages,
+              std::vector<std::string>{"File too large to store (2147483648 of at most 2147483647 bytes): huge.bin"});
     EXPECT_FALSE(std::filesystem::exists(dir.at("out.fir")));
 }
 

@@ -220,21 +220,24 @@ std::ostream& operator<<(std::ostream& out, const StopCase& row)
 std::vector<StopCase> stopCases()
 {
     std::vector<StopCase> cases = {
-        // Listed, then gone before it is opened.
-        {"MemberRemovedAfterTheScan", [](Layout& l, const std::string& name) { l.listOnly(name); }},
+        // Listed, then gone before the look: found before anything is
+        // written, with workers or without.
+        {"MemberRemovedAfterTheScan", [](Layout& l, const std::string& name) { l.listOnly(name); }, Outcome::Failed,
+         Told::NothingAtAll},
         // A folder where the scan saw a file.
         {"FolderInPlaceOfTheMember",
          [](Layout& l, const std::string& name) {
              fs::create_directory(fs::path(l.folder) / name);
              l.listOnly(name);
-         }},
-        // Too large for its record: refused when its record is filled, with
-        // members after it read ahead by then.
+         },
+         Outcome::Failed, Told::NothingAtAll},
+        // Too large for its record.
         {"MemberTooLargeForItsRecord",
          [](Layout& l, const std::string& name) {
              l.add(name, 0);
              fs::resize_file(fs::path(l.folder) / name, std::uint64_t{1} << 31);
-         }},
+         },
+         Outcome::Failed, Told::NothingAtAll},
         // Refused before anything is written, with workers or without.
         {"NameTooLongForItsField", [](Layout& l, const std::string&) { l.add(std::string(81, 'n'), 10); },
          Outcome::Failed, Told::NothingAtAll},
@@ -293,10 +296,12 @@ std::vector<StopCase> stopCases()
                          return std::shared_ptr<void>(held, [](HANDLE h) { ::CloseHandle(h); });
                      }});
 #else
-    cases.push_back({"FifoInPlaceOfTheMember", [](Layout& l, const std::string& name) {
+    cases.push_back({"FifoInPlaceOfTheMember",
+                     [](Layout& l, const std::string& name) {
                          ::mkfifo((l.folder + "/" + name).c_str(), 0644);
                          l.listOnly(name);
-                     }});
+                     },
+                     Outcome::Failed, Told::NothingAtAll});
     // The disk fills up in the middle of the member's data: a member larger
     // than the buffer, after many small ones gathered and written.
     cases.push_back({"DiskFullInTheMember", [](Layout& l, const std::string& name) { l.add(name, 3 * 1024 * 1024); },
@@ -357,11 +362,10 @@ INSTANTIATE_TEST_SUITE_P(AtOneMember, PackWithWorkers, testing::ValuesIn(stopCas
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // The look at every row before anything is written goes a slice of rows at a
-// time: a name that stops the pack is found in a later slice as in the
-// first (two names Windows takes as one, a name too long, a name that cannot
-// be stored), and a row that stops the pack only when reached (a file gone
-// since the scan) still ends the look's checking there, whatever the worker
-// count.
+// time: a problem is found in a later slice as in the first (two names
+// Windows takes as one, a name too long, a name that cannot be stored, a
+// file gone since the scan), and every one of them is told, in row order,
+// whatever the worker count.
 TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
 {
     const int kRows = PackRecords::kLookSlice + 200;
@@ -375,7 +379,7 @@ TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
     } cases[] = {
         {"ClashInALaterSlice", 0, "", "CLASH.TXT", Outcome::Failed, true},
         {"GoneFileBeforeTheClash", PackRecords::kLookSlice + 20, "", std::to_string(100000 + PackRecords::kLookSlice + 20),
-         Outcome::Failed, false},
+         Outcome::Failed, true},
         {"NameTooLongBeforeTheClash", 0, std::string(kLongestStoredName - 3, 'n') + ".bin", "nnn.bin", Outcome::Failed,
          true},
 #ifndef _WIN32
@@ -404,8 +408,12 @@ TEST(PackWithWorkers, LooksAtRowsBeyondTheFirstSliceAsOneThreadDoes)
         EXPECT_EQ(alone.result.outcome, row.outcome);
         EXPECT_EQ(alone.told.empty(), row.toldNothing);
         EXPECT_EQ(alone.after, before);
-        EXPECT_NE((alone.result.message + alone.result.path).find(row.named), std::string::npos)
-            << alone.result.message << alone.result.path;
+        // The problem of the row before, if any, then the clash.
+        const std::size_t earlier = row.missing != 0 || !row.first.empty() ? 1 : 0;
+        ASSERT_EQ(alone.result.problems.size(), earlier + 1);
+        EXPECT_NE(problemText(alone.result.problems.front(), false).find(row.named), std::string::npos)
+            << problemText(alone.result.problems.front(), false);
+        EXPECT_EQ(problemText(alone.result.problems.back(), false), "Clash.txt and CLASH.TXT would be one file on Windows");
         for (const int workers : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(workers) + " workers");
             const PackRun run = layout.pack(workers);

@@ -214,9 +214,12 @@ TEST_F(StoredNames, PackRefusesByNameWhatWouldNotReadBackAsItself)
         writeAt(in / "a.txt", "a");
         writeAt(c.bytesOnly ? in / std::filesystem::path(c.name) : in / utf8Path(c.name), "refused");
 
+        // Named as it is, with the code page that cannot hold it.
         const Result packed = packFolder(dir.at("in"), dir.at("c.fir"));
-        EXPECT_EQ(packed.ioError, host::kErrPathNotFound);
-        EXPECT_TRUE(packed.path.ends_with(host::folderSeparator() + c.shown)) << packed.path;
+        ASSERT_EQ(packed.problems.size(), 1u);
+        EXPECT_EQ(packed.problems[0].kind, PackProblem::Kind::NotStorable);
+        EXPECT_EQ(packed.problems[0].path, c.shown);
+        EXPECT_EQ(packed.problems[0].codePage, c.codePage);
         EXPECT_FALSE(std::filesystem::exists(dir.at("c.fir")));
 
         writeFile(dir.at("c.fir"), ContainerBuilder().signature().member("a.txt", "a").bytes());
@@ -227,7 +230,7 @@ TEST_F(StoredNames, PackRefusesByNameWhatWouldNotReadBackAsItself)
         EXPECT_FALSE(summary.sameAsPack);
         ASSERT_EQ(findings.size(), 1u);
         EXPECT_EQ(findings[0].kind, VerifyFinding::Kind::PackStops);
-        EXPECT_TRUE(findings[0].message.ends_with(c.shown + ": Invalid filename")) << findings[0].message;
+        EXPECT_TRUE(findings[0].message.ends_with(": " + c.shown)) << findings[0].message;
     }
 }
 
@@ -271,7 +274,8 @@ TEST_F(StoredNames, NameLengthCountsTheBytesStored)
 
     ASSERT_TRUE(host::chooseNameCodePage(65001));
     const Result tooLong = packFolder(dir.at("in"), dir.at("u.fir"));
-    EXPECT_EQ(tooLong.message, messages::nameTooLong(name));
+    ASSERT_EQ(tooLong.problems.size(), 1u);
+    EXPECT_EQ(problemText(tooLong.problems[0], false), "Path too long to store (84 of 80 bytes): " + name);
 }
 
 } // namespace

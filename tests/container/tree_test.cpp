@@ -20,6 +20,10 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -247,18 +251,20 @@ std::ostream& operator<<(std::ostream& out, const Refusal& refusal)
     return out << refusal.what;
 }
 
-#ifndef _WIN32
-Result ioFailure(int code, const std::string& path)
+// A pack that stops at the one problem `problem` of the kind `kind`.
+Result stopsAt(PackProblem::Kind kind, std::string path, std::string other = {})
 {
-    return Result::failed(host::IoError(code).concerning(path));
+    PackProblem problem;
+    problem.kind = kind;
+    problem.path = std::move(path);
+    problem.other = std::move(other);
+    return Result::failed(PackProblems{problem});
 }
-#endif
 
 std::vector<Refusal> refusals()
 {
-    const auto fails = [](std::string message) {
-        return [message](const TempDir&) { return Result::failed(message); };
-    };
+    using Kind = PackProblem::Kind;
+    const auto fails = [](Result result) { return [result](const TempDir&) { return result; }; };
     const auto packs = [](const TempDir&) { return Result::done(messages::kPacked); };
     const auto files = [](std::vector<std::string> paths) {
         return [paths](const TempDir& d) {
@@ -269,34 +275,39 @@ std::vector<Refusal> refusals()
         };
     };
     const std::string name77(77, 'n');
+    Result tooLong = stopsAt(Kind::PathTooLong, "sub\\" + name77);
+    tooLong.problems[0].size = 81;
+    tooLong.problems[0].limit = 80;
     std::vector<Refusal> rows = {
-        {"PathTooLong", files({"sub/" + name77}), fails(messages::nameTooLong("sub\\" + name77))},
+        {"PathTooLong", files({"sub/" + name77}), fails(tooLong)},
         {"PathOf80Bytes", files({"sub/" + name77.substr(1)}), packs},
     };
 #ifndef _WIN32
-    // Names a Windows folder cannot hold side by side, and links.
+    Result locked = stopsAt(Kind::Unreadable, "locked");
+    locked.problems[0].folder = true;
+    locked.problems[0].ioError = host::kErrAccessDenied;
+    // Names a Windows folder cannot hold side by side, and links: each named
+    // with the one it meets.
     const std::vector<Refusal> posixRows = {
         // Windows makes one folder of "Sub" and "SUB": the same file twice.
-        {"FolderStepsApartByCase", files({"Sub/a.txt", "SUB/a.txt"}), fails(messages::sameStoredName("Sub\\a.txt"))},
+        {"FolderStepsApartByCase", files({"Sub/a.txt", "SUB/a.txt"}),
+         fails(stopsAt(Kind::SameOnWindows, "Sub\\a.txt", "SUB\\a.txt"))},
         // ... and both files come back when their own names differ.
         {"FolderStepsApartByCaseOtherFiles", files({"Sub/a.txt", "SUB/b.txt"}), packs},
-        {"FolderStepsApartByATrailingDot", files({"a/b", "a./b"}), fails(messages::sameStoredName("a.\\b"))},
+        {"FolderStepsApartByATrailingDot", files({"a/b", "a./b"}),
+         fails(stopsAt(Kind::SameOnWindows, "a.\\b", "a\\b"))},
         // A file and a folder of one name on Windows: one of them cannot be.
-        {"FileThenFolderOfItsName", files({"X", "x/y"}), fails(messages::sameStoredName("x\\y"))},
-        {"FolderThenFileOfItsName", files({"X/y", "x"}), fails(messages::sameStoredName("x"))},
-        {"BackslashInANameInASubfolder", files({"sub/a\\b"}),
-         [](const TempDir& d) {
-             return ioFailure(host::kErrPathNotFound, d.at("src") + "/" + "/sub/a\\b");
-         }},
-        {"BackslashInAFolderName", files({"a\\b/c"}),
-         [](const TempDir& d) { return ioFailure(host::kErrPathNotFound, d.at("src") + "//a\\b"); }},
+        {"FileThenFolderOfItsName", files({"X", "x/y"}), fails(stopsAt(Kind::FileAndFolder, "x\\y", "X"))},
+        {"FolderThenFileOfItsName", files({"X/y", "x"}), fails(stopsAt(Kind::FileAndFolder, "x", "X\\y"))},
+        {"BackslashInANameInASubfolder", files({"sub/a\\b"}), fails(stopsAt(Kind::BackslashInName, "sub\\a\\b"))},
+        {"BackslashInAFolderName", files({"a\\b/c"}), fails(stopsAt(Kind::BackslashInName, "a\\b"))},
         {"LinkBackToTheTop", [](const TempDir& d) {
              fs::create_directories(d.at("src/sub"));
              fs::create_directory_symlink("..", d.at("src/sub/back"));
          },
-         [](const TempDir& d) { return Result::failed(messages::folderLoop(d.at("src/sub/back"))); }},
+         fails(stopsAt(Kind::FolderLoop, "sub\\back"))},
         {"LinkToItsOwnFolder", [](const TempDir& d) { fs::create_directory_symlink(".", d.at("src/self")); },
-         [](const TempDir& d) { return Result::failed(messages::folderLoop(d.at("src/self"))); }},
+         fails(stopsAt(Kind::FolderLoop, "self"))},
         // Not even root lists a folder without the right to: run unprivileged.
         {"SubfolderThatCannotBeListed",
          [](const TempDir& d) {
@@ -305,7 +316,7 @@ std::vector<Refusal> refusals()
              fs::permissions(d.at("src/locked"), fs::perms::none);
              fs::permissions(d.path(), fs::perms::all);
          },
-         [](const TempDir& d) { return ioFailure(host::kErrAccessDenied, d.at("src/locked")); }, true},
+         fails(locked), true},
     };
     rows.insert(rows.end(), posixRows.begin(), posixRows.end());
 #endif
@@ -358,6 +369,106 @@ TEST(FolderTreeLinks, LinkToAFolderElsewhereIsFollowed)
     VectorFileList list;
     ASSERT_EQ(packFolder(dir.at("c.fir"), dir.at("src"), list, {}), Result::done(messages::kPacked));
     EXPECT_EQ(list.rows(), (std::vector<std::string>{"..", "one\\s.txt", "two\\s.txt"}));
+}
+#endif
+
+#ifndef _WIN32
+// A socket bound at `path`, left behind once its descriptor is closed.
+void makeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::copy(path.begin(), path.end(), address.sun_path);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+// A tree with one problem of each kind: the pack names every one of them at
+// once, the scan's first (in listing order), then the rows', and writes
+// nothing; a dry run tells the same. Run unprivileged, as permissions do
+// not keep root out.
+TEST(PackProblems, EveryProblemOfATreeIsNamedAtOnce)
+{
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string src = dir.at("src");
+    fs::create_directories(src + "/sub");
+    fs::create_directories(src + "/deep");
+    fs::create_directories(src + "/locked");
+    for (const char* name : {"a.txt", "Readme.txt", "README.txt", "CON.txt", "ab:c.bin", "trail.", "ctl\x01.txt",
+                             "odd\\name", "secret.bin", "locked/f.txt", "\xff.bin"})
+        writeFile(src + "/" + name, "x");
+    writeFile(src + "/deep/" + std::string(80, 'p'), "x");
+    writeFile(src + "/huge.bin", "");
+    fs::resize_file(src + "/huge.bin", std::uint64_t{1} << 31);
+    fs::create_symlink("../missing", src + "/dangling");
+    fs::create_directory_symlink("..", src + "/sub/loop");
+    ASSERT_EQ(::mkfifo((src + "/fifo").c_str(), 0644), 0);
+    makeSocket(src + "/sock");
+    // Only root makes a device file; the rest is the same without it.
+    const bool device = ::mknod((src + "/dev").c_str(), S_IFCHR | 0644, ::makedev(1, 3)) == 0;
+    fs::permissions(src + "/locked", fs::perms::none);
+    fs::permissions(src + "/secret.bin", fs::perms::none);
+
+    std::vector<std::string> expected = {
+        "Folder cannot be read (File access denied): locked",
+        "Name holding \"\\\", which every reader splits at: odd\\name",
+        "Folder link leads back up the tree: sub\\loop",
+        "Name Windows refuses (a \":\" names a data stream of another file): ab:c.bin",
+        "Name Windows refuses (names a device): CON.txt",
+        "Name Windows refuses (holds a character Windows refuses in a name): ctl\x01.txt",
+        "Link leads nowhere: dangling -> ../missing",
+        "Path too long to store (85 of 80 bytes): deep\\" + std::string(80, 'p'),
+        "FIFO, not a file: fifo",
+        "File too large to store (2147483648 of at most 2147483647 bytes): huge.bin",
+        "README.txt and Readme.txt would be one file on Windows",
+        "File cannot be read (File access denied): secret.bin",
+        "Socket, not a file: sock",
+        "Name ending in a dot or a blank, which Windows drops: trail.",
+        "Name not in UTF-8, which names are stored in here: \\xFF.bin",
+    };
+    if (device) expected.insert(expected.begin() + 8, "Device file, not a file: dev");
+
+    const auto run = [&] {
+        int failures = 0;
+        for (const bool dryRun : {false, true}) {
+            for (const int workers : {0, 3}) {
+                const test::WorkerThreads count(workers);
+                VectorFileList list;
+                PackSize size;
+                const Result result = packFolder(dir.at("c.fir"), src, list, {}, dryRun ? &size : nullptr);
+                std::vector<std::string> told;
+                for (const PackProblem& problem : result.problems) told.push_back(problemText(problem, false));
+                if (result.outcome != Outcome::Failed || told != expected || fs::exists(dir.at("c.fir"))) {
+                    ++failures;
+                    for (const std::string& line : told) std::fprintf(stderr, "told: %s\n", line.c_str());
+                }
+            }
+        }
+        return failures;
+    };
+    EXPECT_EQ(test::asUnprivilegedUser(run), 0);
+    fs::permissions(src + "/locked", fs::perms::owner_all);
+}
+
+// A dry run of a tree that would pack writes nothing and says what the
+// container would hold: the files but the container's own entry.
+TEST(PackProblems, DryRunOfAGoodTreeTellsWhatTheContainerWouldHold)
+{
+    TempDir dir;
+    fs::create_directories(dir.at("src/sub"));
+    writeFile(dir.at("src/a.txt"), "abc");
+    writeFile(dir.at("src/sub/b.txt"), "defg");
+    writeFile(dir.at("src/c.fir"), "earlier");
+    VectorFileList list;
+    PackSize size;
+    EXPECT_EQ(packFolder(dir.at("src/c.fir"), dir.at("src"), list, {}, &size), Result::done());
+    EXPECT_EQ(size.files, 2u);
+    EXPECT_EQ(size.bytes, 7u);
+    EXPECT_EQ(readFile(dir.at("src/c.fir")), "earlier");
 }
 #endif
 

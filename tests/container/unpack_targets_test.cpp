@@ -86,7 +86,9 @@ TEST(UnpackTargets, EveryTargetThatWouldStopTheUnpackIsNamedBeforeAnythingIsWrit
     // came before it.
     writeFile(dir.at("d.fir"),
               ContainerBuilder().signature().member("good.txt", "good").raw(std::string(10, 'r')).bytes());
-    EXPECT_EQ(UnpackFile(dir.at("d.fir"), out, {}), Result::failed(messages::kDamaged));
+    const Result damaged = UnpackFile(dir.at("d.fir"), out, {});
+    EXPECT_EQ(damaged.outcome, Outcome::Failed);
+    EXPECT_EQ(damaged.message, messages::kDamaged);
     EXPECT_EQ(readFile(out + "/good.txt"), "good");
 }
 

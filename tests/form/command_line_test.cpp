@@ -181,7 +181,7 @@ TEST(CommandLineTest, ChoosesTheLanguageItNames)
         chooseLanguage(arguments);
         EXPECT_EQ(text::chosenLanguage(), chosen) << testing::PrintToString(arguments);
     }
-    ASSERT_TRUE(text::chooseLanguage(text::kDescribed));
+    ASSERT_TRUE(text::chooseLanguage(text::kNoLanguage));
 }
 
 // Before the toolkit has taken its own options out: an unknown option of the

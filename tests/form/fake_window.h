@@ -36,13 +36,22 @@ public:
     {
         names_.clear();
         shown_.clear();
+        note_.clear();
     }
+    void showNote(const std::string& why) override
+    {
+        clear();
+        note_ = why;
+    }
+    // The note shown in the list's place, empty when none.
+    const std::string& note() const { return note_; }
     const std::vector<std::string>& rows() const { return names_; }
     const std::vector<std::string>& shown() const { return shown_; }
 
 private:
     std::vector<std::string> names_;
     std::vector<std::string> shown_;
+    std::string note_;
 };
 
 class FakeWindow final : public FrontEnd {
@@ -66,14 +75,16 @@ public:
     void setProgress(int permille) override { progress.push_back(permille); }
     void setTitle(const std::string& text) override { titles.push_back(text); }
     void setTaskProgress(TaskProgress state, int permille) override { taskProgress.emplace_back(state, permille); }
-    void showMessage(const std::string& text) override
+    void showMessage(const std::string& text, const std::string& more) override
     {
         messages.push_back(text);
+        details.push_back(more);
         if (whileMessageShows) whileMessageShows();
     }
-    void showError(const std::string& text) override
+    void showError(const std::string& text, const std::string& more) override
     {
         errors.push_back(text);
+        details.push_back(more);
         if (whileMessageShows) whileMessageShows();
     }
     bool askYesNo(const std::string& text) override;
@@ -96,6 +107,8 @@ public:
     FakeListBox list;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    // What each box showed under its text, in the order of the boxes.
+    std::vector<std::string> details;
     std::vector<bool> cursor;
     std::set<form1::Id> disabled;
     std::vector<int> selected;

@@ -745,8 +745,10 @@ TEST_F(MainFormTest, ShowsItsTextsInTheChosenLanguage)
         EXPECT_EQ(window_.errors[0], "List index out of bounds (3)");
         EXPECT_EQ(window_.messages[1], "Unable to Register WIN+F9 hotkey!");
         if (described) {
+            // The described texts as they stand, English ones included;
+            // every other text in Russian.
             EXPECT_EQ(window_.messages[0], "Файл собран");
-            EXPECT_EQ(window_.errors[1], "Cannot start fd.exe: File not found");
+            EXPECT_EQ(window_.errors[1], "Не удаётся запустить fd.exe: File not found");
         } else {
             EXPECT_NE(window_.messages[0], messages::kPacked);
             EXPECT_FALSE(window_.messages[0].empty());
@@ -896,14 +898,31 @@ TEST_F(MainFormTest, ListShowsNamesEscapedAndTheEngineGetsThemWhole)
     // container holds the names.
     window_.setChecked(form1::rb1, true);
     window_.setText(form1::Edit1, dir_.at("out.fir"));
+    const auto listed = [&] {
+        std::multiset<std::pair<std::string, std::string>> rows;
+        for (int i = 0; i < window_.list.count(); ++i) rows.emplace(window_.list.rows()[i], window_.list.shown()[i]);
+        return rows;
+    };
+    std::multiset<std::pair<std::string, std::string>> expected{{"..", ".."}};
+    for (const Name& n : names) expected.emplace(n.name, n.shown);
+#ifndef _WIN32
+    // A control character is a name Windows refuses: the pack names it,
+    // escaped, in the error box and writes nothing; without it, it packs.
+    form.Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.errors, std::vector<std::string>{"Name Windows refuses (holds a character Windows refuses in a "
+                                                       "name): line\\x0Abreak.txt\n"
+                                                       "Problems found: 1. Nothing was written."});
+    EXPECT_EQ(listed(), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir_.at("out.fir")));
+    std::filesystem::remove(dir_.at("dest") + "/" + names[0].name);
+    expected.erase(expected.find({names[0].name, names[0].shown}));
+    stored.erase(stored.begin());
+#endif
     form.Button3Click();
     window_.settle();
     EXPECT_EQ(window_.messages.back(), messages::kPacked);
-    std::multiset<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < window_.list.count(); ++i) rows.emplace(window_.list.rows()[i], window_.list.shown()[i]);
-    std::multiset<std::pair<std::string, std::string>> expected{{"..", ".."}};
-    for (const Name& n : names) expected.emplace(n.name, n.shown);
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(listed(), expected);
     std::multiset<std::string> packed;
     listRecords(dir_.at("out.fir"), [&](const RecordInfo& record) {
         if (!record.signature) packed.insert(record.fileName);
@@ -962,18 +981,28 @@ struct PartialContainer {
     std::string bytes;  // none: no such file
     std::vector<std::string> listed;
     const char* message;  // what "Start UnPack" then says; none: an error
+    std::string details;  // what its box shows under that
+    std::string note;     // what the list shows in its place when nothing could be listed
 };
 
 // What could be read is listed, and nothing is said of the rest until the
-// start action runs.
+// start action runs; a container of which nothing could be listed says why
+// in the list's place. The box of the start action shows the described text,
+// and under it what it concerns and why.
 TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
 {
     const auto good = [] { return ContainerBuilder().signature().member("a.txt", "alpha"); };
+    const std::string notAContainer = messages::kNotAContainer;
     const std::vector<PartialContainer> cases = {
-        {"cut in a record", good().raw(std::string(100, 'x')).bytes(), {"a.txt"}, messages::kDamaged},
-        {"data past the end", good().record(1000, "b.bin").raw("short").bytes(), {"a.txt"}, messages::kReadError},
-        {"refused name", good().member("..\\up.txt", "x").member("c.txt", "y").bytes(), {"a.txt"}, nullptr},
-        {"missing", "", {}, nullptr},
+        {"cut in a record", good().raw(std::string(100, 'x')).bytes(), {"a.txt"}, messages::kDamaged,
+         "damaged at byte 309", ""},
+        {"data past the end", good().record(1000, "b.bin").raw("short").bytes(), {"a.txt"}, messages::kReadError,
+         "damaged at byte 309 (b.bin)", ""},
+        {"refused name", good().member("..\\up.txt", "x").member("c.txt", "y").bytes(), {"a.txt"}, nullptr,
+         dir_.at("dest") + host::folderSeparator() + "..\\up.txt", ""},
+        {"missing", "", {}, nullptr, dir_.at("in.fir"), "Cannot be listed: File not found"},
+        {"not a container", "plain text, not a container", {}, messages::kDamaged,
+         notAContainer + "\ndamaged at byte 0", "Cannot be listed: " + notAContainer},
     };
     std::filesystem::create_directory(dir_.at("dest"));
     for (const PartialContainer& c : cases) {
@@ -987,16 +1016,19 @@ TEST_F(MainFormTest, UnreadableContainerListsWhatCouldBeReadWithoutAnError)
         window_.setChecked(form1::rb2, true);
         window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
+        EXPECT_EQ(window_.list.note(), c.note);
         EXPECT_TRUE(window_.errors.empty());
         EXPECT_TRUE(window_.messages.empty());
 
         form_->Button3Click();
         window_.settle();
         EXPECT_EQ(window_.list.rows(), c.listed);
+        EXPECT_EQ(window_.list.note(), "");
         if (c.message)
             EXPECT_EQ(window_.messages, std::vector<std::string>{c.message});
         else
             EXPECT_EQ(window_.errors.size(), 1u);
+        EXPECT_EQ(window_.details, std::vector<std::string>{c.details});
     }
 }
 
@@ -1236,8 +1268,10 @@ TEST_F(MainFormTest, TargetsThatWouldStopTheUnpackAreAllNamedAndNothingIsWritten
     window_.settle();
     const char sep = host::folderSeparator();
     ASSERT_EQ(window_.errors.size(), 1u);
-    EXPECT_EQ(window_.errors[0], "Nothing was unpacked: these files cannot be written.\n" + dest + sep +
-                                     "boot.img: File access denied\n" + dest + sep + "setup.ini: File access denied");
+    EXPECT_EQ(window_.errors[0], "Nothing was unpacked: these files cannot be written.");
+    ASSERT_EQ(window_.details.size(), 1u);
+    EXPECT_EQ(window_.details[0],
+              dest + sep + "boot.img: File access denied\n" + dest + sep + "setup.ini: File access denied");
     EXPECT_TRUE(window_.replaceQuestions.empty());
     EXPECT_TRUE(window_.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dest + "/empty.dat"));

@@ -35,7 +35,8 @@ TEST(IoErrorText, ChosenByTheWindowsCode)
 {
     const std::vector<std::pair<int, std::string>> table = {
         {2, "File not found"},   {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"}, {28, "I/O error 28"}, {112, "I/O error 112"},
+        {5, "File access denied"}, {28, "I/O error 28"}, {112, "No space left on the device"},
+        {19, "Read-only file system"},
     };
     for (const auto& [code, text] : table) EXPECT_EQ(host::IoError(code).what(), text) << code;
 }

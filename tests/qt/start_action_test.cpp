@@ -119,7 +119,8 @@ private slots:
     {
         std::ofstream(src_.toLocal8Bit().toStdString() + "/\xff\xfe.bin") << "odd";
         start();
-        QCOMPARE(shown_.errors, QStringList{"Invalid filename."});
+        QCOMPARE(shown_.errors, QStringList{"Name not in UTF-8, which names are stored in here: \\xFF\\xFE.bin\n"
+                                            "Problems found: 1. Nothing was written."});
         QVERIFY(shown_.messages.isEmpty());
         QVERIFY(!QFile::exists(container_));
         QVERIFY(shown_.launches.isEmpty());
@@ -134,7 +135,9 @@ private slots:
         QVERIFY(big.resize(qint64(1) << 31));  // sparse: one byte over the record's limit
         big.close();
         start();
-        QCOMPARE(shown_.messages, QStringList{QStringLiteral("File is too large to pack: big.bin")});
+        QCOMPARE(shown_.errors, QStringList{QStringLiteral("File too large to store (2147483648 of at most 2147483647 "
+                                                           "bytes): big.bin\nProblems found: 1. Nothing was written.")});
+        QVERIFY(shown_.messages.isEmpty());
         QVERIFY(shown_.launches.isEmpty());
     }
 

@@ -218,6 +218,7 @@ Feedback Recorder::feedback()
 Outcome Recorder::outcome(const Result& result)
 {
     if (!result.message.empty()) messages.push_back(result.message);
+    for (const PackProblem& problem : result.problems) messages.push_back(problemText(problem, false));
     errorCode = errorCodeOf(result);
     errorPath = result.isIoError() ? result.path : std::string();
     return result.outcome;

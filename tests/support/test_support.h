@@ -95,7 +95,8 @@ struct Recorder {
     int errorCode = 0;  // of the input/output error the last result ended with
     std::string errorPath;  // and the path it concerns
     Feedback feedback();
-    // Keeps the result's message, where it has one, and its input/output
+    // Keeps the result's message, where it has one, each of its pack
+    // problems in words (in the catalogue's keys), and its input/output
     // error's code, and gives its outcome.
     Outcome outcome(const Result& result);
 };

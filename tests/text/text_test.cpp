@@ -15,10 +15,10 @@
 namespace dromlet::text {
 namespace {
 
-// Leaves the described texts chosen, as every other test expects them.
+// Leaves no language chosen, as every other test expects it.
 class Language : public testing::Test {
 protected:
-    void TearDown() override { ASSERT_TRUE(chooseLanguage(kDescribed)); }
+    void TearDown() override { ASSERT_TRUE(chooseLanguage(kNoLanguage)); }
 };
 
 struct EnvironmentCase {
@@ -31,11 +31,11 @@ struct EnvironmentCase {
 TEST(DesktopLanguages, FollowGnusRuleOverTheEnvironment)
 {
     const EnvironmentCase cases[] = {
-        {"Unset", {}, {}, "ru"},
-        {"C", {{"LANG", "C"}}, {}, "ru"},
-        {"Posix", {{"LC_ALL", "POSIX"}}, {}, "ru"},
-        {"CUtf8", {{"LANG", "C.UTF-8"}}, {}, "ru"},
-        {"BlankLang", {{"LANG", ""}}, {}, "ru"},
+        {"Unset", {}, {}, "C"},
+        {"C", {{"LANG", "C"}}, {}, "C"},
+        {"Posix", {{"LC_ALL", "POSIX"}}, {}, "C"},
+        {"CUtf8", {{"LANG", "C.UTF-8"}}, {}, "C"},
+        {"BlankLang", {{"LANG", ""}}, {}, "C"},
         {"Russian", {{"LANG", "ru_RU.UTF-8"}}, {"ru"}, "ru"},
         {"English", {{"LANG", "en_US.UTF-8"}}, {"en"}, "en"},
         {"German", {{"LANG", "de_DE.UTF-8"}}, {"de"}, "en"},
@@ -50,8 +50,8 @@ TEST(DesktopLanguages, FollowGnusRuleOverTheEnvironment)
         {"LanguageGermanOnly", {{"LANGUAGE", "de"}, {"LANG", "de_DE.UTF-8"}}, {"de"}, "en"},
         {"LanguageWithEmptyEntries", {{"LANGUAGE", "::ru:"}, {"LANG", "en_US.UTF-8"}}, {"ru"}, "ru"},
         {"BlankLanguageLeavesTheLocale", {{"LANGUAGE", ""}, {"LANG", "ru_RU.UTF-8"}}, {"ru"}, "ru"},
-        {"LanguageIgnoredInTheCLocale", {{"LANGUAGE", "en"}, {"LC_ALL", "C"}}, {}, "ru"},
-        {"LanguageIgnoredWithNoLocale", {{"LANGUAGE", "en"}}, {}, "ru"},
+        {"LanguageIgnoredInTheCLocale", {{"LANGUAGE", "en"}, {"LC_ALL", "C"}}, {}, "C"},
+        {"LanguageIgnoredWithNoLocale", {{"LANGUAGE", "en"}}, {}, "C"},
     };
     for (const EnvironmentCase& c : cases) {
         const auto variable = [&](const char* name) -> const char* {
@@ -69,6 +69,8 @@ TEST_F(Language, TheDescribedTextsAndEachCatalogueBuiltIn)
     EXPECT_EQ(languages(), (std::vector<std::string_view>{"ru", "en"}));
     EXPECT_FALSE(chooseLanguage("de"));
     EXPECT_FALSE(chooseLanguage(""));
+    EXPECT_EQ(chosenLanguage(), "C");
+    EXPECT_TRUE(chooseLanguage("ru"));
     EXPECT_EQ(chosenLanguage(), "ru");
 }
 
@@ -81,8 +83,9 @@ TEST(KnownLanguage, TakesACodeInAnyCaseOrALocaleName)
         {"en_US", "en"},       {"ru_RU.UTF-8", "ru"}, {"RU_ua.KOI8-U@euro", "ru"},
         {"en_GB@euro", "en"},  {"en-GB", "en"},       {"en.UTF-8", "en"},
         // No texts for these.
-        {"de", ""},            {"de_DE.UTF-8", ""},   {"", ""},          {"C", ""},
-        {"POSIX", ""},         {"C.UTF-8", ""},       {"_en", ""},       {" en", ""},
+        // A locale of no language: none.
+        {"C", "C"},            {"POSIX", "C"},        {"C.UTF-8", "C"},
+        {"de", ""},            {"de_DE.UTF-8", ""},   {"", ""},          {"_en", ""},       {" en", ""},
         {"eng", ""},           {"-en", ""},
     };
     for (const auto& [asked, known] : cases) EXPECT_EQ(knownLanguage(asked), known) << asked;
@@ -111,8 +114,14 @@ TEST_F(Language, LooksUpEachTextInTheChosenCatalogue)
     EXPECT_EQ(tr(unknown), unknown);
     EXPECT_EQ(trFormat("Файл собран", {}), "Container packed.");
 
+    // Russian: the described texts exactly as they stand, English ones
+    // included; every other text in Russian.
     ASSERT_TRUE(chooseLanguage("ru"));
-    EXPECT_EQ(std::string_view(tr("Файл собран")), "Файл собран");
+    for (const char* described : {"Файл собран", "Error reading data from file!", "File not found", "Start Pack", "OK"})
+        EXPECT_EQ(std::string_view(tr(described)), described);
+    EXPECT_EQ(std::string_view(tr("%1 (empty folder, left out)")), "%1 (пустая папка, пропущена)");
+    EXPECT_EQ(trFormat("Problems found: %1. Nothing was written.", {"3"}), "Найдено проблем: 3. Ничего не записано.");
+    EXPECT_EQ(tr(unknown), unknown);
 }
 
 TEST(Catalogue, ACutOrForeignFileHoldsNoTextsItCannotReadWhole)
