@@ -184,6 +184,19 @@ public:
             reportIfPossible([&] { progress_.clear(); });
             reportIfPossible([] { flush(stdout); });
             reportIfPossible([&] { printError(result.path, resultText(result)); });
+            // Found before anything was written: every one of them.
+            for (const Result& other : result.others)
+                reportIfPossible([&] { printError(other.path, resultText(other)); });
+            if (!result.others.empty()) {
+                reportIfPossible([&] {
+                    put(stderr,
+                        "fir: " +
+                            fill(text::tr("nothing unpacked: %1 files cannot be written"),
+                                 {Text(std::to_string(result.others.size() + 1))}) +
+                            "\n",
+                        true);
+                });
+            }
             return kExitError;
         }
         progress_.clear();
@@ -275,9 +288,40 @@ int unpack(const Options& options)
     }
     Reporter reporter(options.verbose, options.words[1]);
     Feedback feedback = reporter.feedback();
+    const ExistingFiles existing = options.keepOldFiles     ? ExistingFiles::KeepOld
+                                   : options.skipOldFiles   ? ExistingFiles::SkipOld
+                                   : options.keepNewerFiles ? ExistingFiles::KeepNewer
+                                                            : ExistingFiles::Replace;
+    // Each file kept is named: as an error with --keep-old-files, beside the
+    // members with -v for --skip-old-files, as a notice for
+    // --keep-newer-files.
+    bool keptAsError = false;
+    feedback.kept = [&](const std::string&, const std::string& path) {
+        const Text shown = name(escapeControls(displayPath(path)));
+        reporter.output([&] {
+            switch (existing) {
+            case ExistingFiles::KeepOld:
+                keptAsError = true;
+                reporter.clearProgress();
+                put(stderr, "fir: " + shown + ": " + text::tr("exists, not replaced") + "\n", true);
+                break;
+            case ExistingFiles::SkipOld:
+                if (!options.verbose) break;
+                reporter.clearProgress();
+                put(stdout, fill(text::tr("%1 (exists, left as it is)"), {shown}) + "\n", true);
+                break;
+            case ExistingFiles::KeepNewer:
+                reporter.clearProgress();
+                put(stderr, "fir: " + shown + ": " + text::tr("changed after the container was made, kept") + "\n",
+                    true);
+                break;
+            case ExistingFiles::Replace: break;
+            }
+        });
+    };
     std::vector<std::string> writtenTwice;
     feedback.writtenTwice = [&](const std::string& name) { writtenTwice.push_back(name); };
-    const Result result = unpackFolder(options.words[1], options.words[2], feedback, chosen);
+    const Result result = unpackFolder(options.words[1], options.words[2], feedback, chosen, existing);
     reporter.afterOutput();
     // The files are written by now, however the unpack ended.
     const auto tellWrittenTwice = [&] {
@@ -305,6 +349,8 @@ int unpack(const Options& options)
         put(stderr, "fir: " + fill(text::tr("not in container: %1"), {Text::name(escapeControls(name))}) + "\n", true);
         missing = true;
     }
+    // A file kept under --keep-old-files is an error, as tar counts it.
+    if (keptAsError) return kExitError;
     return missing || !writtenTwice.empty() ? kExitStopped : reporter.finish(result);
 }
 

@@ -64,6 +64,9 @@ struct OptionDefinition {
     // The help's lines, as wrapped there; a "%1" in them stands for the
     // language codes there are.
     const char* help;
+    // Shown in the help's usage lines, which stay within 80 columns; the
+    // help's list of options and the manual page show every option.
+    bool inUsageLine = true;
 };
 
 // The code of the language `asked` stands for ("EN", "en_US.UTF-8": "en").
@@ -126,6 +129,20 @@ constexpr OptionDefinition kOptions[] = {
      commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
      text::marked("name each file as it is packed or unpacked,\n"
                   "and each empty folder a pack leaves out")},
+    {"-k", "--keep-old-files", &Options::keepOldFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
+     Placement::BeforeCommand,
+     text::marked("keep every file that exists already; each is an error,\n"
+                  "named, and the other members are still written")},
+    {"", "--skip-old-files", &Options::skipOldFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
+     Placement::BeforeCommand,
+     text::marked("keep every file that exists already, without an error\n"
+                  "(each named with -v)"),
+     false},
+    {"", "--keep-newer-files", &Options::keepNewerFiles, nullptr, "", Request::Command, commandBit(Command::Unpack),
+     Placement::BeforeCommand,
+     text::marked("keep the files that were changed after CONTAINER was\n"
+                  "made, each named"),
+     false},
     {"", "--no-sync", &Options::noSync, nullptr, "", Request::Command,
      commandBit(Command::Pack) | commandBit(Command::Unpack), Placement::BeforeCommand,
      text::marked("name files without waiting for them to reach the disk:\n"
@@ -133,8 +150,8 @@ constexpr OptionDefinition kOptions[] = {
                   "or cut short under their names")},
     {"", "--json", &Options::json, nullptr, "", Request::Command, commandBit(Command::List) | commandBit(Command::Verify),
      Placement::AfterCommand,
-     text::marked("list: the records as a JSON array; verify: the findings\n"
-                  "and a summary as one JSON object")},
+     text::marked("list: the records as a JSON array; verify: the\n"
+                  "findings and a summary as one JSON object")},
     {"", "--dry-run", &Options::dryRun, nullptr, "", Request::Command, commandBit(Command::Pack),
      Placement::AfterCommand,
      text::marked("look at FOLDER as a pack does and report its problems,\n"
@@ -157,8 +174,9 @@ constexpr const char* kExitStatusHelp =
                  "not in the container, a member written twice by unpack, or verify found the\n"
                  "container would not unpack into an empty folder (or differs from what a pack\n"
                  "of FOLDER would write), 2 input/output or usage error (a path that does not\n"
-                 "exist, or output that cannot be written), 130 stopped by Ctrl-C, 143\n"
-                 "terminated.\n");
+                 "exist, output that cannot be written, a file unpack cannot write, found before\n"
+                 "anything is written, or a file kept by --keep-old-files), 130 stopped by\n"
+                 "Ctrl-C, 143 terminated.\n");
 
 // Everything after this argument is an operand, never an option.
 constexpr std::string_view kEndOfOptions = "--";
@@ -303,10 +321,10 @@ std::string usageLine(const CommandDefinition& command)
 {
     std::string line = "fir";
     for (const OptionDefinition* option : shownOptions(command.command, Placement::BeforeCommand))
-        line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
+        if (option->inUsageLine) line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
     line.append(" ").append(command.name);
     for (const OptionDefinition* option : shownOptions(command.command, Placement::AfterCommand))
-        line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
+        if (option->inUsageLine) line.append(" [").append(spelled(*option, synopsisName(*option))).append("]");
     for (const Operand& operand : command.operands) {
         line.append(operand.optional ? " [" : " ").append(operand.name);
         line.append(operand.repeated ? "..." : "").append(operand.optional ? "]" : "");
@@ -395,6 +413,8 @@ Options parseCommandLine(int argc, char** argv)
         throw UsageError{text::trFormat("%1 goes with %2 only", {spelling, commandNames(option->commands)})};
     }
     options.command = command->command;
+    if (options.keepOldFiles + options.skipOldFiles + options.keepNewerFiles > 1)
+        throw UsageError{text::tr("choose one of --keep-old-files, --skip-old-files and --keep-newer-files")};
 
     const std::size_t count = options.words.size() - 1;
     const auto required = static_cast<std::size_t>(std::count_if(

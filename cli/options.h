@@ -18,6 +18,11 @@ struct Options {
     Command command = Command::Pack;
     bool verbose = false;
     bool json = false;
+    // unpack: what becomes of a file that holds a member's name already
+    // (at most one of them; neither: it is replaced).
+    bool keepOldFiles = false;    // -k, --keep-old-files: kept, an error
+    bool skipOldFiles = false;    // --skip-old-files: kept
+    bool keepNewerFiles = false;  // --keep-newer-files: kept when changed after the container
     // pack --dry-run: the look and the report of a pack, nothing written.
     bool dryRun = false;
     // --no-sync: outputs named without being flushed to the disk first.

@@ -47,6 +47,10 @@ struct Feedback {
     // host takes as the same): the later one is kept. Optional; the unpack
     // keeps the names it wrote only when it is set.
     std::function<void(const std::string& name)> writtenTwice;
+    // Called for each member an unpack passes over because the file of its
+    // name is kept as it is (ExistingFiles), with that file's path.
+    // Optional.
+    std::function<void(const std::string& name, const std::string& path)> kept;
     // The list row about to be packed. Optional.
     std::function<void(int row)> packing;
     // Called once before the first member, with what `progress` counts up

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace dromlet {
 
@@ -37,6 +38,10 @@ struct Result {
     int ioError = 0;
     bool systemNumber = false;
     std::string path;
+    // Failed before anything was written, at more than one thing that would
+    // have stopped the work: the others after this one, each failed with its
+    // own error and path, in the order the work would have met them.
+    std::vector<Result> others;
     // Failed at a finding of the engine's own about one file (a short write,
     // a member that shrank): `path` names that file (the one being written,
     // or the member read), and `cause` is what cut a write short when the

@@ -28,10 +28,10 @@ Result packFolder(const std::string& container, const std::string& folder, FileL
 }
 
 Result unpackFolder(const std::string& container, const std::string& folder, const Feedback& feedback,
-                    const MemberChoice& chosen)
+                    const MemberChoice& chosen, ExistingFiles existing)
 {
     if (isBlank(container) || isBlank(folder)) return Result::blank();
-    return UnpackFile(container, folder, feedback, chosen);
+    return UnpackFile(container, folder, feedback, chosen, existing);
 }
 
 } // namespace dromlet

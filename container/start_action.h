@@ -32,9 +32,10 @@ Result packFolder(const std::string& container, const std::string& folder, FileL
                   PackSize* dryRun = nullptr);
 
 // Unpacks `container` into `folder`, taken as it stands; with `chosen`, only
-// the members it chooses (see UnpackFile). Does nothing, and ends
-// Outcome::Blank, when either text is blank.
+// the members it chooses, and `existing` deciding about files already there
+// (see UnpackFile). Does nothing, and ends Outcome::Blank, when either text
+// is blank.
 Result unpackFolder(const std::string& container, const std::string& folder, const Feedback& feedback,
-                    const MemberChoice& chosen = {});
+                    const MemberChoice& chosen = {}, ExistingFiles existing = ExistingFiles::Replace);
 
 } // namespace dromlet

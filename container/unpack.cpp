@@ -12,6 +12,7 @@
 #include "host/name_codec.h"
 #include "host/path_safety.h"
 #include "host/path_syntax.h"
+#include "host/target_look.h"
 
 #include <deque>
 #include <optional>
@@ -59,8 +60,9 @@ private:
 
 class Unpacker {
 public:
-    Unpacker(const std::string& folder, const Feedback& feedback, const MemberChoice& chosen)
-        : folder_(folder), feedback_(feedback), chosen_(chosen), workers_(unpackWorkerThreads())
+    Unpacker(const std::string& folder, const Feedback& feedback, const MemberChoice& chosen,
+             const TargetsLook& look)
+        : folder_(folder), feedback_(feedback), chosen_(chosen), look_(look), workers_(unpackWorkerThreads())
     {
     }
 
@@ -144,7 +146,12 @@ private:
         // does not define is refused, named by its bytes.
         const std::optional<std::string> read = host::readStoredName(record.header.fileNameText());
         const std::string name = read ? *read : host::shownStoredName(record.header.fileNameText());
-        if (chosen_ && !chosen_(name)) return Result::done();
+        // Chosen or not by the look before.
+        if (chosen_ && look_.notChosen.contains(record.offset)) return Result::done();
+        if (!look_.kept.empty() && look_.kept.contains(host::hostLandingKey(name))) {
+            if (feedback_.kept) feedback_.kept(name, folder_ + host::folderSeparator() + name);
+            return Result::done();
+        }
         if (!read || host::relativeNameRefusal(name, host::hostNameRules())) {
             if (Result pending = takeAll(); pending.outcome != Outcome::Done) return pending;
             return Result::failed(
@@ -178,6 +185,7 @@ private:
                 return std::nullopt;
             }
             writeBehind_.emplace(*destination_, workers_, waiting);
+            if (look_.containerTime) writeBehind_->setModificationTime(*look_.containerTime);
             if (!writeBehind_->running()) {
                 writeBehind_.reset();
                 workers_ = 0;
@@ -244,6 +252,7 @@ private:
             writeBehind_->foldersMade();
             if (member.file->file().write(member.data.data(), member.data.size()) < member.data.size())
                 return Result::writeFailed(folder_ + host::folderSeparator() + member.name);
+            if (look_.containerTime) host::setModificationTime(member.file->file(), *look_.containerTime);
         }
         if (member.size > 0) {
             if (feedback_.progress) feedback_.progress(member.tag);
@@ -296,6 +305,7 @@ private:
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
+        if (look_.containerTime) host::setModificationTime(output->file(), *look_.containerTime);
         if (!feedback_.commitAllowed()) return Result::interrupted();
         output->commit();
         return named(name);
@@ -304,6 +314,7 @@ private:
     const std::string& folder_;
     const Feedback& feedback_;
     const MemberChoice& chosen_;
+    const TargetsLook& look_;
     int workers_;
     std::unique_ptr<host::File> container_;
     // Opened, and made with its parents when missing, at the first member
@@ -331,9 +342,12 @@ private:
 } // namespace
 
 Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
-                  const MemberChoice& chosen)
+                  const MemberChoice& chosen, ExistingFiles existing)
 {
-    return ioErrorsAsResult([&] { return Unpacker(folder, feedback, chosen).run(container); });
+    // What can be known before the first byte stops the unpack then.
+    const TargetsLook look = lookAtTargets(container, folder, existing, chosen, feedback.stopRequested);
+    if (look.result.outcome != Outcome::Done) return look.result;
+    return ioErrorsAsResult([&] { return Unpacker(folder, feedback, chosen, look).run(container); });
 }
 
 } // namespace dromlet

@@ -5,16 +5,12 @@
 
 #include "container/feedback.h"
 #include "container/result.h"
+#include "container/unpack_targets.h"
 
 #include <functional>
 #include <string>
 
 namespace dromlet {
-
-// Tells, by the name its stored `FileName` stands for (host::readStoredName;
-// one holding a byte its code page does not define as host::shownStoredName
-// shows it), whether a member is to be unpacked.
-using MemberChoice = std::function<bool(const std::string& fileName)>;
 
 // Recreates each member of `container` (opened for reading only), every
 // record but the signature, as folder + separator + the path its stored
@@ -22,15 +18,25 @@ using MemberChoice = std::function<bool(const std::string& fileName)>;
 // member as an empty file). `folder` is made, with its missing parents, at
 // the first member that makes a file, and so are the member's missing
 // folders inside it; no step of a path is taken through a link inside the
-// folder. A member whose path needs a folder where an earlier one wrote a
-// file (`x`, then `x\y`) stops the unpack with "A file stands in the way of
-// a folder" naming it. With `chosen`, only the members it chooses are
-// written, with the same rules; the others are passed over, their names
-// unchecked, and the container is still read to its end. Done comes with the
-// success message; a damaged container or a short read or write fails with
-// its message, a name unpacking refuses (one holding a byte its code page
-// does not define too) with "Invalid filename" naming the
-// file it would have been, any other input/output failure with its code.
+// folder. With `chosen` (a name holding a byte its code page does not
+// define as host::shownStoredName shows it), only the members it chooses
+// are written, with the same rules; the others are passed over, their names
+// unchecked, and the container is still read to its end. `existing` decides
+// about files that hold a member's name already; a member whose file is kept
+// is passed over, told to feedback.kept. Each file written takes the
+// container's modification time, so that a later look tells the user's
+// changes from what an unpack wrote.
+//
+// Before anything is written, every target is looked at (lookAtTargets):
+// whatever would stop the unpack at a member (a name unpacking refuses, one
+// holding a byte its code page does not define too, with "Invalid filename";
+// a member whose path needs a folder where a file is or an earlier member
+// writes one, `x` then `x\y`, with "A file stands in the way of a folder";
+// a folder where its file goes; a read-only file) fails it then, naming the
+// first such target and, in Result::others, every other one; nothing is
+// written. Done comes with the success message; a damaged container or a
+// short read or write fails with its message, once the members before it
+// are written; any other input/output failure with its code.
 //
 // Small members are written on worker threads (workers.h tells how many)
 // while the container is read on, and take their names in container order,
@@ -40,6 +46,6 @@ using MemberChoice = std::function<bool(const std::string& fileName)>;
 // members before the one it ended at, no file of that one or a later one, no
 // folder made for them, no temporary file.
 Result UnpackFile(const std::string& container, const std::string& folder, const Feedback& feedback,
-                  const MemberChoice& chosen = {});
+                  const MemberChoice& chosen = {}, ExistingFiles existing = ExistingFiles::Replace);
 
 } // namespace dromlet

@@ -135,6 +135,7 @@ void WriteBehind::work()
             file = destination_.createReplacementInExistingFolders(member.name);
             if (file && file->file().write(member.data.data(), member.data.size()) < member.data.size())
                 shortWrite = true;
+            if (file && !shortWrite && modified_) host::setModificationTime(file->file(), *modified_);
         } catch (...) {
             error = std::current_exception();
             file.reset();

@@ -10,6 +10,7 @@
 // stay with the calling thread.
 
 #include "host/file_system.h"
+#include "host/target_look.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 namespace dromlet {
@@ -64,6 +66,10 @@ public:
     // left.
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
+
+    // The modification time each file written from now on takes once its
+    // data are in, before it is flushed; set before the first handOver().
+    void setModificationTime(host::FileTime time) { modified_ = time; }
     WriteBehind& operator=(const WriteBehind&) = delete;
 
     // Whether a member of `size` bytes (at most kLargestMember) can be handed
@@ -131,6 +137,8 @@ private:
     bool takerWaiting_ = false;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
+    // Read by the workers only after a member handed over under the mutex.
+    std::optional<host::FileTime> modified_;
 };
 
 } // namespace dromlet

@@ -90,6 +90,11 @@ public:
     virtual void showError(const std::string& text, const std::string& details = {}) = 0;
     // A modal question with "Yes" and "No"; true for "Yes".
     virtual bool askYesNo(const std::string& text) = 0;
+    // The modal question before an unpack replaces files changed after the
+    // container was made, `text` in UTF-8, with "Replace" and "Cancel"
+    // ("Cancel" the default, and Esc's); true for "Replace". It comes to
+    // the front as the closing box does, whatever started the unpack.
+    virtual bool askToReplace(const std::string& text) = 0;
 
     // The file-open dialog, opened with `initial`; nothing when cancelled.
     virtual std::optional<std::string> askOpenFile(const std::string& initial) = 0;

@@ -57,6 +57,7 @@ void MainForm::Button1Click()
         if (const auto chosen = window_.askOpenFile(lastOpenedFile_)) {
             lastOpenedFile_ = *chosen;
             setEditText(form1::Edit1, *chosen);
+            if (mode_ == Mode::Unpack) proposeUnpackFolder();
             listMembers();
         }
     });
@@ -115,6 +116,7 @@ void MainForm::pathDropped(const std::string& path, bool isFolder)
             setEditText(form1::Edit2, path);
         } else {
             setEditText(form1::Edit1, path);
+            if (mode_ == Mode::Unpack) proposeUnpackFolder();
             listMembers();
         }
     });
@@ -136,6 +138,7 @@ void MainForm::FormShow(const std::optional<OpenedContainer>& opened)
     run([&] {
         if (opened && !opened->refused) {
             setEditText(form1::Edit1, opened->path);
+            proposeUnpackFolder();
             // Switching lists the members; in UnPack mode already, they are
             // listed here.
             if (!window_.checked(form1::rb2)) {
@@ -207,6 +210,13 @@ bool MainForm::closeRequested()
 void MainForm::escapePressed()
 {
     if (busy()) wantToStop(false);
+}
+
+void MainForm::proposeUnpackFolder()
+{
+    // Beside the container, named after it, made when the unpack starts:
+    // never over the folder the settings had, which may hold newer work.
+    setEditText(form1::Edit2, folderBeside(editText(form1::Edit1)));
 }
 
 std::string MainForm::editText(form1::Id edit) const

@@ -73,13 +73,16 @@ public:
     void cb1Click();      // "Use Win+F9" changed
     void Edit1Exit();     // Edit1 lost the focus
     // A path dropped on the window: a folder goes into Edit2, any other file
-    // into Edit1 (and in UnPack mode its members into the list). Refused
-    // while a start action runs.
+    // into Edit1 (and in UnPack mode its members into the list, and the
+    // folder beside it named after it into Edit2). Refused while a start
+    // action runs.
     void pathDropped(const std::string& path, bool isFolder);
     void FormCreate();    // loads the settings
     // The window has been shown for the first time. A container named on the
-    // command line goes into Edit1 and switches the window to UnPack mode;
-    // in UnPack mode the list then shows the container's members.
+    // command line goes into Edit1 and switches the window to UnPack mode,
+    // with the folder beside it named after it in Edit2 (folderBeside); in
+    // UnPack mode the list then shows the
+    // container's members.
     void FormShow(const std::optional<OpenedContainer>& opened = std::nullopt);
     // The window of a CommandLineWork has been shown, instead of FormShow:
     // the work's container and folder go into the edits and the mode
@@ -151,6 +154,10 @@ private:
     void showShare(int permille);
     void showNoShare(TaskProgress state, int permille);
     void startAction();
+    void looked(const std::shared_ptr<Run>& look);
+    void startRun(bool packing, const std::string& container, const std::string& folder);
+    void proposeUnpackFolder();
+    void showBusy(bool busy);
     void startWork(const std::shared_ptr<Run>& work, std::function<Result(Run&)> body);
     void showNews(Run& work);
     void workEnded(const std::shared_ptr<Run>& work);
@@ -189,6 +196,7 @@ private:
     std::shared_ptr<Run> work_;  // the work running, or the last one
     std::thread worker_;
     std::array<bool, 8> inputsWere_{};  // the inputs' states before a start held them
+    bool busyCursorShown_ = false;      // the busy cursor is over the window
     bool asking_ = false;               // the stop question is open
     bool endWaiting_ = false;           // the work ended while it was open
     bool newsHeld_ = false;             // news came while it was open

@@ -11,6 +11,7 @@
 #include "form/file_list_model.h"
 #include "form/question_hold.h"
 #include "form/shown_file_list.h"
+#include "form/unpack_question.h"
 #include "form/test_hooks.h"
 #include "form/window_path.h"
 #include "host/io_error.h"
@@ -56,7 +57,8 @@ void setHeldHook(std::function<void()> hook)
 // One pack, unpack or listing. The work's thread fills in the rows and the
 // latest figures; the window's thread shows them when the posted news comes.
 struct MainForm::Run : std::enable_shared_from_this<Run> {
-    enum class Kind { Pack, Unpack, List };
+    // Look: the look at an unpack's targets before it writes anything.
+    enum class Kind { Pack, Unpack, List, Look };
     explicit Run(Kind kind) : kind(kind) {}
 
     // For the work's thread: posts what there is to show to the window's
@@ -92,7 +94,8 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     }
 
     const Kind kind;
-    std::string container;  // the FD tool's, after a pack
+    std::string container;  // the FD tool's, after a pack; the unpack's as a window text
+    std::string folderText; // the unpack's, as a window text
     // Written by the work's thread before it posts its end: the container
     // it read failed without beginning with the signature record.
     bool notContainer = false;
@@ -114,6 +117,10 @@ struct MainForm::Run : std::enable_shared_from_this<Run> {
     // thread has been joined.
     std::optional<Result> result;
     std::exception_ptr error;
+    // Of a look: the files changed after the container was made, and
+    // whether the failure is targets that would stop the unpack.
+    std::vector<ReplacedFile> newer;
+    bool targetsStop = false;
 
     // The window's thread only.
     bool dropped = false;  // nothing more of it is shown
@@ -153,6 +160,26 @@ std::string resultDetails(const Result& result, bool notContainer)
 void tell(FrontEnd& window, const Result& result, bool notContainer)
 {
     if (result.outcome != Outcome::Blank) window.showMessage(resultText(result), resultDetails(result, notContainer));
+}
+
+// How many targets that would stop an unpack the error box names.
+constexpr std::size_t kTargetsNamed = 10;
+
+// What the error box shows under its text for targets that would stop an
+// unpack: each on its own line with why, the first ten and how many more.
+std::string targetsDetails(const Result& result)
+{
+    std::string shown;
+    std::size_t count = 0;
+    const auto add = [&](const Result& target) {
+        if (count++ >= kTargetsNamed) return;
+        if (!shown.empty()) shown += '\n';
+        shown += host::escapeName(target.path) + ": " + resultText(target);
+    };
+    add(result);
+    for (const Result& other : result.others) add(other);
+    if (count > kTargetsNamed) shown += "\n" + text::trFormat("and %1 more", {std::to_string(count - kTargetsNamed)});
+    return shown;
 }
 
 } // namespace
@@ -238,6 +265,10 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
     work->hold.release();
     closeWanted_ = false;
     run([&] { showNews(*work); });
+    if (work->kind == Run::Kind::Look) {
+        looked(work);
+        return;
+    }
     if (work->kind == Run::Kind::List) {
         // A container of which nothing could be listed says why in the
         // list's place, rather than looking empty.
@@ -265,7 +296,7 @@ void MainForm::workEnded(const std::shared_ptr<Run>& work)
 
 void MainForm::tellEnd(Run& work)
 {
-    window_.setBusyCursor(false);
+    showBusy(false);
     // The box comes with the inputs still held, so that no second start
     // begins from it; an error is shown once they are given back.
     std::exception_ptr failure = work.error;
@@ -297,7 +328,12 @@ void MainForm::tellEnd(Run& work)
     state_ = State::Idle;
     if (ioFailure) {
         try {
-            window_.showError(resultText(*work.result), resultDetails(*work.result, work.notContainer));
+            // One such target is told as any input/output error is.
+            if (work.targetsStop && !work.result->others.empty())
+                window_.showError(text::tr("Nothing was unpacked: these files cannot be written."),
+                                  targetsDetails(*work.result));
+            else
+                window_.showError(resultText(*work.result), resultDetails(*work.result, work.notContainer));
         } catch (...) {
             // Nothing is left to show it with; the program goes on all the same.
         }
@@ -412,7 +448,67 @@ void MainForm::startAction()
     }
     window_.setProgress(0);
     showShare(0);
-    window_.setBusyCursor(true);
+    showBusy(true);
+    if (packing) {
+        startRun(true, container, folder);
+        return;
+    }
+    // An unpack looks at its targets first: what would stop it half-way
+    // stops it now, and files changed after the container was made are
+    // replaced only once the user says so. The list still shows the members
+    // meanwhile.
+    // A note in the list's place (a container that could not be listed)
+    // goes as the unpack starts; the members listed stay until it writes.
+    if (window_.listBox().count() == 0) window_.listBox().clear();
+    auto look = std::make_shared<Run>(Run::Kind::Look);
+    look->container = container;
+    look->folderText = folder;
+    startWork(look, [this, container = hostPath(container), folder = hostPath(folder)](Run& self) -> Result {
+        // The look shows nothing: a stop question wanted is asked between
+        // its records, and it goes on meanwhile.
+        TargetsLook found = lookAtTargets(container, folder, ExistingFiles::Replace, {}, [this, &self] {
+            self.askIfWanted(*this);
+            return self.stop.load();
+        });
+        self.newer = std::move(found.newer);
+        self.targetsStop = found.targetsStop;
+        return found.result;
+    });
+}
+
+void MainForm::looked(const std::shared_ptr<Run>& look)
+{
+    if (look->error || !look->result || look->result->outcome != Outcome::Done) {
+        tellEnd(*look);
+        return;
+    }
+    if (!look->newer.empty()) {
+        // Nothing runs while the question is up: neither the busy cursor
+        // nor a share in the title.
+        showBusy(false);
+        showNoShare(TaskProgress::None, 0);
+        bool replace = false;
+        run([&] { replace = window_.askToReplace(replaceQuestion(look->newer, look->folderText, look->container)); });
+        // Cancel, or a close asked for meanwhile: nothing is written, and
+        // the list and the edits stay as they are.
+        if (!replace || closeWhenStopped_) {
+            look->result = Result::blank();
+            tellEnd(*look);
+            return;
+        }
+    }
+    showBusy(true);
+    showShare(0);
+    startRun(false, look->container, look->folderText);
+}
+
+void MainForm::showBusy(bool busy)
+{
+    if (std::exchange(busyCursorShown_, busy) != busy) window_.setBusyCursor(busy);
+}
+
+void MainForm::startRun(bool packing, const std::string& container, const std::string& folder)
+{
     // A pack lists what it scans; an unpack each member once it is whole, so
     // a stopped or failed unpack lists exactly what it wrote.
     window_.listBox().clear();

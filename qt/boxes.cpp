@@ -1,5 +1,6 @@
 #include "qt/boxes.h"
 
+#include "form/unpack_question.h"
 #include "host/io_error.h"
 #include "text/text.h"
 
@@ -22,6 +23,7 @@ namespace {
 BoxHook nextMessageHook;
 BoxHook nextErrorHook;
 QuestionHook nextQuestionHook;
+QuestionHook nextReplaceHook;
 
 bool takeHook(BoxHook& pending, const QString& text)
 {
@@ -142,6 +144,27 @@ bool askYesNo(const QString& text, QWidget* owner)
     box.setEscapeButton(QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool askToReplace(const QString& text, QWidget* owner, const ToFront& toFront)
+{
+    if (nextReplaceHook) return std::exchange(nextReplaceHook, nullptr)(text);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("replaceQuestion"));
+    const Ownership ownership(box, owner, toFront);
+    fitTitle(box);
+    QPushButton* replace = box.addButton(QString::fromUtf8(text::tr(form::kReplaceButton)), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8(text::tr(form::kCancelButton)), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+void setNextReplaceHook(QuestionHook hook)
+{
+    nextReplaceHook = std::move(hook);
 }
 
 void setNextMessageHook(BoxHook hook)

@@ -33,6 +33,11 @@ void showError(const QString& text, QWidget* owner = nullptr, const ToFront& toF
 // A question with "Yes" and "No" (Esc answers "No"); true for "Yes".
 bool askYesNo(const QString& text, QWidget* owner = nullptr);
 
+// The question before an unpack replaces newer files: "Replace" and
+// "Cancel", "Cancel" the default and Esc's; true for "Replace". Brought to
+// the front through `toFront` as showMessage's box is.
+bool askToReplace(const QString& text, QWidget* owner = nullptr, const ToFront& toFront = {});
+
 // How wide a box must be for a title bar to show `title` whole; every box is
 // at least this wide.
 int widthForTitle(const QString& title);
@@ -48,6 +53,9 @@ void setNextErrorHook(BoxHook hook);
 // The next question is not shown: the hook answers it.
 using QuestionHook = std::function<bool(const QString& text)>;
 void setNextQuestionHook(QuestionHook hook);
+// The next question before replacing files is not shown: the hook answers
+// it.
+void setNextReplaceHook(QuestionHook hook);
 
 // ---- the file-open dialog
 

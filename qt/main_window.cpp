@@ -35,7 +35,11 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent, bool oneWork)
 {
     createControls();
     files_ = ListBoxFileList(lb1);
+    // A path dropped anywhere, on "Fir-File" and the edits too, is the
+    // window's: an edit would take it as text.
     setAcceptDrops(true);
+    Edit1->setAcceptDrops(false);
+    Edit2->setAcceptDrops(false);
 
     launcher_ = std::make_unique<LauncherEntry>(QStringLiteral("dromlet.desktop"));
     hotkey_ = makeGlobalHotkey();

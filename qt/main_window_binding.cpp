@@ -137,6 +137,11 @@ bool TForm1::askYesNo(const std::string& text)
     return qt::askYesNo(fromBytes(text), this);
 }
 
+bool TForm1::askToReplace(const std::string& text)
+{
+    return qt::askToReplace(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this, toFront());
+}
+
 void TForm1::requestClose()
 {
     QWidget::close();

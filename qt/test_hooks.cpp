@@ -11,6 +11,7 @@ void resetTestHooks()
     setNextMessageHook(nullptr);
     setNextErrorHook(nullptr);
     setNextQuestionHook(nullptr);
+    setNextReplaceHook(nullptr);
     form::setNextLaunchHook(nullptr);
     resetDialogHooks();
     setNextGlobalHotkey(nullptr);

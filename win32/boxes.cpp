@@ -1,10 +1,13 @@
 #include "win32/boxes.h"
 
+#include "form/unpack_question.h"
 #include "host/io_error.h"
+#include "text/text.h"
 #include "win32/text.h"
 
 #include <commdlg.h>
 
+#include <utility>
 #include <vector>
 
 namespace dromlet::win32 {
@@ -38,6 +41,38 @@ void showError(HWND owner, const std::string& text, const std::string& details)
 bool askYesNo(HWND owner, const std::string& text)
 {
     return runBox(owner, widen(text), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+namespace {
+
+// The captions the next message box of this thread gets for its OK and
+// Cancel buttons, set as it is activated: MessageBoxW names them itself.
+HHOOK captionHook = nullptr;
+std::wstring okCaption;
+std::wstring cancelCaption;
+
+LRESULT CALLBACK renameButtons(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        ::SetDlgItemTextW(box, IDOK, okCaption.c_str());
+        ::SetDlgItemTextW(box, IDCANCEL, cancelCaption.c_str());
+        ::UnhookWindowsHookEx(std::exchange(captionHook, nullptr));
+        return 0;
+    }
+    return ::CallNextHookEx(captionHook, code, wParam, lParam);
+}
+
+} // namespace
+
+bool askToReplace(HWND owner, const std::string& text)
+{
+    okCaption = widen(text::tr(form::kReplaceButton));
+    cancelCaption = widen(text::tr(form::kCancelButton));
+    captionHook = ::SetWindowsHookExW(WH_CBT, renameButtons, nullptr, ::GetCurrentThreadId());
+    const int answer = runBox(owner, widen(text), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+    if (captionHook) ::UnhookWindowsHookEx(std::exchange(captionHook, nullptr));
+    return answer == IDOK;
 }
 
 std::optional<std::string> askOpenFile(HWND owner, const std::string& initial)

@@ -30,6 +30,11 @@ void showError(HWND owner, const std::string& text, const std::string& details =
 // for "Yes".
 bool askYesNo(HWND owner, const std::string& text);
 
+// The question before an unpack replaces newer files, `text` in UTF-8:
+// "Replace" and "Cancel", "Cancel" the default and Esc's; true for
+// "Replace". Comes to the front as every box does.
+bool askToReplace(HWND owner, const std::string& text);
+
 // The file-open dialog over `owner`, opened with `initial`; the chosen
 // file's full path, which need not exist, or nothing when cancelled. It may
 // leave the current folder at the folder it showed last.

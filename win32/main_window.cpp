@@ -292,6 +292,11 @@ void TForm1::showError(const std::string& text, const std::string& details)
     win32::showError(handle(), text, details);
 }
 
+bool TForm1::askToReplace(const std::string& text)
+{
+    return win32::askToReplace(handle(), text);
+}
+
 bool TForm1::askYesNo(const std::string& text)
 {
     return win32::askYesNo(handle(), text);

@@ -57,6 +57,7 @@ public:
     void showMessage(const std::string& text, const std::string& details = {}) override;
     void showError(const std::string& text, const std::string& details = {}) override;
     bool askYesNo(const std::string& text) override;
+    bool askToReplace(const std::string& text) override;
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
     void post(std::function<void()> task) override;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -233,6 +234,82 @@ TEST_F(Fir, PacksAndUnpacksAFolder)
     writeFile(dir_.at("fw/one.txt"), "1");
     const FirRun single = fir({"-v", "pack", folder, dir_.at("one.fir")});
     EXPECT_NE(single.out.find("one.txt (1 byte)\n"), std::string::npos) << single.out;
+}
+
+// What becomes of files already in FOLDER: replaced (the described unpack),
+// or kept as tar's three choices keep them, each named.
+TEST_F(Fir, UnpackKeepsExistingFilesAsAsked)
+{
+    const std::string folder = makeFirmwareFolder();
+    ASSERT_EQ(fir({"pack", folder, dir_.at("fw.fir")}).status, 0);
+    const std::string out = dir_.at("out");
+    const auto prepare = [&] {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        writeFile(out + "/boot.img", "older");
+        writeFile(out + "/notes.txt", "edited");
+        const auto made = std::filesystem::last_write_time(dir_.at("fw.fir"));
+        std::filesystem::last_write_time(out + "/boot.img", made - std::chrono::minutes(1));
+        std::filesystem::last_write_time(out + "/notes.txt", made + std::chrono::minutes(1));
+    };
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+        std::string err;
+        std::string boot;
+        std::string notes;
+    };
+    // As fir names them: with the host's separator.
+    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const std::string boot = out + sep + "boot.img";
+    const std::string notes = out + sep + "notes.txt";
+    const std::vector<Case> cases = {
+        {{}, 0, "Распаковка закончена!\n", "", "abc", "hello"},
+        {{"-k"}, 2, "", "fir: " + boot + ": exists, not replaced\nfir: " + notes + ": exists, not replaced\n",
+         "older", "edited"},
+        {{"--keep-old-files"}, 2, "", "fir: " + boot + ": exists, not replaced\nfir: " + notes + ": exists, not replaced\n",
+         "older", "edited"},
+        {{"--skip-old-files"}, 0, "Распаковка закончена!\n", "", "older", "edited"},
+        {{"-v", "--skip-old-files"}, 0,
+         boot + " (exists, left as it is)\n" + notes + " (exists, left as it is)\nsetup.ini (5 bytes)\nРаспаковка закончена!\n",
+         "", "older", "edited"},
+        {{"--keep-newer-files"}, 0, "Распаковка закончена!\n",
+         "fir: " + notes + ": changed after the container was made, kept\n", "abc", "edited"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        prepare();
+        std::vector<std::string> args = c.options;
+        for (const char* word : {"unpack", "", ""}) args.emplace_back(word);
+        args[args.size() - 2] = dir_.at("fw.fir");
+        args[args.size() - 1] = out;
+        const FirRun run = fir(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(readFile(boot), c.boot);
+        EXPECT_EQ(readFile(notes), c.notes);
+        // The other members are written whatever was kept.
+        EXPECT_EQ(readFile(out + "/setup.ini"), "a=1\r\n");
+    }
+    const FirRun both = fir({"-k", "--keep-newer-files", "unpack", dir_.at("fw.fir"), out});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err.rfind("fir: choose one of --keep-old-files, --skip-old-files and --keep-newer-files\n", 0), 0u);
+    EXPECT_EQ(fir({"-k", "list", dir_.at("fw.fir")}).status, 2);
+
+    // Files that would stop the unpack are each named before anything is
+    // written.
+    prepare();
+    test::makeReadOnly(boot);
+    test::makeReadOnly(notes);
+    std::filesystem::remove(out + "/setup.ini");
+    const FirRun stopped = fir({"unpack", dir_.at("fw.fir"), out});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_EQ(stopped.err, "fir: " + boot + ": File access denied.\nfir: " + notes +
+                               ": File access denied.\nfir: nothing unpacked: 2 files cannot be written\n");
+    EXPECT_FALSE(std::filesystem::exists(out + "/setup.ini"));
 }
 
 // --no-sync writes what a pack and an unpack always write, only without
@@ -729,8 +806,8 @@ TEST_F(Fir, ShowsItsTextsInTheLanguageOfTheLocale)
                                    "fir: неверное число аргументов\nПодробнее: 'fir --help'.\n"))
             << setting.name;
         const FirRun help = run({"--help"});
-        EXPECT_NE(help.out.find(other("--language=CODE  show every text in language CODE (ru, en)\n",
-                                      "--language=CODE  показывать все тексты на языке CODE (ru, en)\n")),
+        EXPECT_NE(help.out.find(other("--language=CODE     show every text in language CODE (ru, en)\n",
+                                      "--language=CODE     показывать все тексты на языке CODE (ru, en)\n")),
                   std::string::npos)
             << setting.name;
         for (const FirRun& output : {packed, unpacked, failed, findings, usage, help}) {

@@ -56,9 +56,11 @@ list file.fir |
 verify |file.fir folder
 verify file.fir |folder
 -v unpack |file.fir folder
--|--code-page= --dry-run --help --json --language= --no-sync --verbose --version -h -v
+-|--code-page= --dry-run --help --json --keep-newer-files --keep-old-files --language= --no-sync --skip-old-files --verbose --version -h -k -v
 pack -|--code-page= --dry-run --help --language= --no-sync --verbose --version -h -v
 unpack file.fir --v|--verbose --version
+unpack --k|--keep-newer-files --keep-old-files
+unpack file.fir out -|--code-page= --help --keep-newer-files --keep-old-files --language= --no-sync --skip-old-files --verbose --version -h -k -v
 list -|--code-page= --help --json --language= --version -h
 verify --j|--json
 list -- -|

@@ -143,14 +143,16 @@ std::vector<Row> rows()
          {{"outer/dest/a", "folder"}, {"outer/dest/a/b", "folder"}, {"outer/dest/a/b/x", "file: abc"}}},
         // One name cannot be a file and a folder: the member that needs it
         // the other way stops the run, naming it.
+        // What would stop the run at a later member stops it before the
+        // first is written.
         {"FileInTheWayOfAFolder", withSignature().member("x", kAbc).member("x\\y", kAbc).bytes(), "",
-         host::kErrNotAFolder, {{"outer/dest/x", "file: abc"}}},
+         host::kErrNotAFolder, {}},
         {"FolderInTheWayOfAFile", withSignature().member("x\\y", kAbc).member("x", kAbc).bytes(), "",
-         host::kErrAccessDenied, {{"outer/dest/x", "folder"}, {"outer/dest/x/y", "file: abc"}}},
+         host::kErrAccessDenied, {}},
         {"EarlierFileInTheWayOfAFolder", one("earlier.txt\\x", kAbc), "", host::kErrNotAFolder},
-        // The first member is written; the second stops the run.
+        // The second stops the run before the first is written.
         {"RefusedNameAfterAGoodOne", withSignature().member("a.txt", kAbc).member("..\\x", kAbc).bytes(), "",
-         host::kErrPathNotFound, kAbcWritten},
+         host::kErrPathNotFound, {}},
 
         // The destination.
         {"FolderIsAFile", one("a.txt", kAbc), "", host::kErrPathNotFound, {},

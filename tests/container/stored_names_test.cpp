@@ -167,7 +167,8 @@ TEST_F(StoredNames, ByteTheCodePageDoesNotDefineIsRefusedNamingItsBytes)
     const Result unpacked = UnpackFile(dir.at("c.fir"), dir.at("out"), recorder.feedback());
     EXPECT_EQ(unpacked.ioError, host::kErrPathNotFound);
     EXPECT_EQ(unpacked.path, dir.at("out") + host::folderSeparator() + "bad\\x98\\xCF.txt");
-    EXPECT_EQ(test::namesIn(dir.at("out")), std::vector<std::string>{"ok.txt"});
+    // Refused before anything is written.
+    EXPECT_FALSE(std::filesystem::exists(dir.at("out")));
 
     std::vector<VerifyFinding> findings;
     const VerifySummary summary =

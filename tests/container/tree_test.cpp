@@ -172,8 +172,8 @@ TEST_F(FolderTree, UnpacksAChosenMemberPathAlone)
     EXPECT_EQ(offered.size(), 6u);
 }
 
-// A path that needs a folder where an earlier member wrote a file stops the
-// unpack naming that path; what came before stays.
+// A path that needs a folder where an earlier member writes a file stops the
+// unpack naming that path, before anything is written.
 TEST(FolderTreeUnpack, FileInTheWayOfAFolderStopsNamingThePath)
 {
     TempDir dir;
@@ -182,7 +182,7 @@ TEST(FolderTreeUnpack, FileInTheWayOfAFolderStopsNamingThePath)
     const char sep = host::folderSeparator();
     EXPECT_EQ(result.ioError, host::kErrNotAFolder);
     EXPECT_EQ(result.path, dir.at("out") + sep + "x" + sep + "y");
-    EXPECT_EQ(treeOf(dir.at("out")), (Tree{{"x", "file: 1"}}));
+    EXPECT_FALSE(std::filesystem::exists(dir.at("out")));
 }
 
 // Paths that land in one file, whichever separator they use, are told as

@@ -178,8 +178,13 @@ protected:
     {
         const Unpacked alone = unpack(fault, 0);
         EXPECT_EQ(alone.result.outcome, fault.outcome) << fault.what << ": " << testing::PrintToString(alone.result);
-        ASSERT_FALSE(alone.told.empty()) << fault.what;
-        EXPECT_EQ(alone.told.back(), fault.lastTold) << fault.what;
+        // A fault found in the look before the first byte tells nothing.
+        if (fault.lastTold.empty()) {
+            EXPECT_TRUE(alone.told.empty()) << fault.what;
+        } else {
+            ASSERT_FALSE(alone.told.empty()) << fault.what;
+            EXPECT_EQ(alone.told.back(), fault.lastTold) << fault.what;
+        }
         EXPECT_TRUE(alone.progressInOrder) << fault.what;
         for (const int workers : workerCounts) EXPECT_EQ(unpack(fault, workers), alone) << fault.what << ", " << workers;
     }
@@ -201,7 +206,7 @@ std::vector<Fault> faults()
     faults.push_back({.what = "name refused",
                       .change = [](Members& m) { m[80].first = "d3\\..\\..\\out.bin"; },
                       .outcome = Outcome::Failed,
-                      .lastTold = "unpacked " + nameOf(79)});
+                      .lastTold = {}});
     // The file is still waiting for a worker, or just written, when the
     // member that needs a folder of its name comes.
     faults.push_back({.what = "file in the way of a folder",
@@ -210,7 +215,7 @@ std::vector<Fault> faults()
                           m[80].first = "x\\y.bin";
                       },
                       .outcome = Outcome::Failed,
-                      .lastTold = "member x\\y.bin " + std::to_string(manyMembers()[80].second.size())});
+                      .lastTold = {}});
 #ifndef _WIN32
     // A worker meets the link before the earlier member has replaced it;
     // in its turn the member meets the file, as one thread does.
@@ -221,7 +226,7 @@ std::vector<Fault> faults()
                       },
                       .prepare = [](const std::string& out) { std::filesystem::create_symlink("elsewhere", out + "/x"); },
                       .outcome = Outcome::Failed,
-                      .lastTold = "member x\\y.bin " + std::to_string(manyMembers()[80].second.size())});
+                      .lastTold = {}});
 #endif
     faults.push_back({.what = "folder in the way of a file",
                       .change = [](Members& m) {
@@ -229,14 +234,14 @@ std::vector<Fault> faults()
                           m[80].first = "x";
                       },
                       .outcome = Outcome::Failed,
-                      .lastTold = "member x " + std::to_string(manyMembers()[80].second.size())});
+                      .lastTold = {}});
     faults.push_back({.what = "read-only file of the name",
                       .prepare = [k](const std::string& out) {
                           test::writeFile(out + "/" + k, "earlier");
                           test::makeReadOnly(out + "/" + k);
                       },
                       .outcome = Outcome::Failed,
-                      .lastTold = toldK});
+                      .lastTold = {}});
     faults.push_back({.what = "stop once the member is told",
                       .stopAtMember = k,
                       .outcome = Outcome::Interrupted,
@@ -278,7 +283,7 @@ std::vector<Fault> faults()
                           test::makeReadOnly(out + "/" + k);
                       },
                       .outcome = Outcome::Failed,
-                      .lastTold = toldK});
+                      .lastTold = {}});
     faults.push_back({.what = "stop once the member is told, damage soon after",
                       .change = cutSoonAfter,
                       .tail = ContainerBuilder().record(5000, "short.bin").raw("12345").bytes(),
@@ -332,7 +337,7 @@ std::vector<Fault> faults()
                           fs::create_directory_symlink("../elsewhere", out + "/link");
                       },
                       .outcome = Outcome::Failed,
-                      .lastTold = "member link\\m.bin " + std::to_string(manyMembers()[80].second.size())});
+                      .lastTold = {}});
 #endif
     return faults;
 }

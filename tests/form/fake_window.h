@@ -88,6 +88,12 @@ public:
         if (whileMessageShows) whileMessageShows();
     }
     bool askYesNo(const std::string& text) override;
+    bool askToReplace(const std::string& text) override
+    {
+        replaceQuestions.push_back(text);
+        if (whileReplaceAsked) whileReplaceAsked();
+        return answerReplace;
+    }
     std::optional<std::string> askOpenFile(const std::string& initial) override;
     std::optional<std::string> chooseFolder(const std::string& folder) override;
     void post(std::function<void()> task) override;
@@ -111,6 +117,10 @@ public:
     std::vector<std::pair<TaskProgress, int>> taskProgress;
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::vector<std::string> replaceQuestions;
+    bool answerReplace = false;
+    // Run while the question before replacing files is up.
+    std::function<void()> whileReplaceAsked;
     int closes = 0;
     std::vector<std::string> hotkeyCalls;
     std::vector<std::string> dialogCalls;

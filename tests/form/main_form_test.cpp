@@ -8,6 +8,7 @@
 #include "form/fd_tool.h"
 #include "form/main_form.h"
 #include "form/test_hooks.h"
+#include "form/unpack_question.h"
 #include "form/window_path.h"
 #include "host/file_system.h"
 #include "host/path_syntax.h"
@@ -1167,6 +1168,161 @@ TEST_F(MainFormTest, FailureIsToldOnceTheWorkHasLetGoOfItsFiles)
     EXPECT_EQ(readFile(dir_.at("out.fir")), "earlier");
 }
 #endif
+
+
+namespace replacing {
+
+namespace fs = std::filesystem;
+
+// Moves the modification time of `path` by `by` from the container's.
+void setTimeFrom(const std::string& path, const std::string& container, std::chrono::seconds by)
+{
+    fs::last_write_time(path, fs::last_write_time(container) + by);
+}
+
+} // namespace replacing
+
+// Files changed after the container was made are replaced only once the
+// user says so; Cancel writes nothing and leaves the list and the edits;
+// files older than the container (those an unpack wrote, too) are replaced
+// without a question.
+TEST_F(MainFormTest, UnpackAsksBeforeReplacingFilesChangedAfterTheContainer)
+{
+    const std::string container = makeContainer();
+    const std::string dest = dir_.at("dest");
+    std::filesystem::create_directory(dest);
+    writeFile(dest + "/boot.img", "edited");
+    writeFile(dest + "/setup.ini", "older");
+    replacing::setTimeFrom(dest + "/boot.img", container, std::chrono::seconds(60));
+    replacing::setTimeFrom(dest + "/setup.ini", container, std::chrono::seconds(-60));
+    window_.setText(form1::Edit1, container);
+    window_.setText(form1::Edit2, dest);
+    MainForm& form = open();
+    window_.setChecked(form1::rb2, true);
+    window_.settle();
+    ASSERT_EQ(window_.list.rows(), members_);
+
+    // A start while the question is up (the hotkey, say) is refused; no
+    // work runs meanwhile, and neither the cursor nor the title says so.
+    window_.whileReplaceAsked = [&] {
+        form.Button3Click();
+        EXPECT_FALSE(window_.cursor.back());
+        EXPECT_EQ(window_.titles.back(), "Dromlet");
+    };
+    form.Button3Click();
+    window_.settle();
+    const std::string question =
+        "1 file in " + dest + " was changed after fw.fir was made and would be replaced: boot.img";
+    EXPECT_EQ(window_.replaceQuestions, std::vector<std::string>{question});
+    EXPECT_EQ(readFile(dest + "/boot.img"), "edited");
+    EXPECT_EQ(readFile(dest + "/setup.ini"), "older");
+    EXPECT_FALSE(std::filesystem::exists(dest + "/empty.dat"));
+    EXPECT_EQ(window_.list.rows(), members_);
+    EXPECT_EQ(window_.text(form1::Edit2), dest);
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_TRUE(window_.errors.empty());
+    EXPECT_TRUE(window_.disabled.empty());
+    EXPECT_TRUE(form.idle());
+
+    window_.whileReplaceAsked = nullptr;
+    window_.answerReplace = true;
+    form.Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.replaceQuestions.size(), 2u);
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
+    EXPECT_EQ(readFile(dest + "/boot.img"), "BOOT");
+    EXPECT_EQ(window_.list.rows(), members_);
+
+    // Unpacked again: nothing there is newer than the container.
+    form.Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.replaceQuestions.size(), 2u);
+    EXPECT_EQ(window_.messages.size(), 2u);
+}
+
+TEST_F(MainFormTest, ReplaceQuestionNamesTheNewestFew)
+{
+    const std::vector<ReplacedFile> newer = {{"boot.ini", 4}, {"app\nimg", 3}, {"sub\\x.bin", 2}, {"y", 1}};
+    EXPECT_EQ(replaceQuestion(newer, "/home/me/fw", "/home/me/out/box.fir"),
+              "4 files in /home/me/fw were changed after box.fir was made and would be replaced: "
+              "boot.ini, app\\x0Aimg, sub\\x.bin, \u2026");
+    EXPECT_EQ(replaceQuestion({newer.begin(), newer.begin() + 1}, "C:\\fw", "C:\\out\\box.fir"),
+              "1 file in C:\\fw was changed after box.fir was made and would be replaced: boot.ini");
+}
+
+// Whatever would stop the unpack half-way is told before anything is
+// written: every such file, in the error box; the list keeps the members.
+TEST_F(MainFormTest, TargetsThatWouldStopTheUnpackAreAllNamedAndNothingIsWritten)
+{
+    const std::string container = makeContainer();
+    const std::string dest = dir_.at("dest");
+    std::filesystem::create_directories(dest + "/boot.img");
+    writeFile(dest + "/setup.ini", "kept");
+    dromlet::test::makeReadOnly(dest + "/setup.ini");
+    window_.setText(form1::Edit1, container);
+    window_.setText(form1::Edit2, dest);
+    MainForm& form = open();
+    window_.setChecked(form1::rb2, true);
+    window_.settle();
+    form.Button3Click();
+    window_.settle();
+    const char sep = host::folderSeparator();
+    ASSERT_EQ(window_.errors.size(), 1u);
+    EXPECT_EQ(window_.errors[0], "Nothing was unpacked: these files cannot be written.");
+    ASSERT_EQ(window_.details.size(), 1u);
+    EXPECT_EQ(window_.details[0],
+              dest + sep + "boot.img: File access denied\n" + dest + sep + "setup.ini: File access denied");
+    EXPECT_TRUE(window_.replaceQuestions.empty());
+    EXPECT_TRUE(window_.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(dest + "/empty.dat"));
+    EXPECT_EQ(readFile(dest + "/setup.ini"), "kept");
+    EXPECT_EQ(window_.list.rows(), members_);
+    EXPECT_TRUE(window_.disabled.empty());
+}
+
+// A container opened in the window proposes the folder beside it named
+// after it, made when the unpack starts; a container typed, or one dropped
+// in Pack mode (where it is the container to write), leaves the folder.
+TEST_F(MainFormTest, OpenedContainerProposesItsOwnFolder)
+{
+    const std::string container = makeContainer();
+    const std::string proposed = dir_.at("fw") + "\\";
+    const std::string settings = container + "\r\n" + dir_.at("settings") + "\r\n0\r\n0\r\n0\r\n";
+    const auto unpackMode = [this] { window_.setChecked(form1::rb2, true); };
+    struct Way {
+        const char* name;
+        std::function<void()> way;
+        bool proposes;
+    };
+    const std::vector<Way> ways = {
+        {"command line", [&] { open(OpenedContainer{container}); }, true},
+        {"file dialog", [&] { open(); unpackMode(); window_.nextOpenFile = container; form_->Button1Click(); }, true},
+        {"drop", [&] { open(); unpackMode(); form_->pathDropped(container, false); }, true},
+        {"drop in Pack mode", [&] { open(); form_->pathDropped(container, false); }, false},
+        {"file dialog in Pack mode", [&] { open(); window_.nextOpenFile = container; form_->Button1Click(); }, false},
+        {"typed", [&] { open(); unpackMode(); window_.setText(form1::Edit1, container); form_->Edit1Exit(); }, false},
+        {"settings", [&] { open(); }, false},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        newWindow();
+        writeFile(dir_.at("config.txt"), settings);
+        w.way();
+        window_.settle();
+        EXPECT_EQ(window_.text(form1::Edit2), w.proposes ? proposed : dir_.at("settings"));
+    }
+    // Made by the unpack; the settings keep what the window shows.
+    newWindow();
+    writeFile(dir_.at("config.txt"), settings);
+    open(OpenedContainer{container});
+    form_->Button3Click();
+    window_.settle();
+    EXPECT_EQ(window_.messages, std::vector<std::string>{messages::kUnpacked});
+    EXPECT_EQ(readFile(dir_.at("fw/boot.img")), "BOOT");
+    EXPECT_TRUE(form_->FormClose());
+    EXPECT_EQ(readFile(dir_.at("config.txt")), container + "\r\n" + proposed + "\r\n1\r\n0\r\n0\r\n");
+
+}
 
 } // namespace
 } // namespace dromlet::form

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -282,6 +283,44 @@ private slots:
         QVERIFY(gt::waitForWork(*form));
         QCOMPARE(boxes.size(), 2);
         QVERIFY(key_->fronted.isEmpty());
+    }
+
+    // The question before a press's unpack replaces newer work comes to the
+    // front as the closing box does; "Cancel" is its default.
+    void questionOfAPressComesToTheFront()
+    {
+        const auto form = makeForm();
+        const QString out = dir_->filePath("out");
+        QVERIFY(QDir().mkdir(out));
+        const QString container = dir_->filePath("box.fir");
+        gt::writeBytes(container, gt::expectedContainer({{"a.txt", "alpha"}}));
+        gt::writeBytes(out + "/a.txt", "edited");
+        QFile edited(out + "/a.txt");
+        QVERIFY(edited.open(QIODevice::ReadWrite));
+        QVERIFY(edited.setFileTime(QFileInfo(container).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+        edited.close();
+        form->rb2->setChecked(true);
+        form->Edit1->setText(container);
+        form->Edit2->setText(out);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QString asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            asked = box->text();
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
+            box->defaultButton()->click();
+        });
+        answer.start(10);
+
+        key_->press();
+        QVERIFY(gt::waitForWork(*form));
+        QCOMPARE(asked, "1 file in " + out + " was changed after box.fir was made and would be replaced: a.txt");
+        QCOMPARE(key_->fronted, (QStringList{"dromlet::qt::TForm1", "QMessageBox"}));
+        QCOMPARE(gt::readBytes(out + "/a.txt"), QByteArray("edited"));
+        QVERIFY(shown_.messages.isEmpty());
     }
 
     void waylandSession_data()

@@ -175,6 +175,8 @@ private slots:
         form_->show();
         form_->FormShow(dromlet::form::OpenedContainer{container.toStdString()});
         QCOMPARE(control<QLineEdit>("Edit1")->text(), container);
+        // Beside it, named after it.
+        QCOMPARE(control<QLineEdit>("Edit2")->text(), container.chopped(4) + "\\");
         QVERIFY(control<QRadioButton>("rb2")->isChecked());
         QTRY_COMPARE(rows(), (QStringList{"boot.img", "setup.ini"}));
         QVERIFY(shown_.errors.isEmpty());
@@ -311,6 +313,13 @@ private slots:
         drop(file);
         QTRY_COMPARE(control<QLineEdit>("Edit2")->text(), QDir::toNativeSeparators(dir_.path()));
         QTRY_COMPARE(control<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(file));
+        // In UnPack mode a container dropped proposes its own folder; the
+        // edits leave a drop to the window.
+        control<QRadioButton>("rb2")->click();
+        drop(file);
+        QTRY_COMPARE(control<QLineEdit>("Edit2")->text(), QDir::toNativeSeparators(dir_.filePath("box")) + "\\");
+        QVERIFY(!control<QLineEdit>("Edit1")->acceptDrops());
+        QVERIFY(!control<QLineEdit>("Edit2")->acceptDrops());
     }
 
     void errorBox_data()

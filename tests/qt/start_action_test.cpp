@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +198,36 @@ private slots:
         QCOMPARE(edit2()->text(), target);
         QCOMPARE(gt::readBytes(target + "/a.txt"), QByteArray("alpha"));
         QCOMPARE(gt::readBytes(target + "/b.bin").size(), 3000);
+    }
+
+    // A file changed after the container was made is replaced only once the
+    // question is answered "Replace"; "Cancel" writes nothing.
+    void unpackAsksBeforeReplacingNewerWork()
+    {
+        gt::writeBytes(container_, gt::expectedContainer(fixture()));
+        const QString target = path("target");
+        QVERIFY(QDir().mkpath(target));
+        gt::writeBytes(target + "/a.txt", "edited");
+        QFile edited(target + "/a.txt");
+        QVERIFY(edited.open(QIODevice::ReadWrite));
+        QVERIFY(edited.setFileTime(QFileInfo(container_).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+        edited.close();
+        form_->rb2->click();
+        edit1()->setText(container_);
+        edit2()->setText(target);
+        QStringList asked;
+        for (const bool replace : {false, true}) {
+            dromlet::qt::setNextReplaceHook([&](const QString& text) {
+                asked << text;
+                return replace;
+            });
+            start();
+            QCOMPARE(asked.size(), replace ? 2 : 1);
+            QCOMPARE(gt::readBytes(target + "/a.txt"), QByteArray(replace ? "alpha" : "edited"));
+            QCOMPARE(QFileInfo::exists(target + "/b.bin"), replace);
+            QCOMPARE(shown_.messages, replace ? QStringList{kUnpacked} : QStringList{});
+        }
+        QCOMPARE(asked.first(), "1 file in " + target + " was changed after out.fir was made and would be replaced: a.txt");
     }
 
     // A platform error leaves the action at once: the error box, no tool,
