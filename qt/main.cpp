@@ -7,6 +7,7 @@
 #include "text/text.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QIcon>
 
@@ -118,7 +119,10 @@ int main(int argc, char** argv)
     dromlet::qt::TForm1 window(settings, nullptr, work.has_value());
     window.show();
     if (work) {
-        window.startCommandLineWork(*work);
+        // Started from inside the event loop: where nothing can be started,
+        // the window closes once the box saying why is answered, and a close
+        // before the loop runs would never end it.
+        QTimer::singleShot(0, &window, [&window, &work] { window.startCommandLineWork(*work); });
         const int status = QApplication::exec();
         return status != 0 ? status : window.exitStatus();
     }
