@@ -212,6 +212,12 @@ public:
                 printError(result.path, host::ioErrorText(result.cause));
                 return kExitError;
             }
+            if (result.namesItsSubject) {
+                // Its words end in the name they are about: no subject before
+                // them, no full stop after the name.
+                put(stderr, "fir: " + engineMessage(escapeControls(resultText(result))) + "\n", true);
+                return kExitStopped;
+            }
             printError(result.path.empty() ? container_ : result.path, resultText(result));
             return kExitStopped;
         case Outcome::Interrupted: return interruptedStatus();

@@ -84,12 +84,12 @@ Result pack(const std::string& folderText, const std::string& containerPath, con
         if (feedback.shouldStop()) return Result::interrupted();
         switch (writer.add(records.record().data(), fir_layout::kRecordSize, *member, size, progress)) {
         // A member ends before its size only where it shrank since it was opened.
-        case CopyResult::ShortRead: return Result::failed(messages::fileChanged(row));
+        case CopyResult::ShortRead: return Result::failedNaming(messages::fileChanged(row));
         case CopyResult::ShortWrite: return Result::writeFailed(containerPath);
         case CopyResult::Interrupted: return Result::interrupted();
         case CopyResult::Complete: break;
         }
-        if (member->version() != opened) return Result::failed(messages::fileChanged(row));
+        if (member->version() != opened) return Result::failedNaming(messages::fileChanged(row));
         copied += size;
         member->close();
     }

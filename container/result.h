@@ -53,6 +53,10 @@ struct Result {
     bool damaged = false;
     std::uint64_t offset = 0;
     std::string member;
+    // Failed at a finding whose words name what it is about themselves (a
+    // member that changed while it was packed): told without another subject
+    // before them.
+    bool namesItsSubject = false;
     // Failed before a pack wrote anything: every problem of the tree, in the
     // order of the pack's list (the scan's first). Empty otherwise.
     PackProblems problems;
@@ -77,6 +81,13 @@ struct Result {
         Result result = of(Outcome::Failed, std::move(message));
         result.path = std::move(path);
         result.cause = cause;
+        return result;
+    }
+    // The failure `message`, which names what it is about itself.
+    static Result failedNaming(std::string message)
+    {
+        Result result = of(Outcome::Failed, std::move(message));
+        result.namesItsSubject = true;
         return result;
     }
     // A write into the file `path` that came back short, with what cut it

@@ -170,6 +170,12 @@ struct HooksCleared {
     }
 };
 
+// What a pack stops with where the member at kAt changed while it was read.
+std::string changedMessage()
+{
+    return messages::fileChanged("m" + std::to_string(100 + kAt) + ".bin");
+}
+
 // For a run: the member at kAt as the case put it (a run before may have
 // changed it), made an hour old so that any write shows in its times, and
 // `change` done to it when its bytes are first read (by a worker, or by
@@ -264,7 +270,7 @@ std::vector<StopCase> stopCases()
     // A member that changes while it is packed: grown, shrunk or rewritten
     // while a worker (or the writer) reads it whole, or between the pieces of
     // a larger one. Each stops the pack at that member, named.
-    const std::string changed = messages::fileChanged("m" + std::to_string(100 + kAt) + ".bin");
+    const std::string changed = changedMessage();
     const auto small = [](Layout& l, const std::string& name) { l.add(name, 3000); };
     const auto large = [](Layout& l, const std::string& name) { l.add(name, 3 * kCopyBufferSize); };
     cases.push_back({"MemberGrowsWhileItIsRead", small, Outcome::Failed, Told::UpToTheMember,
@@ -332,6 +338,10 @@ TEST_P(PackWithWorkers, StopsAtTheMemberAsTheOneThreadPackDoes)
     EXPECT_EQ(alone.result.outcome, row.outcome) << alone.result.message;
     if (!row.message.empty()) {
         EXPECT_EQ(alone.result.message, row.message);
+        // A changed member's words name it: nothing is to be said before them.
+        if (row.message == changedMessage()) {
+            EXPECT_TRUE(alone.result.namesItsSubject);
+        }
     }
     EXPECT_EQ(alone.after, before);
     const auto told = [&](int packing) {
