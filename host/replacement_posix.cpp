@@ -712,16 +712,76 @@ std::unique_ptr<Replacement> createReplacement(const std::string& target)
     return replaceIn(std::move(folder), name, false);
 }
 
+namespace {
+
+// The folder `path` as the kernel opens it for this user, with the rule of
+// mayFollow() kept for a link at its last step whatever the system's
+// setting: a folder written into is never reached through a link someone
+// else planted in a sticky folder that everyone may write (a folder a
+// program names itself beside a container there, say). Nothing when it
+// cannot be opened, with errno set.
+FolderRef openFolderFollowingAsKernel(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    auto slash = trimmed.find_last_of('/');
+    std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return openFolderAt(AT_FDCWD, path, 0, path);
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+    FolderRef holder = openFolderAt(AT_FDCWD, parent, 0, parent);
+    if (!holder) return nullptr;
+    // Each link in a row is looked at in the folder it lies in, held open.
+    for (int followed = 0;;) {
+        struct stat link {};
+        if (::fstatat(holder->fd(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode)) {
+            // No link there when looked at: none is followed, and one put
+            // there since is refused as no folder.
+            return openFolderAt(holder->fd(), name, O_NOFOLLOW, path);
+        }
+        struct stat folder {};
+        if (::fstat(holder->fd(), &folder) != 0) return nullptr;
+        if (!mayFollow(folder, link)) {
+            errno = EACCES;
+            return nullptr;
+        }
+        if (++followed > kMostLinksFollowed) {
+            errno = ELOOP;
+            return nullptr;
+        }
+        std::vector<char> text(std::max<std::size_t>(static_cast<std::size_t>(link.st_size) + 2, PATH_MAX));
+        const ssize_t length = ::readlinkat(holder->fd(), name.c_str(), text.data(), text.size());
+        // Changed since it was looked at: looked at again.
+        if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
+            if (length < 0 && errno != EINVAL && errno != ENOENT) return nullptr;
+            continue;
+        }
+        std::string leadsTo(text.data(), static_cast<std::size_t>(length));
+        while (leadsTo.size() > 1 && leadsTo.back() == '/') leadsTo.pop_back();
+        slash = leadsTo.find_last_of('/');
+        name = slash == std::string::npos ? leadsTo : leadsTo.substr(slash + 1);
+        // A link to "/" or through "." or "..": the kernel goes on from there.
+        if (name.empty() || name == "." || name == "..") return openFolderAt(holder->fd(), leadsTo, 0, path);
+        if (slash != std::string::npos) {
+            const std::string step = slash == 0 ? "/" : leadsTo.substr(0, slash);
+            FolderRef next = openFolderAt(holder->fd(), step, 0, path);
+            if (!next) return nullptr;
+            holder = std::move(next);
+        }
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Folder> openFolder(const std::string& path)
 {
-    FolderRef folder = openFolderAt(AT_FDCWD, path, 0, path);
+    FolderRef folder = openFolderFollowingAsKernel(path);
     if (!folder) failOpeningFolder(errno, path);
     return std::make_unique<PosixFolder>(std::move(folder));
 }
 
 std::unique_ptr<Folder> openOrMakeFolder(const std::string& path)
 {
-    if (FolderRef folder = openFolderAt(AT_FDCWD, path, 0, path)) return std::make_unique<PosixFolder>(std::move(folder));
+    if (FolderRef folder = openFolderFollowingAsKernel(path)) return std::make_unique<PosixFolder>(std::move(folder));
     if (errno != ENOENT) failOpeningFolder(errno, path);
     // As "mkdir -p": each missing folder on the way is made, from the top
     // down; one that is there already (a link to a folder too) is gone
@@ -740,7 +800,7 @@ std::unique_ptr<Folder> openOrMakeFolder(const std::string& path)
         make(path.substr(0, end));
     }
     make(path);
-    FolderRef folder = openFolderAt(AT_FDCWD, path, 0, path);
+    FolderRef folder = openFolderFollowingAsKernel(path);
     if (!folder) failOpeningFolder(errno, path);
     return std::make_unique<PosixFolder>(std::move(folder), std::move(madeIn));
 }

@@ -566,6 +566,24 @@ TEST(HostFolderPosix, NoStepGoesThroughALinkNorMakesAFolderWhereOneLeads)
     EXPECT_EQ(test::treeOf(dir.path()), before);
 }
 
+// Links in a row in a shared folder, as another user may have put them
+// there, and whether the kernel with fs.protected_symlinks on follows them.
+constexpr uid_t kOtherUser = 54321;
+struct SharedFolderLinks {
+    const char* name;
+    mode_t shared;             // the mode of the folder holding the links
+    uid_t sharedOwner;
+    std::vector<uid_t> links;  // the owners of the links in a row, the first at the target
+    bool followed;
+};
+const SharedFolderLinks kSharedFolderLinks[] = {
+    {"planted by another user", 01777, 0, {kOtherUser}, false},
+    {"this user's own", 01777, 0, {0}, true},
+    {"the folder owner's", 01777, kOtherUser, {kOtherUser}, true},
+    {"another user's in a folder that is not sticky", 0777, 0, {kOtherUser}, true},
+    {"this user's own leading to a planted one", 01777, 0, {0, kOtherUser}, false},
+};
+
 // A link at a replacement's target is followed as the kernel follows one
 // with fs.protected_symlinks on, whatever the system's setting: in a sticky
 // folder that everyone may write, only a link of this user's own or of the
@@ -575,21 +593,7 @@ TEST(HostFolderPosix, NoStepGoesThroughALinkNorMakesAFolderWhereOneLeads)
 TEST(HostReplacementPosix, LinkInASharedFolderIsFollowedOnlyAsTheKernelWould)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
-    constexpr uid_t kOther = 54321;
-    const struct {
-        const char* name;
-        mode_t shared;             // the mode of the folder holding the links
-        uid_t sharedOwner;
-        std::vector<uid_t> links;  // the owners of the links in a row, the first at the target
-        bool followed;
-    } cases[] = {
-        {"planted by another user", 01777, 0, {kOther}, false},
-        {"this user's own", 01777, 0, {0}, true},
-        {"the folder owner's", 01777, kOther, {kOther}, true},
-        {"another user's in a folder that is not sticky", 0777, 0, {kOther}, true},
-        {"this user's own leading to a planted one", 01777, 0, {0, kOther}, false},
-    };
-    for (const auto& c : cases) {
+    for (const SharedFolderLinks& c : kSharedFolderLinks) {
         for (const bool dangling : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (dangling ? ", leading nowhere" : ""));
             TempDir dir;
@@ -618,6 +622,40 @@ TEST(HostReplacementPosix, LinkInASharedFolderIsFollowedOnlyAsTheKernelWould)
             test::Tree after = test::treeOf(dir.path());
             if (c.followed) after.erase("precious.txt");
             EXPECT_EQ(after, expected);
+        }
+    }
+}
+
+// A destination reached through a link at its last step is opened as the
+// kernel opens it with fs.protected_symlinks on, whatever the system's
+// setting: a folder named beside a container in a shared folder is never
+// another user's planted way into a folder of this user's.
+TEST(HostOpenOrMakeFolderPosix, LinkInASharedFolderIsFollowedOnlyAsTheKernelWould)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
+    for (const SharedFolderLinks& c : kSharedFolderLinks) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.at("shared"));
+        ASSERT_EQ(::chmod(dir.at("shared").c_str(), c.shared), 0);
+        ASSERT_EQ(::chown(dir.at("shared").c_str(), c.sharedOwner, 0), 0);
+        std::filesystem::create_directory(dir.at("victim"));
+        writeFile(dir.at("victim/a.txt"), "precious");
+        for (std::size_t i = 0; i < c.links.size(); ++i) {
+            const std::string link = dir.at("shared/box" + std::to_string(i));
+            const std::string to = i + 1 < c.links.size() ? "box" + std::to_string(i + 1) : dir.at("victim");
+            std::filesystem::create_symlink(to, link);
+            ASSERT_EQ(::lchown(link.c_str(), c.links[i], 0), 0);
+        }
+        const test::Tree before = test::treeOf(dir.path());
+        const std::string destination = dir.at("shared/box0");
+        if (c.followed) {
+            writeMember(*host::openOrMakeFolder(destination), "a.txt", "new");
+            EXPECT_EQ(readFile(dir.at("victim/a.txt")), "new");
+        } else {
+            EXPECT_EQ(errorCodeOf([&] { host::openOrMakeFolder(destination); }), host::kErrAccessDenied);
+            EXPECT_EQ(errorCodeOf([&] { host::openFolder(destination + "/"); }), host::kErrAccessDenied);
+            EXPECT_EQ(test::treeOf(dir.path()), before);
         }
     }
 }
