@@ -105,7 +105,11 @@ ModelWalk walkRecords(std::string_view container)
     return walk;
 }
 
-ModelUnpack unpackInto(const ModelWalk& walk)
+namespace {
+
+// What unpacking writes, member by member, until the first member it cannot
+// write.
+ModelUnpack writeInTurn(const ModelWalk& walk)
 {
     ModelUnpack result;
     std::set<std::string> folders = {kSubfolder};
@@ -138,6 +142,17 @@ ModelUnpack unpackInto(const ModelWalk& walk)
         if (result.errorCode != 0) return result;
         result.files[path] = walk.data[i];
     }
+    return result;
+}
+
+} // namespace
+
+ModelUnpack unpackInto(const ModelWalk& walk)
+{
+    // Every member's target is looked at before the first byte: one that
+    // cannot be written stops the unpack with nothing written.
+    ModelUnpack result = writeInTurn(walk);
+    if (result.errorCode != 0) result.files.clear();
     return result;
 }
 

@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Result ending = Result::done();
     if (walk.end == fuzz::ModelEnd::Damaged) ending = Result::failed(messages::kDamaged);
     if (walk.end == fuzz::ModelEnd::DataShort) ending = Result::failed(messages::kReadError);
-    if (result != ending) fuzz::finding("wrong ending of the listing");
+    if (result.outcome != ending.outcome || result.message != ending.message)
+        fuzz::finding("wrong ending of the listing");
     if (fuzz::readWhole(sandbox.container()) != bytes) fuzz::finding("listing changed the container");
     return 0;
 }

@@ -209,7 +209,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             on.push_back(key);
             begin = slash + 1;
         }
-        if (stored.size() > 80)
+        // The container goes to Windows: a name Windows refuses, or whose
+        // last dot or blank it drops, is refused on every host.
+        const auto last = stored.substr(stored.find_last_of('\\') + 1);
+        const bool endDropped = !last.empty() && (last.back() == '.' || last.back() == ' ') &&
+                                last.find_first_not_of(". ") != std::string::npos;
+        if (host::relativeNameRefusal(stored, host::NameRules::Windows) || endDropped)
+            refusal = "refused on Windows";
+        else if (stored.size() > 80)
             refusal = messages::nameTooLong(stored);
         else if (fileKeys.count(key) || folderKeys.count(key) ||
                  std::any_of(on.begin(), on.end(), [&](const std::string& folder) { return fileKeys.count(folder) != 0; }))
@@ -222,8 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Result packed = PackFiles(folder, sandbox.container(), list, {});
     if (!refusal.empty()) {
-        if (packed != Result::failed(refusal))
-            fuzz::finding("a name that cannot be stored did not stop the pack with its message");
+        // The pack names every problem of the tree; the model knows the
+        // first name that cannot be stored, which must stop it.
+        if (packed.outcome != Outcome::Failed || packed.problems.empty())
+            fuzz::finding("a name that cannot be stored did not stop the pack with its problems");
         if (!fuzz::readWhole(sandbox.container()).empty()) fuzz::finding("a stopped pack changed the container");
         sandbox.checkSurroundings();
         return 0;

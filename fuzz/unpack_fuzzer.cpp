@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Result ending = Result::done(messages::kUnpacked);
         if (walk.end == fuzz::ModelEnd::Damaged) ending = Result::failed(messages::kDamaged);
         if (walk.end == fuzz::ModelEnd::DataShort) ending = Result::failed(messages::kReadError);
-        if (result != ending) fuzz::finding("expected the ending " + ending.message);
+        // Where damage is, the result also says where: the ending is what
+        // the model speaks of.
+        if (result.outcome != ending.outcome || result.message != ending.message)
+            fuzz::finding("expected the ending " + ending.message);
     }
     if (sandbox.destFiles() != expected.files) fuzz::finding("the folder does not hold exactly the records' files");
 
