@@ -4,6 +4,7 @@
 // that calls them. 0 is the one-thread path: no worker is started and the
 // calling thread does all the work itself.
 
+#include "host/file_system.h"
 #include "host/processors.h"
 
 #include <algorithm>
@@ -48,6 +49,9 @@ inline int workerThreads(int chosen)
 // its workers at its second member whatever it holds: they are also what
 // flushes its files in batches, which gains from the first few.
 inline constexpr std::int64_t kFewestMembersForPackWorkers = 300;
+// The files the process must still be able to open for a pack to start
+// workers: what they and the read-ahead hold at most, with room to spare.
+inline constexpr std::uint64_t kFilesLeftForPackWorkers = 32;
 
 // The counts chosen by measurement (bench/README.md, "Worker threads by the
 // cores there are"), by the processors this process may use. A pack's
@@ -73,8 +77,18 @@ inline int unpackWorkerThreadsFor(int processors)
 // container against its folder, which opens and reads the same files.
 inline int packWorkerThreads(std::int64_t members)
 {
-    if (const std::optional<int> set = workerThreadsFromEnvironment()) return *set;
-    return members < kFewestMembersForPackWorkers ? 0 : packWorkerThreadsFor(host::usableProcessors());
+    const std::optional<int> set = workerThreadsFromEnvironment();
+    const int workers = set ? *set
+                            : members < kFewestMembersForPackWorkers ? 0
+                                                                     : packWorkerThreadsFor(host::usableProcessors());
+    // Each worker holds a member open and the read-ahead a few larger ones
+    // beside them: where the process may open only a few more files, the
+    // calling thread packs alone, as it packs where one thread would.
+    if (workers > 0) {
+        const std::optional<std::uint64_t> left = host::filesLeftToOpen();
+        if (left && *left < kFilesLeftForPackWorkers) return 0;
+    }
+    return workers;
 }
 
 // The workers for an unpack.

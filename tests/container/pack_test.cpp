@@ -1,12 +1,19 @@
 #include "container/messages.h"
 #include "container/pack.h"
 #include "container/scan.h"
+#include "host/file_system.h"
 #include "host/io_error.h"
 #include "host/path_syntax.h"
 #include "host/test_hooks.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -320,6 +327,56 @@ TEST(PackFilesPosix, WritePastTheFileSizeLimitNamesTheContainerAndLeavesTheEarli
     EXPECT_EQ(recorder.errorPath, dir.at("out.fir"));
     EXPECT_EQ(readFile(dir.at("out.fir")), "earlier");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"big.bin", "out.fir"}));
+}
+
+// However few files the process may hold open beyond those it has (ulimit
+// -n, which sets the hard limit too), a pack of enough members for workers
+// writes what the one-thread pack writes: with too few descriptors left for
+// them it starts none. Each limit in a child process, which may lower its
+// hard limit for good.
+TEST(PackFilesPosix, PacksUnderALowLimitOfOpenFilesAsOneThreadDoes)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("src/sub"));
+    for (int i = 0; i < 400; ++i) {
+        const std::size_t size = i % 50 == 0 ? 100000 : 100 + i;
+        writeFile(dir.at((i % 2 ? "src/sub/m" : "src/m") + std::to_string(i) + ".bin"), std::string(size, 'x'));
+    }
+    VectorFileList list;
+    ScanDir(dir.at("src") + host::folderSeparator(), list, {});
+    ASSERT_EQ(list.count(), 401);
+    Recorder alone;
+    {
+        const test::WorkerThreads none(0);
+        ASSERT_EQ(alone.outcome(PackFiles(dir.at("src") + host::folderSeparator(), dir.at("alone.fir"), list,
+                                          alone.feedback())),
+                  Outcome::Done);
+    }
+    const std::string expected = readFile(dir.at("alone.fir"));
+    for (const rlim_t beyond : {8, 16, 40}) {
+        std::filesystem::remove(dir.at("out.fir"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::uint64_t open = [] {
+                rlimit now{};
+                ::getrlimit(RLIMIT_NOFILE, &now);
+                return static_cast<std::uint64_t>(now.rlim_cur) - host::filesLeftToOpen().value_or(0);
+            }();
+            const rlimit low{static_cast<rlim_t>(open) + beyond, static_cast<rlim_t>(open) + beyond};
+            if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(3);
+            const test::WorkerThreads four(4);
+            Recorder recorder;
+            const Result result =
+                PackFiles(dir.at("src") + host::folderSeparator(), dir.at("out.fir"), list, recorder.feedback());
+            ::_exit(result.outcome == Outcome::Done ? 0 : result.ioError == host::kErrTooManyOpenFiles ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << beyond;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << beyond << " (1: too many open files)";
+        EXPECT_EQ(readFile(dir.at("out.fir")), expected) << beyond;
+    }
 }
 #endif
 
