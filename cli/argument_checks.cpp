@@ -79,6 +79,16 @@ std::optional<ArgumentFault> containerFault(const std::string& container)
 {
     if (!pathExists(container)) return ArgumentFault{container, text::tr("File does not exist"), kExitError};
     if (isFolder(container)) return folderAsContainer(container);
+#ifndef _WIN32
+    // What is no file at all is said as what it is.
+    struct stat status {};
+    if (::stat(container.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        const char* what = S_ISFIFO(status.st_mode)   ? text::marked("Is a FIFO, not a container")
+                           : S_ISSOCK(status.st_mode) ? text::marked("Is a socket, not a container")
+                                                      : text::marked("Is a device file, not a container");
+        return ArgumentFault{container, text::tr(what), kExitError};
+    }
+#endif
     std::unique_ptr<host::File> file;
     try {
         file = host::openForReading(container);
@@ -105,9 +115,15 @@ std::optional<ArgumentFault> missingFolder(const std::string& folder)
 
 std::optional<ArgumentFault> fileAsFolder(const std::string& folder)
 {
+    // A folder to be made is made in the nearest one that is there: a file
+    // in its place is named.
+    if (!pathExists(folder)) {
+        const std::string above = folderPart(folder);
+        return above.empty() || above == folder ? std::nullopt : fileAsFolder(above);
+    }
     // A path the host could not even name, or one that cannot be looked at,
     // meets its own error in the work.
-    if (!pathExists(folder) || isFolder(folder)) return std::nullopt;
+    if (isFolder(folder)) return std::nullopt;
 #ifndef _WIN32
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) return std::nullopt;

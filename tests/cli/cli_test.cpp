@@ -395,7 +395,7 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         int status;
         std::string err;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"unpack", dir_.at("missing.fir"), dir_.path()}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
         {{"list", dir_.at("missing.fir")}, 2, "fir: " + dir_.at("missing.fir") + ": File does not exist.\n"},
         // Argument mistakes say what is wrong with the path they name: a
@@ -410,6 +410,8 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         {{"list", folder}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
         {{"verify", folder}, 2, "fir: " + folder + ": Is a folder, not a container.\n"},
         {{"verify", dir_.at("fw.fir"), dir_.at("fw.fir")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
+        // A destination to be made where a file stands on its way.
+        {{"unpack", dir_.at("fw.fir"), dir_.at("fw.fir/sub/out")}, 2, "fir: " + dir_.at("fw.fir") + ": Not a folder.\n"},
         {{"pack", folder, dir_.at("missing/out.fir")}, 2, "fir: " + missingFolder + ": Folder does not exist.\n"},
         {{"pack", folder, dir_.at("read-only.fir")}, 2, "fir: " + dir_.at("read-only.fir") + ": File access denied.\n"},
         // The engine's own messages name the container they are about.
@@ -421,6 +423,12 @@ TEST_F(Fir, FailuresGoToStandardErrorWithTheirExitStatus)
         {{"pack", dir_.at("long"), dir_.at("new.fir")}, 1,
          "fir: Path too long to store (84 of 80 bytes): " + longName + "\nfir: Problems found: 1. Nothing was written.\n"},
     };
+#ifndef _WIN32
+    // What is no file at all is said as what it is.
+    ASSERT_EQ(::mkfifo(dir_.at("pipe").c_str(), 0600), 0);
+    cases.push_back({{"list", dir_.at("pipe")}, 2, "fir: " + dir_.at("pipe") + ": Is a FIFO, not a container.\n"});
+    cases.push_back({{"unpack", "/dev/zero", dir_.at("out")}, 2, "fir: /dev/zero: Is a device file, not a container.\n"});
+#endif
     for (const Case& c : cases) {
         const FirRun run = fir(c.args);
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
