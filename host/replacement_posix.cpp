@@ -6,6 +6,7 @@
 // time relative to the one before, never through a link.
 
 #include "host/io_error.h"
+#include "host/member_steps.h"
 #include "host/posix_file.h"
 #include "host/temporary_name.h"
 #include "host/temporary_registry.h"
@@ -89,22 +90,6 @@ void flushFolder(int folder, const std::string& shown)
     if (done != 0 && err != EINVAL) failInFolder(err, shown);
 }
 
-// The folders a Folder has looked for stale temporary files in: each once.
-// Any thread may ask.
-class SweptFolders {
-public:
-    // True the first time it is asked about `folder`.
-    bool first(const std::string& folder)
-    {
-        const std::lock_guard lock(mutex_);
-        return folders_.insert(folder).second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::unordered_set<std::string> folders_;
-};
-
 // The folders below a Folder's top that names were given in, or folders
 // made in, since it last flushed them: each is flushed once, however many
 // names it got. Any thread may note one.
@@ -173,7 +158,7 @@ private:
     std::unordered_set<std::string> folders_;
     std::string last_;
     std::vector<std::string> outside_;
-    SweptFolders swept_;
+    detail::SweptFolders swept_;
 };
 
 using Journal = std::shared_ptr<NameJournal>;
@@ -577,13 +562,7 @@ private:
     // Without `makeFolders`, nothing for a name with a missing folder.
     std::unique_ptr<Replacement> replace(const std::string& name, bool makeFolders)
     {
-        std::vector<std::string> steps(1);
-        for (const char c : name) {
-            if (c == '\\' || c == '/')
-                steps.emplace_back();
-            else
-                steps.back() += c;
-        }
+        const std::vector<std::string> steps = detail::memberSteps(std::string_view(name));
         // The member as errors name it: the steps that lead somewhere,
         // joined by the host's separator.
         std::string member;

@@ -10,6 +10,7 @@
 #include "host/wide_names_win32.h"
 #include "host/file_system.h"
 #include "host/io_error.h"
+#include "host/member_steps.h"
 #include "host/path_safety.h"
 #include "host/temporary_name.h"
 #include "host/temporary_registry.h"
@@ -20,8 +21,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
-#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -155,22 +154,6 @@ void flushFolder(const OpenFolder& folder)
     ::FlushFileBuffers(handle);
     ::CloseHandle(handle);
 }
-
-// The folders a Folder has looked for stale temporary files in: each once.
-// Any thread may ask.
-class SweptFolders {
-public:
-    // True the first time it is asked about `folder`.
-    bool first(const std::string& folder)
-    {
-        const std::lock_guard lock(mutex_);
-        return folders_.insert(folder).second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::set<std::string> folders_;
-};
 
 // Our temporary files left behind by a process that was killed are removed
 // from a folder when a replacement is made in it (by a Folder, the first
@@ -312,7 +295,7 @@ bool namesAnotherFile(HANDLE handle)
 // `swept`: the Folder's record of where it looked for stale temporary
 // files; none for a target given by its path.
 std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& name, const std::string& target,
-                                       bool flushFolderOnCommit = false, SweptFolders* swept = nullptr)
+                                       bool flushFolderOnCommit = false, detail::SweptFolders* swept = nullptr)
 {
     if (!swept || swept->first(folder->pathOf(""))) removeStaleTemporaries(*folder);
     // The refusals CreateFileW with CREATE_ALWAYS would give for the target
@@ -359,18 +342,6 @@ std::unique_ptr<Replacement> replaceIn(FolderRef folder, const std::wstring& nam
         // file stays whole whatever becomes of the work.
         fail(code, target);
     }
-}
-
-// A step as Windows takes it in a path: a last step loses its trailing dots
-// and blanks, an earlier one a single trailing dot.
-std::wstring trimmedStep(std::wstring step, bool last)
-{
-    if (last) {
-        while (!step.empty() && (step.back() == L'.' || step.back() == L' ')) step.pop_back();
-    } else if (!step.empty() && step.back() == L'.') {
-        step.pop_back();
-    }
-    return step;
 }
 
 // The folder `step` inside `at`, made there when it is missing, and opened
@@ -441,13 +412,7 @@ private:
         const auto wideName = widePath(name);
         if (!wideName) fail(ERROR_PATH_NOT_FOUND, target);
 
-        std::vector<std::wstring> steps(1);
-        for (const wchar_t c : *wideName) {
-            if (c == L'\\' || c == L'/')
-                steps.emplace_back();
-            else
-                steps.back() += c;
-        }
+        const std::vector<std::wstring> steps = detail::memberSteps(std::wstring_view(*wideName));
         // No step inside the folder goes through a junction, a link or any
         // other reparse point; the folder itself may be one. Each step is
         // opened relative to the one before and checked on its handle, so
@@ -463,14 +428,14 @@ private:
             walked += steps[i];
             if (steps[i].empty() || steps[i] == L".") continue;
             const std::string shown = path_ + "\\" + narrowName(walked).text;
-            const std::wstring step = trimmedStep(steps[i], false);
+            const std::wstring step = trimmedWindowsStep(steps[i], false);
             if (step.empty() || step == L"." || step == L"..") fail(ERROR_PATH_NOT_FOUND, shown);
             at = openOrMakeStep(*at, step, shown, member, makeFolders);
             if (!at) return nullptr;
         }
         // A last step of dots or blanks only names the folder it stands in,
         // which is not replaced.
-        const std::wstring last = trimmedStep(steps.back(), true);
+        const std::wstring last = trimmedWindowsStep(steps.back(), true);
         if (steps.back().empty() || steps.back() == L".." || last == L"..") fail(ERROR_PATH_NOT_FOUND, target);
         if (last.empty()) fail(ERROR_ACCESS_DENIED, target);
         return replaceIn(std::move(at), last, target, false, &swept_);
@@ -478,7 +443,7 @@ private:
 
     FolderRef top_;
     std::string path_;
-    SweptFolders swept_;
+    detail::SweptFolders swept_;
 };
 
 // Windows sends "NUL", in any folder and with any extension, to the null

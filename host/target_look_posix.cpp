@@ -1,6 +1,7 @@
 #include "host/target_look.h"
 
 #include "host/io_error.h"
+#include "host/member_steps.h"
 #include "host/posix_file.h"
 
 #include <cerrno>
@@ -28,13 +29,7 @@ bool refusesWriting(int err)
 MemberTarget lookAtMember(const std::string& folder, const std::string& name)
 {
     MemberTarget target;
-    std::vector<std::string> steps(1);
-    for (const char c : name) {
-        if (c == '\\' || c == '/')
-            steps.emplace_back();
-        else
-            steps.back() += c;
-    }
+    const std::vector<std::string> steps = detail::memberSteps(std::string_view(name));
     // Named as the writer names them: the steps that lead somewhere, joined
     // by "/".
     std::string walked;

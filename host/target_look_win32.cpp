@@ -1,6 +1,7 @@
 #include "host/target_look.h"
 
 #include "host/io_error.h"
+#include "host/member_steps.h"
 #include "host/path_safety.h"
 #include "host/wide_names_win32.h"
 #include "host/win32_file.h"
@@ -33,18 +34,6 @@ std::optional<WIN32_FIND_DATAW> entryAt(const std::wstring& path)
     return found;
 }
 
-// A step as Windows takes it in a path: a last step loses its trailing dots
-// and blanks, an earlier one a single trailing dot.
-std::wstring trimmedStep(std::wstring step, bool last)
-{
-    if (last) {
-        while (!step.empty() && (step.back() == L'.' || step.back() == L' ')) step.pop_back();
-    } else if (!step.empty() && step.back() == L'.') {
-        step.pop_back();
-    }
-    return step;
-}
-
 bool isLink(const WIN32_FIND_DATAW& entry)
 {
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(entry.dwReserved0);
@@ -68,13 +57,7 @@ MemberTarget lookAtMember(const std::string& folder, const std::string& name)
     for (char& c : member)
         if (c == '/') c = '\\';
 
-    std::vector<std::wstring> steps(1);
-    for (const wchar_t c : *wideName) {
-        if (c == L'\\' || c == L'/')
-            steps.emplace_back();
-        else
-            steps.back() += c;
-    }
+    const std::vector<std::wstring> steps = detail::memberSteps(std::wstring_view(*wideName));
     std::wstring at = *wideFolder;
     std::wstring walked;
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
@@ -82,7 +65,7 @@ MemberTarget lookAtMember(const std::string& folder, const std::string& name)
         walked += steps[i];
         if (steps[i].empty() || steps[i] == L".") continue;
         const std::string shown = folder + "\\" + narrowName(walked).text;
-        const std::wstring step = trimmedStep(steps[i], false);
+        const std::wstring step = trimmedWindowsStep(steps[i], false);
         if (step.empty() || step == L"." || step == L"..") {
             target.refusal = IoError(kErrPathNotFound).concerning(shown);
             return target;
@@ -105,7 +88,7 @@ MemberTarget lookAtMember(const std::string& folder, const std::string& name)
             return target;
         }
     }
-    const std::wstring last = trimmedStep(steps.back(), true);
+    const std::wstring last = trimmedWindowsStep(steps.back(), true);
     if (steps.back().empty() || steps.back() == L".." || last == L"..") {
         target.refusal = IoError(kErrPathNotFound).concerning(whole);
         return target;

@@ -3,8 +3,10 @@
 // The name under which a replacement file is written until it is complete,
 // the same on every host. Private to host/.
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace dromlet::host::detail {
 
@@ -15,5 +17,21 @@ std::string temporaryFileName();
 
 // Whether `name` is one that temporaryFileName() gives.
 bool isTemporaryFileName(std::string_view name);
+
+// The folders a Folder has looked for stale temporary files in: each once.
+// Any thread may ask.
+class SweptFolders {
+public:
+    // True the first time it is asked about `folder`.
+    bool first(const std::string& folder)
+    {
+        const std::lock_guard lock(mutex_);
+        return folders_.insert(folder).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<std::string> folders_;
+};
 
 } // namespace dromlet::host::detail

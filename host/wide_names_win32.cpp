@@ -79,4 +79,14 @@ std::optional<std::wstring> widePath(std::string_view path)
     return exactWide(path);
 }
 
+std::wstring trimmedWindowsStep(std::wstring step, bool last)
+{
+    if (last) {
+        while (!step.empty() && (step.back() == L'.' || step.back() == L' ')) step.pop_back();
+    } else if (!step.empty() && step.back() == L'.') {
+        step.pop_back();
+    }
+    return step;
+}
+
 } // namespace dromlet::host

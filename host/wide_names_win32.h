@@ -35,4 +35,8 @@ NarrowName narrowName(std::wstring_view text);
 // character it cannot hold.
 std::optional<std::wstring> widePath(std::string_view path);
 
+// A step of a path as Windows takes it: a last step loses its trailing dots
+// and blanks, an earlier one a single trailing dot.
+std::wstring trimmedWindowsStep(std::wstring step, bool last);
+
 } // namespace dromlet::host
